@@ -1,0 +1,119 @@
+// fotarel-cli: the window's batch run, for scripts.
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "Arguments.h"
+#include "BatchRun.h"
+#include "Files.h"
+#include "Folders.h"
+
+namespace {
+
+using fotarel::cli::Arguments;
+
+// A bar on standard error, drawn only when that is a terminal, at most ten times a second.
+class TerminalProgress : public fotarel::ProgressSink {
+ public:
+  explicit TerminalProgress(bool enabled) : enabled_(enabled) {}
+
+  void Begin(int maximum) override {
+    maximum_ = maximum;
+    Draw(0);
+  }
+  void Position(int position) override {
+    const auto now = std::chrono::steady_clock::now();
+    if (now - last_ < std::chrono::milliseconds(100) && position < maximum_) return;
+    last_ = now;
+    Draw(position + 1);
+  }
+  void End() override { Erase(); }
+
+  // Before a log line reaches the same terminal.
+  void Erase() {
+    if (enabled_ && drawn_) std::fputs("\r\033[K", stderr);
+    drawn_ = false;
+  }
+
+ private:
+  void Draw(int done) {
+    if (!enabled_) return;
+    const int total = maximum_ + 1, width = 40;
+    const int filled = total > 0 ? done * width / total : width;
+    std::fprintf(stderr, "\r[%s%s] %d/%d", std::string(filled, '#').c_str(),
+                 std::string(width - filled, ' ').c_str(), done, total);
+    std::fflush(stderr);
+    drawn_ = true;
+  }
+
+  bool enabled_;
+  bool drawn_ = false;
+  int maximum_ = 0;
+  std::chrono::steady_clock::time_point last_{};
+};
+
+class StdoutLog : public fotarel::LogSink {
+ public:
+  StdoutLog(TerminalProgress& progress, bool sharesTerminal)
+      : progress_(progress), sharesTerminal_(sharesTerminal) {}
+  void Line(std::string_view line) override {
+    if (sharesTerminal_) progress_.Erase();
+    std::fwrite(line.data(), 1, line.size(), stdout);
+    std::fputc('\n', stdout);
+    if (sharesTerminal_) std::fflush(stdout);
+  }
+
+ private:
+  TerminalProgress& progress_;
+  bool sharesTerminal_;
+};
+
+std::string WithoutTrailingSlashes(std::string folder) {
+  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  return folder;
+}
+
+int Run(const Arguments& args) {
+  const std::string folder = WithoutTrailingSlashes(args.inputFolder);
+  const auto listing =
+      fotarel::platform::ListFolder(folder, args.allFiles ? "*.*" : "*.jpg;*.jpeg;*.jpe");
+  if (listing.error) {
+    std::fprintf(stderr, "fotarel-cli: cannot read the input folder %s: %s\n", folder.c_str(),
+                 fotarel::platform::ErrorText(listing.error).c_str());
+    return 1;
+  }
+  if (listing.names.empty()) {
+    std::fprintf(stderr, "%s\n", fotarel::kNoValidFilesText);
+    return 0;
+  }
+  const bool barShown = ::isatty(STDERR_FILENO);
+  TerminalProgress progress(barShown);
+  StdoutLog log(progress, barShown && ::isatty(STDOUT_FILENO));
+  const auto summary =
+      fotarel::RunBatch(folder, listing.names, args.outputFolder, args.run, log, progress);
+  if (std::fflush(stdout) != 0) {
+    std::perror("fotarel-cli: standard output");
+    return 1;
+  }
+  return summary.refused > 0 ? 1 : 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Arguments args;
+  try {
+    args = fotarel::cli::ParseArguments(std::vector<std::string>(argv + 1, argv + argc));
+  } catch (const fotarel::cli::UsageError& e) {
+    std::fprintf(stderr, "fotarel-cli: %s\nTry 'fotarel-cli --help'.\n", e.what());
+    return 2;
+  }
+  if (args.help) {
+    std::fputs(fotarel::cli::kUsage, stdout);
+    return 0;
+  }
+  return Run(args);
+}

@@ -1,0 +1,64 @@
+// TExif reads a handful of entries of the Exif header at the start of a JPEG file.
+#pragma once
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+
+namespace fotarel {
+
+// The reader's failure: the file could not be opened, or it ends (or a read fails) inside
+// a part of the header that must be there.
+class ExifReadError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+class TExif {
+ public:
+  TExif() { Clear(); }
+
+  void Clear();
+
+  // Reads the header of the file at `path` into the fields. A name that is not a regular
+  // file leaves every field as it was and raises nothing. Raises ExifReadError; the fields
+  // then keep what was read before the failure.
+  void ReadFromFile(const std::string& path);
+
+  const std::string& ImageDescription() const { return ImageDescription_; }
+  const std::string& Make() const { return Make_; }
+  const std::string& Model() const { return Model_; }
+  std::uint8_t Orientation() const { return Orientation_; }
+  const std::string& OrientationText() const { return OrientationText_; }
+  const std::string& RightsNotice() const { return RightsNotice_; }
+  bool HasExif() const { return HasExif_; }
+  const std::string& DateTime() const { return DateTime_; }
+  const std::string& DateTimeOriginal() const { return DateTimeOriginal_; }
+  const std::string& DateTimeDigitized() const { return DateTimeDigitized_; }
+  const std::string& UserComment() const { return UserComment_; }
+  std::uint32_t ExifIFDOffset() const { return ExifIFDOffset_; }
+
+ private:
+  class Reader;
+  std::uint64_t FindExifSegment(Reader& reader);
+  void ReadIfd0(Reader& reader, std::uint64_t tiff, std::uint64_t directory);
+  void ReadExifIfd(Reader& reader, std::uint64_t tiff, std::uint64_t directory);
+
+  std::string ImageDescription_;
+  std::string Make_;
+  std::string Model_;
+  std::uint8_t Orientation_ = 1;
+  std::string OrientationText_;
+  std::string RightsNotice_;
+  bool HasExif_ = false;
+  std::string DateTime_;
+  std::string DateTimeOriginal_;
+  std::string DateTimeDigitized_;
+  std::string UserComment_;
+  std::uint32_t ExifIFDOffset_ = 0;
+};
+
+// "Normal", "Mirrored", ... for the values 1 to 8, "Unknown" for any other.
+const char* OrientationTexts(std::uint32_t value);
+
+}  // namespace fotarel

@@ -1,0 +1,105 @@
+#include "Files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <utility>
+
+namespace fotarel::platform {
+
+FileStatus StatFile(const std::string& path) {
+  FileStatus status;
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) {
+    status.error = errno;
+    return status;
+  }
+  status.exists = true;
+  status.regular = S_ISREG(st.st_mode);
+  status.size = static_cast<std::uint64_t>(st.st_size);
+  status.lastWriteSeconds = st.st_mtim.tv_sec;
+  status.lastWriteNanoseconds = static_cast<std::int32_t>(st.st_mtim.tv_nsec);
+  return status;
+}
+
+std::optional<LocalTime> ToLocalTime(std::int64_t secondsSinceEpoch) {
+  // localtime_r applies the zone's rules at the given moment, summer time included.
+  const time_t t = static_cast<time_t>(secondsSinceEpoch);
+  std::tm tm{};
+  if (!::localtime_r(&t, &tm)) return std::nullopt;
+  return LocalTime{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday,
+                   tm.tm_hour,        tm.tm_min,     tm.tm_sec};
+}
+
+ReadOnlyFile::ReadOnlyFile(ReadOnlyFile&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)), size_(other.size_), error_(other.error_) {}
+
+ReadOnlyFile& ReadOnlyFile::operator=(ReadOnlyFile&& other) noexcept {
+  if (this != &other) {
+    Close();
+    fd_ = std::exchange(other.fd_, -1);
+    size_ = other.size_;
+    error_ = other.error_;
+  }
+  return *this;
+}
+
+ReadOnlyFile::~ReadOnlyFile() { Close(); }
+
+ReadOnlyFile::OpenResult ReadOnlyFile::Open(const std::string& path) {
+  Close();
+  // O_NONBLOCK: a FIFO put under the name must not hold the run; it is refused below.
+  fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd_ < 0) {
+    error_ = errno;
+    return error_ == ENOENT || error_ == ENOTDIR ? OpenResult::Missing : OpenResult::Failed;
+  }
+  struct stat st;
+  if (::fstat(fd_, &st) != 0) {
+    error_ = errno;
+    Close();
+    return OpenResult::Failed;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    error_ = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+    Close();
+    return OpenResult::NotRegular;
+  }
+  size_ = static_cast<std::uint64_t>(st.st_size);
+  return OpenResult::Opened;
+}
+
+std::ptrdiff_t ReadOnlyFile::ReadAt(std::uint64_t offset, void* buffer, std::size_t length) {
+  auto* out = static_cast<char*>(buffer);
+  std::size_t done = 0;
+  while (done < length) {
+    ssize_t n = ::pread(fd_, out + done, length - done, static_cast<off_t>(offset + done));
+    if (n == 0) break;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      error_ = errno;
+      return -1;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  return static_cast<std::ptrdiff_t>(done);
+}
+
+void ReadOnlyFile::Close() {
+  // Not retried on EINTR: on Linux the descriptor is gone either way.
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+}
+
+std::string ErrorText(int error) {
+  char buffer[256];
+  // The GNU strerror_r returns the text, which may or may not be in the buffer.
+  const char* text = ::strerror_r(error, buffer, sizeof buffer);
+  return text ? text : "error " + std::to_string(error);
+}
+
+}  // namespace fotarel::platform

@@ -1,0 +1,73 @@
+// Files as the rest of the program needs them: status, reading, time stamps and copying.
+// Paths and names are byte strings, passed to the kernel exactly as they are.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace fotarel::platform {
+
+struct FileStatus {
+  bool exists = false;
+  bool regular = false;  // a regular file, after following symbolic links
+  std::uint64_t size = 0;
+  std::int64_t lastWriteSeconds = 0;  // since the Unix epoch
+  std::int32_t lastWriteNanoseconds = 0;
+  int error = 0;  // errno when the status could not be read
+};
+
+FileStatus StatFile(const std::string& path);
+
+// The calendar fields of a moment in the local time zone, with the zone's offset and
+// daylight-saving state in force at that moment (not at the moment of the call).
+struct LocalTime {
+  int Year = 0, Month = 0, Day = 0, Hour = 0, Minute = 0, Second = 0;
+};
+std::optional<LocalTime> ToLocalTime(std::int64_t secondsSinceEpoch);
+
+// A file opened read-only for random reads. It opens only regular files, without blocking
+// on anything else that may sit under the name (a FIFO, a device).
+class ReadOnlyFile {
+ public:
+  ReadOnlyFile() = default;
+  ReadOnlyFile(const ReadOnlyFile&) = delete;
+  ReadOnlyFile& operator=(const ReadOnlyFile&) = delete;
+  ReadOnlyFile(ReadOnlyFile&& other) noexcept;
+  ReadOnlyFile& operator=(ReadOnlyFile&& other) noexcept;
+  ~ReadOnlyFile();
+
+  enum class OpenResult { Opened, Missing, NotRegular, Failed };
+  // Missing: nothing of that name (or a path component is not a folder).
+  OpenResult Open(const std::string& path);
+  int error() const { return error_; }  // errno of the last failure
+  std::uint64_t size() const { return size_; }
+
+  // Reads up to `length` bytes at `offset`; returns the number read (short at the end of
+  // the file), or -1 with error() set.
+  std::ptrdiff_t ReadAt(std::uint64_t offset, void* buffer, std::size_t length);
+  void Close();
+
+ private:
+  int fd_ = -1;
+  std::uint64_t size_ = 0;
+  int error_ = 0;
+};
+
+enum class CopyResult { Copied, Exists, NoFolder, BadName, SystemError };
+struct CopyOutcome {
+  CopyResult result = CopyResult::Copied;
+  int error = 0;  // errno, for SystemError
+};
+
+// Copies `source` to `target` without ever replacing a file of the target name, even one
+// that appears during the copy, and without leaving a partial file under that name. The copy
+// keeps the source's last-write time and permission bits.
+CopyOutcome CopyNoReplace(const std::string& source, const std::string& target);
+
+// The system's text for an errno value.
+std::string ErrorText(int error);
+
+}  // namespace fotarel::platform

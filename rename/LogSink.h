@@ -1,0 +1,23 @@
+// Where a run's log lines and progress go: the window's log pane and bar, the CLI's output,
+// or a test's recording.
+#pragma once
+
+#include <string_view>
+
+namespace fotarel {
+
+class LogSink {
+ public:
+  virtual ~LogSink() = default;
+  virtual void Line(std::string_view line) = 0;
+};
+
+class ProgressSink {
+ public:
+  virtual ~ProgressSink() = default;
+  virtual void Begin(int maximum) = 0;  // the bar is shown, range 0 to maximum
+  virtual void Position(int position) = 0;
+  virtual void End() = 0;  // the bar is hidden
+};
+
+}  // namespace fotarel

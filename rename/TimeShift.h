@@ -1,0 +1,29 @@
+// Moving a capture time forward or back by hours, minutes and seconds, for a camera clock
+// that was wrong.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "PhotoTime.h"
+
+namespace fotarel {
+
+enum class ShiftMode { Keep = 0, Add = 1, Subtract = 2 };
+
+struct ShiftOptions {
+  ShiftMode mode = ShiftMode::Keep;
+  std::int32_t hours = 0;
+  std::int32_t minutes = 0;
+  std::int32_t seconds = 0;
+};
+
+// Changes Day, Hour, Minute and Second in place; Month and Year never change.
+void ShiftPhotoTime(TPhotoTime& PhotoTime, const ShiftOptions& shift);
+
+// A whole decimal number with an optional leading sign, in 32 bits; nullopt for anything
+// else (an empty text, "1.5", "12a", a number too large).
+std::optional<std::int32_t> ParseWholeNumber(std::string_view text);
+
+}  // namespace fotarel

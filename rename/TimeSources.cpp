@@ -1,0 +1,51 @@
+#include "TimeSources.h"
+
+#include <exception>
+
+#include "Exif.h"
+#include "Files.h"
+#include "Folders.h"
+
+namespace fotarel {
+
+bool ParseExifDate(std::string_view text, TPhotoTime& PhotoTime) {
+  char digits[14];
+  std::size_t n = 0;
+  for (char c : text) {
+    if (c >= '0' && c <= '9' && n < sizeof digits) digits[n++] = c;
+  }
+  if (n < 8) return false;
+  auto piece = [&](std::size_t at, std::size_t width) {
+    if (at + width > n) return 0;  // a piece the text does not supply in full
+    int value = 0;
+    for (std::size_t i = at; i < at + width; ++i) value = value * 10 + (digits[i] - '0');
+    return value;
+  };
+  PhotoTime = {piece(0, 4), piece(4, 2), piece(6, 2), piece(8, 2), piece(10, 2), piece(12, 2)};
+  return true;
+}
+
+bool ObdelajEXIF(const std::string& folder, std::string_view name, TPhotoTime& PhotoTime,
+                 LogSink& log) {
+  TExif exif;
+  try {
+    exif.ReadFromFile(platform::JoinPath(folder, name));
+  } catch (const std::exception&) {
+    // A header that breaks off after its date still gives that date; any other failure
+    // leaves the date empty.
+  }
+  if (ParseExifDate(exif.DateTimeOriginal(), PhotoTime)) return false;
+  log.Line(std::string(name) + "--> No EXIF found");
+  return true;
+}
+
+bool ObdelajFile(const std::string& folder, std::string_view name, TPhotoTime& PhotoTime) {
+  const platform::FileStatus status = platform::StatFile(platform::JoinPath(folder, name));
+  if (!status.exists || !status.regular) return false;
+  const auto local = platform::ToLocalTime(status.lastWriteSeconds);
+  if (!local) return false;
+  PhotoTime = {local->Year, local->Month, local->Day, local->Hour, local->Minute, local->Second};
+  return true;
+}
+
+}  // namespace fotarel

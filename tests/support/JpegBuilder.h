@@ -1,0 +1,65 @@
+// Builds small JPEG files with an Exif header, one detail at a time, so that a test shows
+// exactly the layout it is about.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace fotarel::test {
+
+class JpegBuilder {
+ public:
+  enum class Order { II, MM };
+
+  JpegBuilder& ByteOrder(Order order);
+  // A segment placed before the Exif APP1 segment: marker (0xE0 for APP0, ...) and payload.
+  JpegBuilder& SegmentBefore(std::uint8_t marker, std::string_view payload);
+  // A JFIF APP0 segment of the usual 16 bytes.
+  JpegBuilder& Jfif();
+  // No Exif APP1 segment at all.
+  JpegBuilder& WithoutExif();
+
+  // A text entry: stored in the value field when count <= 4, else in the data area.
+  JpegBuilder& Ifd0Text(std::uint16_t tag, std::string_view text,
+                        std::optional<std::uint32_t> count = std::nullopt);
+  JpegBuilder& ExifText(std::uint16_t tag, std::string_view text,
+                        std::optional<std::uint32_t> count = std::nullopt);
+  // An entry with a raw value field (an offset is not rebased).
+  JpegBuilder& Ifd0Raw(std::uint16_t tag, std::uint16_t type, std::uint32_t count,
+                       std::uint32_t value);
+  JpegBuilder& ExifRaw(std::uint16_t tag, std::uint16_t type, std::uint32_t count,
+                       std::uint32_t value);
+  // A SHORT entry, left-justified in the value field as the format stores it.
+  JpegBuilder& Ifd0Short(std::uint16_t tag, std::uint16_t value);
+  // Filler IFD0 entries before the Exif pointer (to place it 13th, say).
+  JpegBuilder& Ifd0Filler(int entries);
+
+  // The DateTimeOriginal text in the Exif sub-directory (count = length + 1).
+  JpegBuilder& Date(std::string_view text) { return ExifText(0x9003, text); }
+
+  std::string Build() const;
+  // The offset of the TIFF header in the built file.
+  std::size_t TiffBase() const;
+
+ private:
+  struct Entry {
+    std::uint16_t tag, type;
+    std::uint32_t count;
+    std::uint32_t value;
+    std::optional<std::string> data;  // placed in the data area, value = its offset
+  };
+  std::string Tiff() const;
+
+  Order order_ = Order::II;
+  std::string before_;
+  bool exif_ = true;
+  std::vector<Entry> ifd0_, exif_entries_;
+};
+
+// A photo as a camera writes it: II, Make and Model, the Exif pointer, DateTimeOriginal.
+std::string CameraJpeg(std::string_view date);
+
+}  // namespace fotarel::test

@@ -1,0 +1,43 @@
+// A temporary folder for one test, removed with everything in it at the end.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace fotarel::test {
+
+class TempDir {
+ public:
+  TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  ~TempDir();
+
+  const std::string& path() const { return path_; }
+  std::string operator/(std::string_view name) const { return path_ + "/" + std::string(name); }
+
+  // Writes (or replaces) the file `name` below the folder; returns its path.
+  std::string Write(std::string_view name, std::string_view bytes) const;
+  std::string Mkdir(std::string_view name) const;
+
+ private:
+  std::string path_;
+};
+
+// Whole-file helpers on real files.
+std::string ReadFile(const std::string& path);
+void WriteFile(const std::string& path, std::string_view bytes);
+bool Exists(const std::string& path);
+// Sets the last-write time (seconds since the epoch, plus nanoseconds).
+void SetLastWrite(const std::string& path, std::int64_t seconds, long nanoseconds = 0);
+std::int64_t LastWriteSeconds(const std::string& path);
+// The names in a folder, sorted by bytes.
+std::string ListNames(const std::string& folder);
+// Seconds since the epoch of a local wall-clock time, in the current TZ.
+std::int64_t LocalToEpoch(int year, int month, int day, int hour, int minute, int second);
+// The corpus of real camera photos, and one file in it.
+std::string CorpusDir();
+std::string CorpusFile(std::string_view relative);
+
+}  // namespace fotarel::test
