@@ -1,0 +1,294 @@
+#include "Exif.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "JpegBuilder.h"
+#include "TempDir.h"
+
+// g++ 12 warns on designated initializers that leave members to their defaults, which is
+// what the case table below is written for.
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+
+namespace fotarel {
+namespace {
+
+using test::JpegBuilder;
+
+struct CorpusRow {
+  std::string path, date;
+};
+
+std::vector<CorpusRow> ExpectedDates() {
+  std::ifstream in(test::CorpusFile("expected-dates.tsv"));
+  std::vector<CorpusRow> rows;
+  for (std::string line; std::getline(in, line);) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream fields(line);
+    CorpusRow row;
+    std::getline(fields, row.path, '\t');
+    std::getline(fields, row.date, '\t');
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+// Where the reader deliberately differs from the list. This photo stores its Exif pointer
+// with the type of a text; the reader takes the pointer from the value field whatever the
+// type says, and the sub-directory it points to holds this date (the XMP packet agrees).
+const std::map<std::string, std::string> kReaderDiffers = {
+    {"tests/30-type_error.jpg", "2013:07:05 03:18:27"},
+};
+
+// Every photo of the corpus gives the DateTimeOriginal its Exif sub-directory holds; both
+// byte orders and cameras that put the Exif pointer late in IFD0 are among them.
+TEST(ExifCorpus, EveryPhotoGivesItsStoredDate) {
+  auto rows = ExpectedDates();
+  if (rows.empty()) GTEST_SKIP() << "no corpus at " << test::CorpusDir();
+  for (auto& row : rows) {
+    SCOPED_TRACE(row.path);
+    if (auto it = kReaderDiffers.find(row.path); it != kReaderDiffers.end()) row.date = it->second;
+    TExif exif;
+    try {
+      exif.ReadFromFile(test::CorpusFile(row.path));
+    } catch (const ExifReadError&) {
+      // Broken files may fail; what was read before the failure still counts.
+    }
+    EXPECT_EQ(exif.DateTimeOriginal(), row.date);
+  }
+}
+
+// The broken photos give a clean outcome: a date, no date, or an ExifReadError; never a
+// crash, a hang or another exception.
+TEST(ExifCorpus, BrokenFilesEndCleanly) {
+  for (const char* folder : {"invalid", "tests"}) {
+    const auto dir = test::CorpusFile(folder);
+    if (!std::filesystem::exists(dir)) GTEST_SKIP() << "no corpus at " << dir;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+      SCOPED_TRACE(entry.path().string());
+      TExif exif;
+      try {
+        exif.ReadFromFile(entry.path());
+      } catch (const ExifReadError&) {
+      }
+    }
+  }
+}
+
+TEST(ExifCorpus, OrientationOfBothByteOrders) {
+  for (int value = 1; value <= 8; ++value) {
+    for (const char* kind : {"landscape", "portrait"}) {
+      const auto path = test::CorpusFile("orientation/" + std::string(kind) + "_" +
+                                         std::to_string(value) + ".jpg");
+      if (!std::filesystem::exists(path)) GTEST_SKIP();
+      SCOPED_TRACE(path);
+      TExif exif;
+      exif.ReadFromFile(path);
+      EXPECT_EQ(exif.Orientation(), value);
+      EXPECT_EQ(exif.OrientationText(), OrientationTexts(value));
+    }
+  }
+}
+
+struct Fields {
+  bool hasExif = true;
+  std::string date, make, model, description, dateTime, rights, digitized, comment;
+  int orientation = 1;
+  std::string orientationText = "Normal";
+};
+
+struct FixtureCase {
+  std::string_view name;
+  JpegBuilder builder;
+  Fields expected;
+};
+
+std::vector<FixtureCase> FixtureCases() {
+  using O = JpegBuilder::Order;
+  const std::string d = "2004:05:06 07:08:09";
+  return {
+      {"little-endian camera photo", JpegBuilder().Ifd0Text(0x010F, "Canon").Date(d),
+       {.date = d, .make = "Canon"}},
+      {"big-endian camera photo",
+       JpegBuilder().ByteOrder(O::MM).Ifd0Text(0x0110, "DiMAGE").Ifd0Short(0x0112, 6).Date(d),
+       {.date = d, .model = "DiMAGE", .orientation = 6, .orientationText = "Rotated 90 right"}},
+      {"JFIF APP0 first", JpegBuilder().Jfif().Date(d), {.date = d}},
+      {"APP0 with a thumbnail, then APP1",
+       JpegBuilder().SegmentBefore(0xE0, std::string(3000, 'x')).Date(d), {.date = d}},
+      {"XMP APP1 before the Exif APP1",
+       JpegBuilder().SegmentBefore(0xE1, "http://ns.adobe.com/xap/1.0/\0<x/>").Date(d),
+       {.date = d}},
+      {"Exif pointer as 13th entry of IFD0", JpegBuilder().Ifd0Filler(12).Date(d), {.date = d}},
+      {"date after 24 other Exif entries",
+       [&] {
+         JpegBuilder b;
+         for (int i = 0; i < 24; ++i) b.ExifRaw(0xA000 + i, 4, 1, 0);
+         return b.Date(d);
+       }(),
+       {.date = d}},
+      {"later entry overwrites an earlier one", JpegBuilder().Date("1999:01:01").Date(d),
+       {.date = d}},
+      {"text in a zero-filled area of count 32",
+       JpegBuilder().ExifText(0x9003, d + std::string(13, '\0'), 32), {.date = d}},
+      {"19-byte date without its terminating zero", JpegBuilder().ExifText(0x9003, d, 19),
+       {.date = d}},
+      {"text of count 1 is empty", JpegBuilder().ExifText(0x9003, std::string(1, '\0'), 1),
+       {.date = ""}},
+      {"text of count 0 is empty", JpegBuilder().ExifText(0x9003, "", 0), {.date = ""}},
+      {"text of 4 bytes or fewer stands in the value field",
+       JpegBuilder().Ifd0Text(0x010F, "Leic"  /* count 4, no zero */, 4).Ifd0Text(0x0110, "M9"),
+       {.make = "Leic", .model = "M9"}},
+      {"text of count 4294967295 ends at its zero byte",
+       JpegBuilder().ExifText(0x9003, d + std::string(1, '\0'), 0xFFFFFFFFu), {.date = d}},
+      {"text offset past the end of the file",
+       JpegBuilder().Ifd0Text(0x010F, "Canon").ExifRaw(0x9003, 2, 20, 0x7FFFFFF0u),
+       {.make = "Canon"}},
+      {"all other fields",
+       JpegBuilder()
+           .Ifd0Text(0x010E, "A lizard")
+           .Ifd0Text(0x0132, "2004:05:07 10:00:00")
+           .Ifd0Text(0x8298, "(c) someone")
+           .ExifText(0x9004, "2004:05:06 07:08:10")
+           .ExifText(0x9286, std::string("ASCII\0\0\0hello", 13), 13),
+       {.description = "A lizard",
+        .dateTime = "2004:05:07 10:00:00",
+        .rights = "(c) someone",
+        .digitized = "2004:05:06 07:08:10",
+        .comment = "ASCII"}},
+      {"orientation 262 is 6 and Unknown", JpegBuilder().Ifd0Raw(0x0112, 3, 1, 262),
+       {.orientation = 6, .orientationText = "Unknown"}},
+      {"orientation 0 is Unknown", JpegBuilder().Ifd0Raw(0x0112, 3, 1, 0),
+       {.orientation = 0, .orientationText = "Unknown"}},
+      {"orientation 9 is Unknown", JpegBuilder().Ifd0Raw(0x0112, 3, 1, 9),
+       {.orientation = 9, .orientationText = "Unknown"}},
+      {"no Exif segment", JpegBuilder().Jfif().WithoutExif(), {.hasExif = false}},
+  };
+}
+
+TEST(ExifFixtures, FieldsOfEachLayout) {
+  test::TempDir dir;
+  for (const auto& c : FixtureCases()) {
+    SCOPED_TRACE(c.name);
+    const std::string path = dir.Write("photo.jpg", c.builder.Build());
+    TExif exif;
+    EXPECT_NO_THROW(exif.ReadFromFile(path));
+    const Fields& e = c.expected;
+    EXPECT_EQ(exif.HasExif(), e.hasExif);
+    EXPECT_EQ(exif.DateTimeOriginal(), e.date);
+    EXPECT_EQ(exif.Make(), e.make);
+    EXPECT_EQ(exif.Model(), e.model);
+    EXPECT_EQ(exif.ImageDescription(), e.description);
+    EXPECT_EQ(exif.DateTime(), e.dateTime);
+    EXPECT_EQ(exif.RightsNotice(), e.rights);
+    EXPECT_EQ(exif.DateTimeDigitized(), e.digitized);
+    EXPECT_EQ(exif.UserComment(), e.comment);
+    EXPECT_EQ(exif.Orientation(), e.orientation);
+    EXPECT_EQ(exif.OrientationText(), e.orientationText);
+  }
+}
+
+// Files that end inside a part of the header that must be there raise ExifReadError and
+// keep what was read before; files that are no JPEG return quietly.
+TEST(ExifFixtures, ShortAndForeignFiles) {
+  const std::string photo = test::CameraJpeg("2004:05:06 07:08:09");
+  const std::size_t tiff = JpegBuilder().TiffBase();
+  struct Case {
+    std::string_view name;
+    std::string bytes;
+    bool throws;
+    bool hasExif;
+  } cases[] = {
+      {"only FF D8", "\xFF\xD8", true, false},
+      {"one byte", "\xFF", true, false},
+      {"empty file", "", true, false},
+      {"not a JPEG", "GIF89a....", false, false},
+      {"ends inside the TIFF header", photo.substr(0, tiff + 4), true, true},
+      {"ends inside IFD0", photo.substr(0, tiff + 8 + 2 + 12), true, true},
+      {"marker walk leaves the file", std::string("\xFF\xD8\xFF\xE0\xFF\xF0", 6), true, false},
+      {"start of scan before any Exif", std::string("\xFF\xD8\xFF\xDA\x00\x02", 6), false, false},
+  };
+  test::TempDir dir;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = dir.Write("photo.jpg", c.bytes);
+    TExif exif;
+    if (c.throws) {
+      EXPECT_THROW(exif.ReadFromFile(path), ExifReadError);
+    } else {
+      EXPECT_NO_THROW(exif.ReadFromFile(path));
+    }
+    EXPECT_EQ(exif.HasExif(), c.hasExif);
+    EXPECT_EQ(exif.DateTimeOriginal(), "");
+  }
+}
+
+TEST(ExifFixtures, DateReadBeforeTheFileEndsIsKept) {
+  // The Exif directory claims 50 entries; the file ends long before.
+  test::TempDir dir;
+  JpegBuilder b;
+  b.Date("2004:05:06 07:08:09");
+  std::string built = b.Build();
+  const std::size_t exifCount = b.TiffBase() + 8 + 2 + 12 + 4;  // IFD0 holds only the pointer
+  built[exifCount] = 50;
+  const std::string path = dir.Write("short.jpg", built);
+  TExif exif;
+  EXPECT_THROW(exif.ReadFromFile(path), ExifReadError);
+  EXPECT_EQ(exif.DateTimeOriginal(), "2004:05:06 07:08:09");
+}
+
+TEST(ExifFixtures, TextRunningIntoTheEndOfTheFileIsEmpty) {
+  JpegBuilder b;
+  b.Date("2004:05:06 07:08:09").ExifText(0x9286, "no zero byte, no end", 0xFFFFFFFFu);
+  const std::string built = b.Build();
+  test::TempDir dir;
+  // Cut right after the comment, the last bytes of the Exif segment.
+  const std::string path = dir.Write("cut.jpg", built.substr(0, built.size() - 14));
+  TExif exif;
+  EXPECT_NO_THROW(exif.ReadFromFile(path));
+  EXPECT_EQ(exif.DateTimeOriginal(), "2004:05:06 07:08:09");
+  EXPECT_EQ(exif.UserComment(), "");
+}
+
+TEST(ExifFile, ReadOnlyPhotoIsRead) {
+  test::TempDir dir;
+  const std::string path = dir.Write("ro.jpg", test::CameraJpeg("2004:05:06 07:08:09"));
+  ::chmod(path.c_str(), 0444);
+  TExif exif;
+  exif.ReadFromFile(path);
+  EXPECT_EQ(exif.DateTimeOriginal(), "2004:05:06 07:08:09");
+}
+
+// A name that is no regular file changes nothing, whatever was read before.
+TEST(ExifFile, NotPresentLeavesTheFields) {
+  test::TempDir dir;
+  const std::string photo = dir.Write("a.jpg", test::CameraJpeg("2004:05:06 07:08:09"));
+  const std::string fifo = dir / "fifo.jpg";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  for (const std::string& path : {dir / "missing.jpg", dir.Mkdir("folder.jpg"), fifo}) {
+    SCOPED_TRACE(path);
+    TExif exif;
+    exif.ReadFromFile(photo);
+    EXPECT_NO_THROW(exif.ReadFromFile(path));
+    EXPECT_EQ(exif.DateTimeOriginal(), "2004:05:06 07:08:09");
+  }
+}
+
+TEST(ExifFile, UnreadableFileClearsAndThrows) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root reads every file";
+  test::TempDir dir;
+  const std::string photo = dir.Write("a.jpg", test::CameraJpeg("2004:05:06 07:08:09"));
+  const std::string locked = dir.Write("b.jpg", test::CameraJpeg("2005:01:01 00:00:00"));
+  ::chmod(locked.c_str(), 0);
+  TExif exif;
+  exif.ReadFromFile(photo);
+  EXPECT_THROW(exif.ReadFromFile(locked), ExifReadError);
+  EXPECT_EQ(exif.DateTimeOriginal(), "");
+}
+
+}  // namespace
+}  // namespace fotarel

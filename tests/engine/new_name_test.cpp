@@ -1,0 +1,81 @@
+#include "NewName.h"
+
+#include <gtest/gtest.h>
+
+namespace fotarel {
+namespace {
+
+NameOptions Only(std::initializer_list<bool NameOptions::*> on) {
+  NameOptions o;
+  for (auto flag : {&NameOptions::PRE, &NameOptions::YY, &NameOptions::MM, &NameOptions::DD,
+                    &NameOptions::Minus1, &NameOptions::HH, &NameOptions::MIN, &NameOptions::SS,
+                    &NameOptions::Minus2, &NameOptions::FN, &NameOptions::SUF})
+    o.*flag = false;
+  for (auto flag : on) o.*flag = true;
+  return o;
+}
+
+NameOptions Every(std::string prefix = "", std::string suffix = "") {
+  NameOptions o = Only({&NameOptions::PRE, &NameOptions::YY, &NameOptions::MM, &NameOptions::DD,
+                        &NameOptions::Minus1, &NameOptions::HH, &NameOptions::MIN,
+                        &NameOptions::SS, &NameOptions::Minus2, &NameOptions::FN,
+                        &NameOptions::SUF});
+  o.prefix = std::move(prefix);
+  o.suffix = std::move(suffix);
+  return o;
+}
+
+const TPhotoTime kExampleTime{2006, 8, 30, 18, 42, 11};
+
+TEST(ComposeNewName, PiecesInTheirOrder) {
+  struct Case {
+    std::string_view name;
+    NameOptions options;
+    TPhotoTime time;
+    std::string_view listed, expected;
+  } cases[] = {
+      {"defaults", NameOptions{}, kExampleTime, "IMG_0001.JPG", "20060830-IMG_0001.JPG"},
+      {"every piece, empty texts", Every(), kExampleTime, "IMAGE.JPG", "20060830-184211-IMAGE.JPG"},
+      {"prefix and suffix as typed", Every(" my/", "_x "), kExampleTime, "a.jpg",
+       " my/20060830-184211-a_x .jpg"},
+      {"every piece off", Only({}), kExampleTime, "IMG_0001.JPG", ".JPG"},
+      {"only the time", Only({&NameOptions::HH, &NameOptions::MIN, &NameOptions::SS}),
+       kExampleTime, "x.jpeg", "184211.jpeg"},
+      {"dots in the name", Only({&NameOptions::FN}), kExampleTime, "a.b.jpg", "a.b.jpg"},
+      {"no extension", NameOptions{}, kExampleTime, "README", "20060830-README"},
+      {"only an extension", NameOptions{}, kExampleTime, ".jpg", "20060830-.jpg"},
+      {"year 0 and month 0", NameOptions{}, TPhotoTime{}, "a.jpg", "00000000-a.jpg"},
+      {"five-digit year, day 32", NameOptions{}, {20061, 8, 32, 0, 0, 0}, "a.jpg",
+       "200610832-a.jpg"},
+      {"negative day", NameOptions{}, {2006, 8, -1, 0, 0, 0}, "a.jpg", "200608-01-a.jpg"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(ComposeNewName(c.time, c.options, c.listed), c.expected);
+  }
+}
+
+TEST(ComposeExample, FollowsTheSwitches) {
+  EXPECT_EQ(ComposeExample(NameOptions{}), "20060830-IMAGE.JPG");
+  EXPECT_EQ(ComposeExample(Only({})), ".JPG");
+  EXPECT_EQ(ComposeExample(Only({&NameOptions::HH, &NameOptions::MIN, &NameOptions::SS})),
+            "184211.JPG");
+  NameOptions prefixOn = NameOptions{};
+  prefixOn.PRE = true;
+  EXPECT_EQ(ComposeExample(prefixOn), "20060830-IMAGE.JPG");  // an empty prefix adds nothing
+  prefixOn.prefix = "Trip_";
+  EXPECT_EQ(ComposeExample(prefixOn), "Trip_20060830-IMAGE.JPG");
+  // The real name of a file listed as IMAGE.JPG at the example's time is the example.
+  EXPECT_EQ(ComposeExample(Every()), ComposeNewName(kExampleTime, Every(), "IMAGE.JPG"));
+}
+
+TEST(IsValidFileName, OnlyNamesInsideTheFolder) {
+  for (std::string_view good : {"a.jpg", ".JPG", "..a", "a b", "\xE9t\xE9.jpg"})
+    EXPECT_TRUE(IsValidFileName(good)) << good;
+  for (std::string_view bad : {"", ".", "..", "a/b.jpg", "../x.jpg", "/etc/passwd"})
+    EXPECT_FALSE(IsValidFileName(bad)) << bad;
+  EXPECT_FALSE(IsValidFileName(std::string_view("a\0b", 3)));
+}
+
+}  // namespace
+}  // namespace fotarel
