@@ -1,1 +1,3 @@
-
+add_executable(exif_bench exif_bench.cpp)
+target_link_libraries(exif_bench PRIVATE fotarel_exif benchmark::benchmark fotarel_warnings)
+target_compile_definitions(exif_bench PRIVATE FOTAREL_CORPUS_DIR="${FOTAREL_CORPUS_DIR}")

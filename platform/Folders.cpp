@@ -149,16 +149,14 @@ int SetCurrentDirectory(const std::string& path) {
 }
 
 std::string HomeFolder() {
-  std::string home;
-  if (const char* env = std::getenv("HOME"); env && *env) {
-    home = env;
-  } else if (const struct passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir) {
-    home = pw->pw_dir;
-  } else {
-    home = "/";
+  const char* home = std::getenv("HOME");
+  if (!home || !*home) {
+    const struct passwd* pw = ::getpwuid(::getuid());
+    home = pw && pw->pw_dir && *pw->pw_dir ? pw->pw_dir : "/";
   }
-  if (home.back() != '/') home += '/';
-  return home;
+  std::string folder(home);
+  if (folder.back() != '/') folder.push_back('/');
+  return folder;
 }
 
 std::string JoinPath(std::string_view folder, std::string_view name) {
