@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <random>
 #include <sstream>
 
 #include "JpegBuilder.h"
@@ -252,6 +253,30 @@ TEST(ExifFixtures, TextRunningIntoTheEndOfTheFileIsEmpty) {
   EXPECT_NO_THROW(exif.ReadFromFile(path));
   EXPECT_EQ(exif.DateTimeOriginal(), "2004:05:06 07:08:09");
   EXPECT_EQ(exif.UserComment(), "");
+}
+
+// Damaged headers, made by changing bytes of a real camera header at random, end cleanly:
+// an ExifReadError or a normal return, never a crash, a hang or another exception.
+TEST(ExifFixtures, RandomlyDamagedHeadersEndCleanly) {
+  std::string photo = test::CameraJpeg("2006:08:30 18:42:11");
+  if (std::filesystem::exists(test::CorpusFile("Canon_40D.jpg")))
+    photo = test::ReadFile(test::CorpusFile("Canon_40D.jpg")).substr(0, 16384);
+  test::TempDir dir;
+  std::mt19937 random(40);
+  for (int round = 0; round < 3000; ++round) {
+    std::string damaged = photo;
+    for (int i = 0, n = 1 + static_cast<int>(random() % 8); i < n; ++i) {
+      const std::size_t at = 2 + random() % std::min<std::size_t>(damaged.size() - 2, 600);
+      damaged[at] = static_cast<char>(random() % 3 == 0 ? 0xFF : random());
+    }
+    if (random() % 4 == 0) damaged.resize(random() % damaged.size());
+    const std::string path = dir.Write("damaged.jpg", damaged);
+    TExif exif;
+    try {
+      exif.ReadFromFile(path);
+    } catch (const ExifReadError&) {
+    }
+  }
 }
 
 TEST(ExifFile, ReadOnlyPhotoIsRead) {
