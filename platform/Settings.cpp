@@ -1,0 +1,459 @@
+#include "Settings.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <functional>
+#include <map>
+#include <vector>
+
+namespace fotarel::platform {
+
+namespace {
+
+constexpr std::string_view kHeader = "fotarel-settings 1";
+constexpr std::string_view kComment =
+    "# One [key] per section, then one value a line: \"name\" = type \"data\".\n"
+    "# The data is byte for byte; \\xHH is a byte that is not printable text.\n";
+
+// ---- names ---------------------------------------------------------------------------------
+
+char AsciiLower(char c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// Registry names ignore the letter case of ASCII letters only; other bytes compare as bytes.
+struct NameLess {
+  using is_transparent = void;
+  bool operator()(std::string_view a, std::string_view b) const {
+    const std::size_t n = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < n; ++i) {
+      const auto x = static_cast<unsigned char>(AsciiLower(a[i]));
+      const auto y = static_cast<unsigned char>(AsciiLower(b[i]));
+      if (x != y) return x < y;
+    }
+    return a.size() < b.size();
+  }
+};
+
+using Values = std::map<std::string, StoredValue, NameLess>;
+using Hive = std::map<std::string, Values, NameLess>;
+
+// Length of the valid UTF-8 sequence of two to four bytes at `i`, or 0. Overlong forms and
+// surrogates are not valid, so they are escaped and come back byte for byte.
+std::size_t Utf8Length(std::string_view s, std::size_t i) {
+  const auto b = [&](std::size_t k) { return static_cast<unsigned char>(s[i + k]); };
+  const auto cont = [&](std::size_t k) { return i + k < s.size() && (b(k) & 0xC0) == 0x80; };
+  const unsigned char c = b(0);
+  if (c >= 0xC2 && c <= 0xDF) return cont(1) ? 2 : 0;
+  if (c >= 0xE0 && c <= 0xEF) {
+    if (!cont(1) || !cont(2)) return 0;
+    if ((c == 0xE0 && b(1) < 0xA0) || (c == 0xED && b(1) > 0x9F)) return 0;
+    return 3;
+  }
+  if (c >= 0xF0 && c <= 0xF4) {
+    if (!cont(1) || !cont(2) || !cont(3)) return 0;
+    if ((c == 0xF0 && b(1) < 0x90) || (c == 0xF4 && b(1) > 0x8F)) return 0;
+    return 4;
+  }
+  return 0;
+}
+
+bool IsPrintableAscii(char c) {
+  return c >= 0x20 && c < 0x7F;
+}
+
+bool IsValidKey(std::string_view key) {
+  if (key.empty() || key.front() == '\\' || key.back() == '\\') return false;
+  if (key.find("\\\\") != std::string_view::npos) return false;
+  for (std::size_t i = 0; i < key.size();) {
+    if (IsPrintableAscii(key[i])) {
+      ++i;
+    } else if (std::size_t n = Utf8Length(key, i)) {
+      i += n;
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
+// ---- text form -----------------------------------------------------------------------------
+
+std::string Quote(std::string_view bytes) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string out = "\"";
+  for (std::size_t i = 0; i < bytes.size();) {
+    const char c = bytes[i];
+    if (c == '"' || c == '\\') {
+      out += {'\\', c};
+      ++i;
+    } else if (IsPrintableAscii(c)) {
+      out += c;
+      ++i;
+    } else if (std::size_t n = Utf8Length(bytes, i)) {
+      out.append(bytes.substr(i, n));
+      i += n;
+    } else {
+      const auto u = static_cast<unsigned char>(c);
+      out += {'\\', 'x', kHex[u >> 4], kHex[u & 15]};
+      ++i;
+    }
+  }
+  return out + '"';
+}
+
+constexpr std::pair<ValueType, std::string_view> kTypeNames[] = {
+    {0, "none"},
+    {kTextValue, "sz"},
+    {kExpandableTextValue, "expand_sz"},
+    {kBinaryValue, "binary"},
+    {kNumberValue, "dword"},
+    {5, "dword_big_endian"},
+    {6, "link"},
+    {kMultiTextValue, "multi_sz"},
+    {kBigNumberValue, "qword"},
+};
+
+// Types without a name of their own are written "type-N", N in decimal.
+std::string TypeName(ValueType type) {
+  for (const auto& [number, name] : kTypeNames)
+    if (number == type) return std::string(name);
+  return "type-" + std::to_string(type);
+}
+
+std::optional<ValueType> ParseTypeName(std::string_view word) {
+  for (const auto& [number, name] : kTypeNames)
+    if (name == word) return number;
+  if (!word.starts_with("type-") || word.size() == 5 || word.size() > 15) return std::nullopt;
+  std::uint64_t n = 0;
+  for (char c : word.substr(5)) {
+    if (c < '0' || c > '9') return std::nullopt;
+    n = n * 10 + static_cast<unsigned>(c - '0');
+  }
+  if (n > UINT32_MAX) return std::nullopt;
+  return static_cast<ValueType>(n);
+}
+
+std::string FormatHive(const Hive& hive) {
+  std::string text = std::string(kHeader) + "\n" + std::string(kComment);
+  for (const auto& [key, values] : hive) {
+    text += "\n[" + key + "]\n";
+    for (const auto& [name, value] : values)
+      text += Quote(name) + " = " + TypeName(value.type) + " " + Quote(value.data) + "\n";
+  }
+  return text;
+}
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// Reads one quoted string at `pos` of `line`, moving `pos` past its closing quote.
+std::optional<std::string> Unquote(std::string_view line, std::size_t& pos) {
+  if (pos >= line.size() || line[pos] != '"') return std::nullopt;
+  std::string out;
+  for (++pos; pos < line.size(); ++pos) {
+    const char c = line[pos];
+    if (c == '"') {
+      ++pos;
+      return out;
+    }
+    if (c != '\\') {
+      out += c;
+    } else if (pos + 1 < line.size() && (line[pos + 1] == '\\' || line[pos + 1] == '"')) {
+      out += line[++pos];
+    } else if (pos + 3 < line.size() && line[pos + 1] == 'x' && HexDigit(line[pos + 2]) >= 0 &&
+               HexDigit(line[pos + 3]) >= 0) {
+      out += static_cast<char>(HexDigit(line[pos + 2]) * 16 + HexDigit(line[pos + 3]));
+      pos += 3;
+    } else {
+      return std::nullopt;
+    }
+  }
+  return std::nullopt;
+}
+
+void SkipBlanks(std::string_view line, std::size_t& pos) {
+  while (pos < line.size() && (line[pos] == ' ' || line[pos] == '\t')) ++pos;
+}
+
+// `"name" = type "data"`, blanks around the parts allowed (the file may be edited by hand).
+bool ParseValueLine(std::string_view line, Values& values) {
+  std::size_t pos = 0;
+  SkipBlanks(line, pos);
+  auto name = Unquote(line, pos);
+  SkipBlanks(line, pos);
+  if (!name || pos >= line.size() || line[pos++] != '=') return false;
+  SkipBlanks(line, pos);
+  const std::size_t word = pos;
+  while (pos < line.size() && line[pos] != ' ' && line[pos] != '\t') ++pos;
+  const auto type = ParseTypeName(line.substr(word, pos - word));
+  SkipBlanks(line, pos);
+  auto data = Unquote(line, pos);
+  SkipBlanks(line, pos);
+  if (!type || !data || pos != line.size()) return false;
+  values.insert_or_assign(std::move(*name), StoredValue{*type, std::move(*data)});
+  return true;
+}
+
+// The hive in `text`, or nothing when any line is not understood. An empty file is an empty
+// hive: there is nothing in it to lose.
+std::optional<Hive> ParseHive(std::string_view text) {
+  Hive hive;
+  if (text.empty()) return hive;
+  Values* current = nullptr;
+  bool first = true;
+  while (!text.empty()) {
+    const std::size_t end = std::min(text.find('\n'), text.size());
+    const std::string_view line = text.substr(0, end);
+    text.remove_prefix(std::min(end + 1, text.size()));
+    if (first) {
+      if (line != kHeader) return std::nullopt;
+      first = false;
+    } else if (line.empty() || line.front() == '#') {
+      continue;
+    } else if (line.front() == '[' && line.back() == ']' && line.size() > 2) {
+      const std::string_view key = line.substr(1, line.size() - 2);
+      if (!IsValidKey(key)) return std::nullopt;
+      current = &hive.try_emplace(std::string(key)).first->second;
+    } else if (!current || !ParseValueLine(line, *current)) {
+      return std::nullopt;
+    }
+  }
+  return hive;
+}
+
+// ---- files ---------------------------------------------------------------------------------
+
+[[noreturn]] void Fail(const std::string& what, const std::string& path, int error) {
+  throw SettingsError(what + " " + path + ": " + std::strerror(error), error);
+}
+
+struct Loaded {
+  bool exists = false;
+  std::optional<Hive> hive;  // nothing: the file exists but is damaged
+};
+
+// ENOTDIR too means nothing is stored: some part of the folder path is a plain file.
+Loaded LoadStore(const std::string& file) {
+  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) {
+    if (errno == ENOENT || errno == ENOTDIR) return {false, Hive{}};
+    Fail("cannot open", file, errno);
+  }
+  struct stat st;
+  std::string text;
+  int error = 0;
+  if (::fstat(fd, &st) != 0)
+    error = errno;
+  else if (!S_ISREG(st.st_mode))
+    error = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+  char buffer[16384];
+  while (error == 0) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n == 0) break;
+    if (n > 0)
+      text.append(buffer, static_cast<std::size_t>(n));
+    else if (errno != EINTR)
+      error = errno;
+  }
+  ::close(fd);
+  if (error != 0) Fail("cannot read", file, error);
+  return {true, ParseHive(text)};
+}
+
+// The folder and its parents, made private to the user where this creates them.
+void MakeFolders(const std::string& folder) {
+  for (std::size_t slash = folder.find('/', 1);; slash = folder.find('/', slash + 1)) {
+    const std::string part = folder.substr(0, slash);
+    struct stat st;
+    if (::stat(part.c_str(), &st) != 0 && ::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST)
+      Fail("cannot create", part, errno);
+    if (slash == std::string::npos) break;
+  }
+  struct stat st;
+  if (::stat(folder.c_str(), &st) != 0) Fail("cannot use", folder, errno);
+  if (!S_ISDIR(st.st_mode)) Fail("cannot use", folder, ENOTDIR);
+}
+
+// Held while a write reads, changes and replaces the store. A separate lock file, because
+// the store itself is replaced by a new file on every write.
+class StoreLock {
+ public:
+  explicit StoreLock(const std::string& path) {
+    fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd_ < 0) Fail("cannot open", path, errno);
+    while (::flock(fd_, LOCK_EX) != 0) {
+      if (errno == EINTR) continue;
+      const int error = errno;
+      ::close(fd_);
+      Fail("cannot lock", path, error);
+    }
+  }
+  StoreLock(const StoreLock&) = delete;
+  StoreLock& operator=(const StoreLock&) = delete;
+  ~StoreLock() { ::close(fd_); }  // closing releases the lock
+
+ private:
+  int fd_ = -1;
+};
+
+std::string Timestamp() {
+  const std::time_t now = std::time(nullptr);
+  std::tm tm{};
+  ::localtime_r(&now, &tm);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &tm);
+  return text;
+}
+
+// Keeps a damaged store under a name that says so. A hard link leaves the file in place
+// until the new one replaces it; where links are not possible, it is renamed.
+void KeepDamaged(const std::string& file) {
+  const std::string base = file + ".damaged-" + Timestamp();
+  for (int n = 0; n < 1000; ++n) {
+    const std::string aside = n == 0 ? base : base + "-" + std::to_string(n);
+    if (::link(file.c_str(), aside.c_str()) == 0) return;
+    if (errno == EEXIST) continue;
+    struct stat st;
+    if (::lstat(aside.c_str(), &st) == 0) continue;
+    if (::rename(file.c_str(), aside.c_str()) == 0) return;
+    Fail("cannot keep the damaged settings file", file, errno);
+  }
+  Fail("cannot keep the damaged settings file", file, EEXIST);
+}
+
+bool WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+constexpr std::string_view kTemporaryPrefix = "settings.new-";
+
+// Temporary files exist only while their writer holds the lock, so any found under the lock
+// were left by a writer that died.
+void RemoveStaleTemporaries(const std::string& folder) {
+  DIR* dir = ::opendir(folder.c_str());
+  if (!dir) return;
+  while (const dirent* entry = ::readdir(dir)) {
+    if (std::string_view(entry->d_name).starts_with(kTemporaryPrefix))
+      ::unlinkat(::dirfd(dir), entry->d_name, 0);
+  }
+  ::closedir(dir);
+}
+
+// The new store is complete on disk before it takes the old one's name, so a crash or a
+// full disk at any point leaves one whole file under that name.
+void ReplaceFile(const std::string& folder, const std::string& file, std::string_view text) {
+  std::string temporary = folder + "/" + std::string(kTemporaryPrefix) + "XXXXXX";
+  const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+  if (fd < 0) Fail("cannot create", temporary, errno);
+  int error = 0;
+  if (!WriteAll(fd, text) || ::fsync(fd) != 0) error = errno;
+  if (::close(fd) != 0 && error == 0) error = errno;
+  if (error == 0 && ::rename(temporary.c_str(), file.c_str()) != 0) error = errno;
+  if (error != 0) {
+    ::unlink(temporary.c_str());
+    Fail("cannot write", file, error);
+  }
+  // The rename itself reaches the disk with the folder; failing that only risks this write.
+  if (const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
+    ::fsync(dir);
+    ::close(dir);
+  }
+}
+
+// Reads, changes and replaces the store under the lock. `change` returns false when it left
+// the hive as it was, and nothing is written then.
+void UpdateStore(const std::function<bool(Hive&)>& change) {
+  const std::string folder = SettingsFolder();
+  MakeFolders(folder);
+  StoreLock lock(folder + "/settings.lock");
+  RemoveStaleTemporaries(folder);
+  const std::string file = folder + "/settings";
+  Loaded current = LoadStore(file);
+  const bool damaged = !current.hive;
+  if (damaged) KeepDamaged(file);
+  Hive hive = damaged ? Hive{} : std::move(*current.hive);
+  if (change(hive) || damaged) ReplaceFile(folder, file, FormatHive(hive));
+}
+
+void CheckKey(std::string_view key) {
+  if (!IsValidKey(key)) throw SettingsError("not a valid settings key: " + Quote(key), EINVAL);
+}
+
+std::string HomeFolder() {
+  if (const char* home = std::getenv("HOME"); home && *home) return home;
+  std::vector<char> buffer(16384);
+  passwd entry{};
+  passwd* found = nullptr;
+  if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found &&
+      found->pw_dir && *found->pw_dir)
+    return found->pw_dir;
+  throw SettingsError("cannot find the home folder for the settings", ENOENT);
+}
+
+}  // namespace
+
+SettingsError::SettingsError(const std::string& what, int error)
+    : std::runtime_error(what), error_(error) {}
+
+// A relative XDG_CONFIG_HOME is to be ignored, as the base-directory convention says.
+std::string SettingsFolder() {
+  if (const char* config = std::getenv("XDG_CONFIG_HOME"); config && config[0] == '/')
+    return std::string(config) + "/fotarel";
+  return HomeFolder() + "/.config/fotarel";
+}
+
+std::string SettingsFile() {
+  return SettingsFolder() + "/settings";
+}
+
+std::optional<StoredValue> GetSetting(std::string_view key, std::string_view name) {
+  const Loaded loaded = LoadStore(SettingsFile());
+  if (!loaded.hive) return std::nullopt;
+  const auto k = loaded.hive->find(key);
+  if (k == loaded.hive->end()) return std::nullopt;
+  const auto v = k->second.find(name);
+  if (v == k->second.end()) return std::nullopt;
+  return v->second;
+}
+
+void SetSetting(std::string_view key, std::string_view name, const StoredValue& value) {
+  CheckKey(key);
+  UpdateStore([&](Hive& hive) {
+    Values& values = hive.try_emplace(std::string(key)).first->second;
+    // An existing value keeps the spelling of its name; only its type and data change.
+    if (auto it = values.find(name); it != values.end())
+      it->second = value;
+    else
+      values.emplace(std::string(name), value);
+    return true;
+  });
+}
+
+void CreateSettingsKey(std::string_view key) {
+  CheckKey(key);
+  if (const Loaded loaded = LoadStore(SettingsFile()); loaded.hive && loaded.hive->contains(key))
+    return;
+  UpdateStore([&](Hive& hive) { return hive.try_emplace(std::string(key)).second; });
+}
+
+}  // namespace fotarel::platform

@@ -1,0 +1,74 @@
+// The settings store: one file per user holding that user's hive of keys and named values.
+//
+// The file is $XDG_CONFIG_HOME/fotarel/settings (else ~/.config/fotarel/settings), plain
+// text so that a user can read it:
+//
+//   fotarel-settings 1
+//   [Software\Brenlow\Fotarel]
+//   "input" = sz "/home/ana/Photos\x00\x00"
+//
+// Keys are paths of names separated by "\". Each value keeps its type and its exact data
+// bytes; in the file a byte that is neither printable ASCII nor part of valid UTF-8 is
+// written as \xHH, and "\" and '"' are escaped. Key and value names ignore ASCII letter case,
+// as registry names do, and keep the spelling they were first written with.
+//
+// A write takes an exclusive lock (flock on "settings.lock"), re-reads the file, applies the
+// change and replaces the file atomically (temporary file, fsync, rename), so two running
+// copies never lose each other's values and a crash or a full disk leaves the previous file
+// whole. A file that cannot be understood reads as holding nothing; the next write keeps it
+// aside as "settings.damaged-YYYYMMDD-HHMMSS" before writing a new one.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace fotarel::platform {
+
+// Numbered as the registry numbers its types, so a value keeps its type on the way through.
+using ValueType = std::uint32_t;
+inline constexpr ValueType kTextValue = 1;            // text, normally ending in a zero byte
+inline constexpr ValueType kExpandableTextValue = 2;  // text with unexpanded %NAME% references
+inline constexpr ValueType kBinaryValue = 3;
+inline constexpr ValueType kNumberValue = 4;  // 32-bit little-endian number
+inline constexpr ValueType kMultiTextValue = 7;
+inline constexpr ValueType kBigNumberValue = 11;  // 64-bit little-endian number
+
+struct StoredValue {
+  ValueType type = kBinaryValue;
+  std::string data;  // the exact data bytes
+  bool operator==(const StoredValue&) const = default;
+};
+
+// A store operation that failed. what() names the file and gives the system's reason.
+class SettingsError : public std::runtime_error {
+ public:
+  SettingsError(const std::string& what, int error);
+  int error() const { return error_; }
+
+ private:
+  int error_;
+};
+
+// $XDG_CONFIG_HOME/fotarel when that variable holds an absolute path, else
+// ~/.config/fotarel. Throws SettingsError when there is no home folder either.
+std::string SettingsFolder();
+// SettingsFolder() + "/settings".
+std::string SettingsFile();
+
+// The value `name` directly under `key`; nothing when the key, the value or the file is
+// missing, or when the file cannot be understood. Throws SettingsError when the file exists
+// but cannot be read.
+std::optional<StoredValue> GetSetting(std::string_view key, std::string_view name);
+
+// Stores `value` as `name` directly under `key`, creating the key and its parents. Throws
+// SettingsError when the store cannot be written; the file on disk is then unchanged. A key
+// must be non-empty names separated by single "\", without control bytes, in valid UTF-8.
+void SetSetting(std::string_view key, std::string_view name, const StoredValue& value);
+
+// Creates `key` (with no values) unless it exists. Throws SettingsError like SetSetting.
+void CreateSettingsKey(std::string_view key);
+
+}  // namespace fotarel::platform
