@@ -1,0 +1,193 @@
+// The window's speed against the plain tools doing the same work, in the same run:
+// - reading a folder of 100,000 files into the file list, against
+//   `find DIR -maxdepth 1 -type f | sort -f` (goal: at most 3 times its time);
+// - a run of 10,000 photos started from the window, against the same run by fotarel-cli
+//   (goal: at most 1.3 times its time), and against the engine alone in this process.
+// The folders are made once, in $TMPDIR; the photos are hard links to the corpus's camera
+// photos under distinct names, so every copy is a real one of a real photo.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "Unit1.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kListedFiles = 100'000;
+constexpr int kPhotos = 10'000;
+
+// An empty output folder, with the previous iteration's copies written back to disk first:
+// otherwise the kernel's write-back of 2.5 GB of earlier copies throttles whichever run
+// comes next, and the figures say more about the order of the runs than about the runs.
+fs::path FreshOutput(const char* name);
+
+fs::path MakeFolder(const char* name) {
+  const char* base = std::getenv("TMPDIR");
+  fs::path path = fs::path(base && *base ? base : "/tmp") / name;
+  fs::remove_all(path);
+  fs::create_directories(path);
+  return path;
+}
+
+// Names in mixed letter case and out of order, as a camera card copied together gives them.
+const fs::path& ListFolder() {
+  static const fs::path folder = [] {
+    fs::path path = MakeFolder("fotarel-bench-list");
+    for (int i = 0; i < kListedFiles; ++i) {
+      const int n = (i * 7919) % kListedFiles;
+      char name[32];
+      std::snprintf(name, sizeof name, n % 2 ? "img_%06d.jpg" : "IMG_%06d.JPG", n);
+      std::FILE* file = std::fopen((path / name).c_str(), "w");
+      if (!file) throw std::runtime_error("cannot write the list folder");
+      std::fclose(file);
+    }
+    return path;
+  }();
+  return folder;
+}
+
+const fs::path& PhotoFolder() {
+  static const fs::path folder = [] {
+    std::vector<fs::path> photos;
+    for (const auto& entry : fs::directory_iterator(FOTAREL_CORPUS_DIR)) {
+      if (entry.is_regular_file() && entry.path().extension() == ".jpg") {
+        photos.push_back(entry.path());
+      }
+    }
+    if (photos.empty()) throw std::runtime_error("no photos in " FOTAREL_CORPUS_DIR);
+    fs::path path = MakeFolder("fotarel-bench-photos");
+    for (int i = 0; i < kPhotos; ++i) {
+      const fs::path& photo = photos[static_cast<std::size_t>(i) % photos.size()];
+      char prefix[16];
+      std::snprintf(prefix, sizeof prefix, "P%05d_", i);
+      fs::create_hard_link(photo, path / (prefix + photo.filename().string()));
+    }
+    return path;
+  }();
+  return folder;
+}
+
+fs::path FreshOutput(const char* name) {
+  fs::path path = MakeFolder(name);
+  ::sync();
+  return path;
+}
+
+void Shell(const std::string& command, benchmark::State& state) {
+  if (std::system(command.c_str()) != 0) state.SkipWithError(command.c_str());
+}
+
+class Nobody : public fotarel::FolderPicker,
+               public fotarel::MessageBoxes,
+               public fotarel::ShellOpen {
+ public:
+  bool SelectFolder(const std::string&, std::string&) override { return false; }
+  void Information(const std::string&) override {}
+  bool Confirm(const std::string&) override { return false; }
+  void Error(const std::string& text) override { std::fprintf(stderr, "%s\n", text.c_str()); }
+  void Open(const std::string&) override {}
+};
+
+void BM_FindSort(benchmark::State& state) {
+  const std::string command =
+      "find '" + ListFolder().string() + "' -maxdepth 1 -type f | sort -f >/dev/null";
+  for (auto _ : state) Shell(command, state);
+}
+
+// Read, sorted, handed to the view and painted.
+void BM_ListIntoWindow(benchmark::State& state) {
+  fotarel::TFileListBox list;
+  list.resize(137, 353);
+  list.show();
+  list.SetDirectory(ListFolder().string());
+  for (auto _ : state) {
+    list.Reread();
+    list.repaint();
+    QCoreApplication::processEvents();
+  }
+  if (list.Count() != kListedFiles) state.SkipWithError("not every file was listed");
+}
+
+void BM_RunByCli(benchmark::State& state) {
+  const fs::path output = MakeFolder("fotarel-bench-out-cli");
+  const std::string command =
+      "'" FOTAREL_CLI "' '" + PhotoFolder().string() + "' '" + output.string() + "/' >/dev/null";
+  for (auto _ : state) {
+    state.PauseTiming();
+    FreshOutput("fotarel-bench-out-cli");
+    state.ResumeTiming();
+    Shell(command, state);
+  }
+}
+
+void BM_RunFromWindow(benchmark::State& state) {
+  Nobody nobody;
+  fotarel::TForm1 form(nobody, nobody, nobody);
+  form.show();
+  QCoreApplication::processEvents();
+  form.FileListBox1->SetDirectory(PhotoFolder().string());
+  for (auto _ : state) {
+    state.PauseTiming();
+    const fs::path output = FreshOutput("fotarel-bench-out-window");
+    form.Edit2->SetPath(output.string() + "/");
+    state.ResumeTiming();
+    form.Button3->click();
+  }
+  if (form.Memo1->blockCount() < kPhotos) state.SkipWithError("the log is short");
+}
+
+// The same run in this process with no display at all: what the window adds to the engine.
+struct NullSinks : fotarel::LogSink, fotarel::ProgressSink {
+  void Line(std::string_view) override {}
+  void Begin(int) override {}
+  void Position(int) override {}
+  void End() override {}
+};
+void BM_EngineOnly(benchmark::State& state) {
+  fotarel::TFileListBox list;
+  list.SetDirectory(PhotoFolder().string());
+  list.Reread();
+  for (auto _ : state) {
+    state.PauseTiming();
+    const fs::path output = FreshOutput("fotarel-bench-out-engine");
+    state.ResumeTiming();
+    NullSinks sinks;
+    fotarel::RunBatch(list.Directory(), list.Items(), output.string() + "/", {}, sinks, sinks);
+  }
+}
+BENCHMARK(BM_FindSort)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ListIntoWindow)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RunByCli)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_RunFromWindow)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_EngineOnly)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication application(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  // The copies take gigabytes; none of the folders is worth keeping.
+  ::chdir("/");
+  for (const char* name : {"fotarel-bench-list", "fotarel-bench-photos", "fotarel-bench-out-cli",
+                           "fotarel-bench-out-window", "fotarel-bench-out-engine"}) {
+    MakeFolder(name);
+    fs::remove(MakeFolder(name));
+  }
+  return 0;
+}

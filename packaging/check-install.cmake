@@ -1,0 +1,26 @@
+# Installs the build into a scratch root, as a package would, and checks that a desktop finds
+# there what it needs: the program, its entry, its metadata and its icon in every size.
+# Run by CTest: cmake -DBUILD_DIR=... -DROOT=... -DAPPSTREAMCLI=... -P check-install.cmake
+file(REMOVE_RECURSE "${ROOT}")
+execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${ROOT}/usr"
+                RESULT_VARIABLE failed OUTPUT_QUIET)
+if(failed)
+  message(FATAL_ERROR "cmake --install failed")
+endif()
+
+set(id example.brenlow.Fotarel)
+foreach(file bin/fotarel bin/fotarel-cli share/applications/${id}.desktop
+             share/metainfo/${id}.metainfo.xml share/icons/hicolor/32x32/apps/${id}.png
+             share/icons/hicolor/48x48/apps/${id}.png share/icons/hicolor/scalable/apps/${id}.svg)
+  if(NOT EXISTS "${ROOT}/usr/${file}")
+    message(FATAL_ERROR "not installed: ${file}")
+  endif()
+endforeach()
+
+# The metadata and the desktop entry it launches, checked together as installed.
+execute_process(COMMAND "${APPSTREAMCLI}" validate-tree --no-net --no-color "${ROOT}"
+                RESULT_VARIABLE failed OUTPUT_VARIABLE report ERROR_VARIABLE report)
+if(failed OR report MATCHES "(^|\n) *[EW]: ")
+  message(FATAL_ERROR "appstreamcli validate-tree:\n${report}")
+endif()
+file(REMOVE_RECURSE "${ROOT}")

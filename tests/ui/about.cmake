@@ -1,0 +1,1 @@
+fotarel_add_ui_test(about_test about_test.cpp)

@@ -1,0 +1,122 @@
+#include "FileListBox.h"
+
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QMouseEvent>
+
+#include <stdexcept>
+
+#include "Files.h"
+#include "Folders.h"
+#include "Text.h"
+
+namespace fotarel {
+
+const char* const TFileListBox::kJpegMask = "*.jpg;*.jpeg;*.jpe";
+const char* const TFileListBox::kAllFilesMask = "*.*";
+
+namespace {
+
+[[noreturn]] void CannotEnter(const std::string& folder, int error) {
+  throw std::runtime_error("Cannot open the folder \"" + folder +
+                           "\": " + platform::ErrorText(error));
+}
+
+}  // namespace
+
+int TFileListModel::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : static_cast<int>(entries_.size());
+}
+
+QVariant TFileListModel::data(const QModelIndex& index, int role) const {
+  if (!index.isValid() || index.row() >= rowCount()) return {};
+  switch (role) {
+    case Qt::DisplayRole:
+      return Readable(entries_[static_cast<std::size_t>(index.row())]);
+    case Qt::SizeHintRole:
+      // No width: long names are cut at the list's edge, with no sideways scrolling.
+      return rowHeight_ > 0 ? QVariant(QSize(0, rowHeight_)) : QVariant();
+    default:
+      return {};
+  }
+}
+
+void TFileListModel::SetEntries(std::vector<std::string> entries) {
+  beginResetModel();
+  entries_ = std::move(entries);
+  endResetModel();
+}
+
+TFileListBox::TFileListBox() : directory_(platform::CurrentDirectory()), mask_(kJpegMask) {
+  setModel(&model_);
+  setSelectionMode(QAbstractItemView::SingleSelection);
+  setEditTriggers(QAbstractItemView::NoEditTriggers);
+  setUniformItemSizes(true);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+}
+
+void TFileListBox::SetDirectory(const std::string& path) {
+  if (path.empty()) return;
+  // Enter the folder once to test it, then go back, so that a failure changes nothing.
+  if (int error = platform::SetCurrentDirectory(path)) CannotEnter(path, error);
+  platform::SetCurrentDirectory(directory_);
+
+  // Folder names differ by letter case here, so the comparison counts it.
+  std::string folder = path;
+  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  if (folder == directory_) return;
+
+  if (int error = platform::SetCurrentDirectory(path)) CannotEnter(path, error);
+  directory_ = platform::CurrentDirectory();
+  Reread();
+}
+
+void TFileListBox::SetMask(const std::string& mask) {
+  if (mask == mask_) return;
+  mask_ = mask;
+  Reread();
+}
+
+void TFileListBox::Reread() {
+  if (int error = platform::SetCurrentDirectory(directory_)) CannotEnter(directory_, error);
+  platform::Listing listing = platform::ListFolder(directory_, mask_);
+  model_.SetEntries(std::move(listing.names));
+  if (listing.error != 0) {
+    throw std::runtime_error("Cannot read the folder \"" + directory_ +
+                             "\": " + platform::ErrorText(listing.error));
+  }
+}
+
+const std::string& TFileListBox::Item(int index) const {
+  if (index < 0 || index >= Count()) {
+    throw std::out_of_range("List index out of bounds (" + std::to_string(index) + ")");
+  }
+  return model_.Entries()[static_cast<std::size_t>(index)];
+}
+
+int TFileListBox::ItemIndex() const {
+  const QModelIndex current = currentIndex();
+  return current.isValid() ? current.row() : -1;
+}
+
+void TFileListBox::SetItemIndex(int index) {
+  setCurrentIndex(index >= 0 && index < Count() ? model_.index(index) : QModelIndex());
+}
+
+void TFileListBox::SetRowHeight(int height) {
+  model_.SetRowHeight(height);
+  doItemsLayout();
+}
+
+void TFileListBox::mouseDoubleClickEvent(QMouseEvent* event) {
+  QListView::mouseDoubleClickEvent(event);
+  if (event->button() == Qt::LeftButton) emit DblClick();
+}
+
+void TFileListBox::contextMenuEvent(QContextMenuEvent* event) {
+  if (!popup_) return QListView::contextMenuEvent(event);
+  popup_->popup(event->globalPos());
+  event->accept();
+}
+
+}  // namespace fotarel

@@ -1,0 +1,82 @@
+// The list of a folder's files, filtered by a mask, in the order of names without regard to
+// letter case.
+//
+// Entries keep the name bytes exactly as the file system gave them and show a readable form.
+// The whole listing is sorted once and handed to the view in one model reset: inserting
+// 100,000 names one at a time into a sorted widget would be quadratic.
+#pragma once
+
+#include <QAbstractListModel>
+#include <QListView>
+
+#include <string>
+#include <vector>
+
+class QMenu;
+
+namespace fotarel {
+
+class TFileListModel : public QAbstractListModel {
+ public:
+  int rowCount(const QModelIndex& parent = {}) const override;
+  QVariant data(const QModelIndex& index, int role) const override;
+
+  const std::vector<std::string>& Entries() const { return entries_; }
+  void SetEntries(std::vector<std::string> entries);
+  void SetRowHeight(int height) { rowHeight_ = height; }
+
+ private:
+  std::vector<std::string> entries_;
+  int rowHeight_ = 0;
+};
+
+class TFileListBox : public QListView {
+  Q_OBJECT
+ public:
+  // Lists nothing yet: Directory is the working folder, Mask the JPEG mask; Reread lists.
+  TFileListBox();
+
+  // The folder, as the kernel reports the working folder. After a successful SetDirectory or
+  // Reread the working folder is this folder, so bare entry names resolve against it.
+  const std::string& Directory() const { return directory_; }
+  // Lists the folder `path`. An empty path changes nothing; the folder already listed is not
+  // re-read. Throws std::runtime_error, changing nothing, when the folder cannot be entered.
+  void SetDirectory(const std::string& path);
+
+  const std::string& Mask() const { return mask_; }
+  // Patterns separated by ";". A different mask re-reads the folder.
+  void SetMask(const std::string& mask);
+
+  // Reads the folder again. Throws std::runtime_error when it cannot be entered (the entries
+  // stay) or read (the list is then empty).
+  void Reread();
+
+  int Count() const { return static_cast<int>(model_.Entries().size()); }
+  // Throws std::out_of_range "List index out of bounds (i)" for an index with no entry.
+  const std::string& Item(int index) const;
+  const std::vector<std::string>& Items() const { return model_.Entries(); }
+  int ItemIndex() const;  // the current entry, -1 when there is none
+  void SetItemIndex(int index);
+
+  void SetRowHeight(int height);
+  void SetPopupMenu(QMenu* menu) { popup_ = menu; }
+
+  static const char* const kJpegMask;
+  static const char* const kAllFilesMask;
+
+ signals:
+  // A double-click with the left button anywhere in the list, on an entry or not.
+  void DblClick();
+
+ protected:
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
+
+ private:
+  TFileListModel model_;
+  std::string directory_;
+  std::string mask_;
+  QMenu* popup_ = nullptr;
+};
+
+}  // namespace fotarel

@@ -1,0 +1,472 @@
+#include "Unit1.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QGroupBox>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <QWindow>
+
+#include "Folders.h"
+#include "Layout.h"
+#include "RunDisplay.h"
+#include "Text.h"
+
+namespace fotarel {
+
+namespace {
+
+const char* const kInputPrompt = "Please select the input folder";
+const char* const kOutputPrompt = "Please select the output folder";
+const char* const kNoJpegQuestion =
+    "There are no JPEG images in the selected folder. Do you want to change to all files?";
+// Comes with the program's other pictures; a missing one leaves the buttons blank.
+const char* const kFolderPicture = ":/pictures/folder.png";
+
+enum TimeChangeItems { KeepTime = 0, AddTime = 1, SubtractTime = 2 };
+
+}  // namespace
+
+TForm1::TForm1(FolderPicker& picker, MessageBoxes& messages, ShellOpen& shell)
+    : picker_(picker), messages_(messages), shell_(shell), client_(new QWidget) {
+  setCentralWidget(client_);
+  CreateControls();
+  CreateMenus();
+  SetFonts();
+  SetStartingStates();
+  layout_ = new Layout(client_, Form1Design::kClient, Form1Layout(), controls_);
+  for (TLabel* label : client_->findChildren<TLabel*>()) label->Fit();
+  Wire();
+  WatchActivation();
+  // The frame's corner where the design puts it; the client area of the design's size below
+  // the menu bar. How thick the frame is, the window manager decides.
+  move(Form1Design::kPosition);
+  resize(Form1Design::kClient + QSize(0, MainMenu1->sizeHint().height()));
+  Guarded([this] { FormCreate(this); });
+}
+
+TForm1::~TForm1() = default;
+
+template <class Control, class... Arguments>
+Control* TForm1::Make(const char* name, Arguments&&... arguments) {
+  auto* control = new Control(std::forward<Arguments>(arguments)...);
+  control->setObjectName(QString::fromLatin1(name));
+  controls_.push_back(control);
+  return control;
+}
+
+// Every control is made without a parent; the layout table gives each its place.
+void TForm1::CreateControls() {
+  Edit1 = Make<TPathEdit>("Edit1");
+  Edit2 = Make<TPathEdit>("Edit2");
+  StatusBar1 = Make<TStatusBar>("StatusBar1", std::vector<int>{Form1Design::kCreditPanelWidth});
+  GroupBox4 = Make<QGroupBox>("GroupBox4");
+  RadioGroup2 = Make<TRadioGroup>("RadioGroup2");
+  GroupBox5 = Make<QGroupBox>("GroupBox5");
+  FileListBox1 = Make<TFileListBox>("FileListBox1");
+  GroupBox7 = Make<QGroupBox>("GroupBox7");
+  Label5 = Make<TLabel>("Label5");
+  Button1 = Make<QPushButton>("Button1");
+  SpeedButton1 = Make<QToolButton>("SpeedButton1");
+  Label7 = Make<TLabel>("Label7");
+  Label8 = Make<TLabel>("Label8");
+  SpeedButton2 = Make<QToolButton>("SpeedButton2");
+  Button2 = Make<QPushButton>("Button2");
+  Label6 = Make<TLabel>("Label6");
+  GroupBox8 = Make<QGroupBox>("GroupBox8");
+  RadioGroup3 = Make<TRadioGroup>("RadioGroup3");
+  CheckBox1 = Make<TCheckBox>("CheckBox1");
+  GroupBox1 = Make<QGroupBox>("GroupBox1");
+  Label9 = Make<TLabel>("Label9");
+  FN = Make<TCheckBox>("FN");
+  HH = Make<TCheckBox>("HH");
+  YY = Make<TCheckBox>("YY");
+  MM = Make<TCheckBox>("MM");
+  DD = Make<TCheckBox>("DD");
+  MIN = Make<TCheckBox>("MIN");
+  SS = Make<TCheckBox>("SS");
+  Minus1 = Make<TCheckBox>("Minus1");
+  Minus2 = Make<TCheckBox>("Minus2");
+  PRE = Make<TCheckBox>("PRE");
+  SUF = Make<TCheckBox>("SUF");
+  Edit3 = Make<QLineEdit>("Edit3");
+  Edit4 = Make<QLineEdit>("Edit4");
+  GroupBox2 = Make<QGroupBox>("GroupBox2");
+  RadioGroup1 = Make<TRadioGroup>("RadioGroup1");
+  GroupBox3 = Make<QGroupBox>("GroupBox3");
+  Label2 = Make<TLabel>("Label2");
+  Label3 = Make<TLabel>("Label3");
+  Label4 = Make<TLabel>("Label4");
+  SpinEdit1 = Make<TSpinEdit>("SpinEdit1");
+  SpinEdit2 = Make<TSpinEdit>("SpinEdit2");
+  SpinEdit3 = Make<TSpinEdit>("SpinEdit3");
+  GroupBox6 = Make<QGroupBox>("GroupBox6");
+  Memo1 = Make<QPlainTextEdit>("Memo1");
+  GroupBox9 = Make<QGroupBox>("GroupBox9");
+  ProgressBar1 = Make<TProgressBar>("ProgressBar1");
+  Button3 = Make<QPushButton>("Button3");
+  Label1 = Make<TLabel>("Label1");
+}
+
+void TForm1::CreateMenus() {
+  MainMenu1 = new QMenuBar;
+  MainMenu1->setObjectName("MainMenu1");
+  setMenuBar(MainMenu1);
+  File1 = MainMenu1->addMenu("File");
+  Rename1 = File1->addAction("Rename");
+  N2 = File1->addSeparator();
+  Ext1 = File1->addAction("Exit");
+  Help1 = MainMenu1->addMenu("Help");
+  Fotarelontheweb1 = Help1->addAction("Fotarel on the web");
+  Quilosutilitiesforum1 = Help1->addAction("Quilo's utilities forum on the web");
+  Donate1 = Help1->addAction("Donate on line and support freeware");
+  N1 = Help1->addSeparator();
+  About1 = Help1->addAction("About...");
+
+  PopupMenu1 = new QMenu(this);
+  Refresh1 = PopupMenu1->addAction("Refresh file list...");
+  FileListBox1->SetPopupMenu(PopupMenu1);
+}
+
+void TForm1::SetFonts() {
+  // The design's face is narrower than DejaVu Sans: its condensed width (where installed)
+  // keeps the captions within their controls.
+  QFont font("DejaVu Sans");
+  font.setStretch(QFont::SemiCondensed);
+  font.setPixelSize(Form1Design::kFontPixels);
+  client_->setFont(font);  // the menus and the status bar keep the desktop's fonts
+
+  QFont bold = font;
+  bold.setBold(true);
+  for (QWidget* label : {Label7, Label8, Label1}) label->setFont(bold);
+
+  QFont rename = bold;
+  rename.setPixelSize(Form1Design::kRenameButtonFontPixels);
+  Button3->setFont(rename);
+
+  QFont log("DejaVu Sans Mono");
+  log.setStyleHint(QFont::Monospace);
+  log.setPixelSize(Form1Design::kLogFontPixels);
+  Memo1->setFont(log);
+
+  // Set in full, or the bar would take the window's font from its parent.
+  QFont status = QApplication::font(StatusBar1);
+  status.setResolveMask(QFont::AllPropertiesResolved);
+  StatusBar1->setFont(status);
+}
+
+void TForm1::SetStartingStates() {
+  setWindowTitle("Fotarel");
+  // The fields that hold the two folders are never seen; until the saved folders are
+  // loaded they point where a missing saved folder points.
+  for (TPathEdit* folder : {Edit1, Edit2}) {
+    folder->SetPath(platform::HomeFolder());
+    folder->setFocusPolicy(Qt::ClickFocus);
+    folder->hide();
+  }
+
+  GroupBox4->setTitle("Input files");
+  GroupBox7->setTitle("Input and output folders");
+  GroupBox8->setTitle("Output");
+  GroupBox6->setTitle("Log");
+  GroupBox9->setTitle("Start renaming");
+
+  Label5->SetCaption("Input folder:");
+  Label6->SetCaption("Output folder:");
+  Label7->SetCaption("Label7");
+  Label8->SetCaption("Label8");
+  for (QPushButton* change : {Button1, Button2}) change->setText("Change...");
+  const QIcon folderPicture(kFolderPicture);
+  for (QToolButton* open : {SpeedButton1, SpeedButton2}) {
+    open->setAutoRaise(true);
+    open->setFocusPolicy(Qt::NoFocus);
+    open->setIcon(folderPicture);
+    open->setIconSize(Form1Design::kFolderPicture);
+  }
+  SpeedButton1->setToolTip("Open input folder");
+  SpeedButton2->setToolTip("Open output folder");
+
+  RadioGroup2->setTitle("Input file types");
+  RadioGroup2->SetItems({"only JPEG", "all files"});
+  RadioGroup2->SetItemIndex(OnlyJpeg);
+  GroupBox5->setTitle("Input file list");
+  FileListBox1->SetRowHeight(Form1Design::kFileListRowHeight);
+
+  RadioGroup3->setTitle("Output file name options");
+  RadioGroup3->SetItems(
+      {"use \"create info\" time from the photo (EXIF)", "use file creation time"});
+  RadioGroup3->SetItemIndex(ExifTime);
+  CheckBox1->setText("if no EXIF info found, use file creation time");
+
+  GroupBox1->setTitle("Rename file - what should the new file name contain?");
+  const std::pair<QCheckBox*, const char*> pieces[] = {
+      {PRE, "Prefix"},  {YY, "Year"},   {MM, "Month"},  {DD, "Day"},
+      {Minus1, "-"},    {HH, "Hour"},   {MIN, "Minute"}, {SS, "Second"},
+      {Minus2, "-"},    {FN, "Original file name"},      {SUF, "Suffix"}};
+  for (const auto& [box, caption] : pieces) box->setText(caption);
+  const NameOptions defaults;
+  PRE->setChecked(defaults.PRE);
+  YY->setChecked(defaults.YY);
+  MM->setChecked(defaults.MM);
+  DD->setChecked(defaults.DD);
+  Minus1->setChecked(defaults.Minus1);
+  HH->setChecked(defaults.HH);
+  MIN->setChecked(defaults.MIN);
+  SS->setChecked(defaults.SS);
+  Minus2->setChecked(defaults.Minus2);
+  FN->setChecked(defaults.FN);
+  SUF->setChecked(defaults.SUF);
+  Edit3->setEnabled(PRE->isChecked());
+  Edit4->setEnabled(SUF->isChecked());
+  Label9->SetCaption("Example:");
+  Label1->SetCaption(QString());
+
+  GroupBox2->setTitle("Change time in file name?");
+  RadioGroup1->setTitle("How to change it?");
+  RadioGroup1->SetItems({"keep original time", "add time", "subtract time"});
+  RadioGroup1->SetItemIndex(KeepTime);
+  GroupBox3->setTitle("Change by...");
+  const int kNoBounds = 0, kMinuteMax = 59;
+  SpinEdit1->SetBounds(kNoBounds, kNoBounds);
+  SpinEdit2->SetBounds(0, kMinuteMax);
+  SpinEdit3->SetBounds(0, kMinuteMax);
+  Label2->SetCaption("Hours");
+  Label3->SetCaption("Minutes");
+  Label4->SetCaption("Seconds");
+
+  Memo1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+  Memo1->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+  Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  Memo1->setTabChangesFocus(true);
+  // The run's lines are no typing to undo; recording each one would slow a long run down.
+  Memo1->setUndoRedoEnabled(false);
+  ProgressBar1->hide();
+  Button3->setText("Rename!");
+}
+
+template <class Sender, class Signal>
+void TForm1::On(Sender* sender, Signal signal, void (TForm1::*handler)(QObject*)) {
+  connect(sender, signal, this, [this, sender, handler] {
+    Guarded([&] { (this->*handler)(sender); });
+  });
+}
+
+void TForm1::Wire() {
+  On(PRE, &QCheckBox::toggled, &TForm1::PREClick);
+  On(SUF, &QCheckBox::toggled, &TForm1::SUFClick);
+  On(Edit3, &QLineEdit::textChanged, &TForm1::Edit3Change);
+  On(Edit4, &QLineEdit::textChanged, &TForm1::Edit4Change);
+  for (QCheckBox* piece : {YY, MM, DD, Minus1, HH, MIN, SS, Minus2, FN}) {
+    On(piece, &QCheckBox::toggled, &TForm1::OsveziPrimer);
+  }
+  On(RadioGroup3, &TRadioGroup::Click, &TForm1::RadioGroup3Click);
+  On(RadioGroup2, &TRadioGroup::Click, &TForm1::RadioGroup2Click);
+  On(Button1, &QPushButton::clicked, &TForm1::Button1Click);
+  On(Button2, &QPushButton::clicked, &TForm1::Button2Click);
+  On(SpeedButton1, &QToolButton::clicked, &TForm1::SpeedButton1Click);
+  On(SpeedButton2, &QToolButton::clicked, &TForm1::SpeedButton2Click);
+  On(FileListBox1, &TFileListBox::DblClick, &TForm1::FileListBox1DblClick);
+  On(Refresh1, &QAction::triggered, &TForm1::Refresh1Click);
+  On(Button3, &QPushButton::clicked, &TForm1::Button3Click);
+  On(Rename1, &QAction::triggered, &TForm1::Button3Click);
+  On(Ext1, &QAction::triggered, &TForm1::Ext1Click);
+  On(StatusBar1, &TStatusBar::Click, &TForm1::StatusBar1Click);
+  On(Fotarelontheweb1, &QAction::triggered, &TForm1::Fotarelontheweb1Click);
+  On(Quilosutilitiesforum1, &QAction::triggered, &TForm1::Quilosutilitiesforum1Click);
+  On(Donate1, &QAction::triggered, &TForm1::Donate1Click);
+  On(About1, &QAction::triggered, &TForm1::About1Click);
+}
+
+bool TForm1::Guarded(const std::function<void()>& handler) {
+  try {
+    handler();
+    return true;
+  } catch (const std::exception& error) {
+    messages_.Error(error.what());
+  } catch (...) {
+    messages_.Error("Unknown error");
+  }
+  return false;
+}
+
+// The window becomes the active one again only after another window of the program held
+// that role: not when the user comes back from another program, nor when a modal box closes.
+void TForm1::WatchActivation() {
+  connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* focus) {
+    if (!focus || focus == windowHandle() || focus->modality() != Qt::NonModal) return;
+    if (focus->type() == Qt::Popup || focus->type() == Qt::ToolTip) return;
+    activeForm_ = false;
+  });
+}
+
+void TForm1::changeEvent(QEvent* event) {
+  QMainWindow::changeEvent(event);
+  if (event->type() != QEvent::ActivationChange || !isActiveWindow() || activeForm_) return;
+  activeForm_ = true;
+  Guarded([this] { FormActivate(this); });
+}
+
+// The list is first read when the window is first shown, from the folder the program was
+// started in.
+void TForm1::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  if (listRead_) return;
+  listRead_ = true;
+  Guarded([this] { FileListBox1->Reread(); });
+}
+
+// An error in the close handler is shown and cancels the close.
+void TForm1::closeEvent(QCloseEvent* event) {
+  if (!Guarded([this] { FormClose(this); })) {
+    event->ignore();
+    return;
+  }
+  QMainWindow::closeEvent(event);
+}
+
+NameOptions TForm1::ReadNameOptions() const {
+  NameOptions options;
+  options.PRE = PRE->isChecked();
+  options.prefix = Bytes(Edit3->text());
+  options.YY = YY->isChecked();
+  options.MM = MM->isChecked();
+  options.DD = DD->isChecked();
+  options.Minus1 = Minus1->isChecked();
+  options.HH = HH->isChecked();
+  options.MIN = MIN->isChecked();
+  options.SS = SS->isChecked();
+  options.Minus2 = Minus2->isChecked();
+  options.FN = FN->isChecked();
+  options.SUF = SUF->isChecked();
+  options.suffix = Bytes(Edit4->text());
+  return options;
+}
+
+RunOptions TForm1::ReadRunOptions() const {
+  RunOptions options;
+  options.source = RadioGroup3->ItemIndex() == FileTime ? TimeSource::FileTime : TimeSource::Exif;
+  options.fallback = CheckBox1->isChecked();
+  switch (RadioGroup1->ItemIndex()) {
+    case AddTime:
+      options.shift.mode = ShiftMode::Add;
+      break;
+    case SubtractTime:
+      options.shift.mode = ShiftMode::Subtract;
+      break;
+    default:
+      options.shift.mode = ShiftMode::Keep;
+  }
+  options.shift.hours = SpinEdit1->Value();
+  options.shift.minutes = SpinEdit2->Value();
+  options.shift.seconds = SpinEdit3->Value();
+  options.name = ReadNameOptions();
+  return options;
+}
+
+// A picked folder as the fields hold it: with a final "/" (the root has one already).
+std::string TForm1::FolderText(const std::string& picked) {
+  return !picked.empty() && picked.back() == '/' ? picked : picked + '/';
+}
+
+void TForm1::PREClick(QObject* Sender) {
+  Edit3->setEnabled(PRE->isChecked());
+  if (PRE->isChecked()) Edit3->setFocus();
+  OsveziPrimer(Sender);
+}
+
+void TForm1::SUFClick(QObject* Sender) {
+  Edit4->setEnabled(SUF->isChecked());
+  if (SUF->isChecked()) Edit4->setFocus();
+  OsveziPrimer(Sender);
+}
+
+void TForm1::Edit3Change(QObject* Sender) { OsveziPrimer(Sender); }
+
+void TForm1::Edit4Change(QObject* Sender) { OsveziPrimer(Sender); }
+
+// The check mark stays; only whether it can be changed follows the time source.
+void TForm1::RadioGroup3Click(QObject*) {
+  CheckBox1->setEnabled(RadioGroup3->ItemIndex() == ExifTime);
+}
+
+void TForm1::OsveziPrimer(QObject*) {
+  Label1->SetCaption(Readable(ComposeExample(ReadNameOptions())));
+}
+
+void TForm1::Ext1Click(QObject*) { close(); }
+
+void TForm1::Button1Click(QObject*) {
+  std::string picked;
+  if (picker_.SelectFolder(kInputPrompt, picked)) Edit1->SetPath(FolderText(picked));
+  // Also after a cancel: the list may still show the folder of the program's start.
+  FileListBox1->SetDirectory(Edit1->Path());
+  if (FileListBox1->Count() == 0 && messages_.Confirm(kNoJpegQuestion)) {
+    RadioGroup2->SetItemIndex(AllFiles);
+  }
+  Label7->SetCaption(Readable(Edit1->Path()));
+}
+
+// The output folder is never listed, looked at or created.
+void TForm1::Button2Click(QObject*) {
+  std::string picked;
+  if (picker_.SelectFolder(kOutputPrompt, picked)) Edit2->SetPath(FolderText(picked));
+  Label8->SetCaption(Readable(Edit2->Path()));
+}
+
+void TForm1::SpeedButton1Click(QObject*) { shell_.Open(Edit1->Path()); }
+
+void TForm1::SpeedButton2Click(QObject*) { shell_.Open(Edit2->Path()); }
+
+void TForm1::RadioGroup2Click(QObject*) {
+  FileListBox1->SetMask(RadioGroup2->ItemIndex() == OnlyJpeg ? TFileListBox::kJpegMask
+                                                             : TFileListBox::kAllFilesMask);
+}
+
+void TForm1::Refresh1Click(QObject*) { FileListBox1->Reread(); }
+
+// The bare name resolves against the working folder, which is the listed folder.
+void TForm1::FileListBox1DblClick(QObject*) {
+  shell_.Open(FileListBox1->Item(FileListBox1->ItemIndex()));
+}
+
+// The options are read once, as the run starts; nothing can change them during the run,
+// since the window takes no input until it ends.
+void TForm1::Button3Click(QObject*) {
+  Memo1->clear();
+  const RunOptions options = ReadRunOptions();
+  RunSummary summary;
+  {
+    InputBlocker noInput(*this);
+    RunDisplay display(*Memo1, *ProgressBar1);
+    summary = RunBatch(FileListBox1->Directory(), FileListBox1->Items(), Edit2->Path(), options,
+                       display, display);
+  }
+  if (summary.emptyList) messages_.Information(kNoValidFilesText);
+}
+
+// Start-up, shut-down and the Help menu. The settings store and the About window bring
+// the real bodies; until then creation and close do nothing, and each activation refreshes
+// the example.
+
+void TForm1::FormCreate(QObject*) {}
+
+void TForm1::FormActivate(QObject* Sender) { OsveziPrimer(Sender); }
+
+void TForm1::FormClose(QObject*) {}
+
+void TForm1::StatusBar1Click(QObject*) {}
+
+void TForm1::Fotarelontheweb1Click(QObject*) {}
+
+void TForm1::Quilosutilitiesforum1Click(QObject*) {}
+
+void TForm1::Donate1Click(QObject*) {}
+
+void TForm1::About1Click(QObject*) {}
+
+}  // namespace fotarel

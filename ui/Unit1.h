@@ -1,0 +1,162 @@
+// The main window: every option of a renaming run is the state of one of its controls.
+#pragma once
+
+#include <QMainWindow>
+
+#include <functional>
+#include <vector>
+
+#include "BatchRun.h"
+#include "Controls.h"
+#include "FileListBox.h"
+#include "Seams.h"
+#include "SpinEdit.h"
+
+class QAction;
+class QCheckBox;
+class QMenu;
+class QMenuBar;
+class QPlainTextEdit;
+class QPushButton;
+class QToolButton;
+
+namespace fotarel {
+
+class Layout;
+
+class TForm1 : public QMainWindow {
+  Q_OBJECT
+ public:
+  TForm1(FolderPicker& picker, MessageBoxes& messages, ShellOpen& shell);
+  ~TForm1() override;
+
+  // The controls, owned by the window; Edit1 and Edit2 hold the input and output folders.
+  TPathEdit* Edit1;
+  TPathEdit* Edit2;
+  TStatusBar* StatusBar1;
+  QMenuBar* MainMenu1;
+  QMenu* File1;
+  QMenu* Help1;
+  QAction* Ext1;
+  QAction* Fotarelontheweb1;
+  QAction* Quilosutilitiesforum1;
+  QAction* Donate1;
+  QAction* N1;
+  QAction* About1;
+  QGroupBox* GroupBox4;
+  TRadioGroup* RadioGroup2;
+  QGroupBox* GroupBox5;
+  TFileListBox* FileListBox1;
+  QMenu* PopupMenu1;
+  QAction* Refresh1;
+  QGroupBox* GroupBox7;
+  TLabel* Label5;
+  QPushButton* Button1;
+  QToolButton* SpeedButton1;
+  TLabel* Label7;
+  TLabel* Label8;
+  QToolButton* SpeedButton2;
+  QPushButton* Button2;
+  TLabel* Label6;
+  QGroupBox* GroupBox8;
+  TRadioGroup* RadioGroup3;
+  QCheckBox* CheckBox1;
+  QGroupBox* GroupBox1;
+  TLabel* Label9;
+  QCheckBox* FN;
+  QCheckBox* HH;
+  QCheckBox* YY;
+  QCheckBox* MM;
+  QCheckBox* DD;
+  QCheckBox* MIN;
+  QCheckBox* SS;
+  QCheckBox* Minus1;
+  QCheckBox* Minus2;
+  QCheckBox* PRE;
+  QCheckBox* SUF;
+  QLineEdit* Edit3;
+  QLineEdit* Edit4;
+  QGroupBox* GroupBox2;
+  TRadioGroup* RadioGroup1;
+  QGroupBox* GroupBox3;
+  TLabel* Label2;
+  TLabel* Label3;
+  TLabel* Label4;
+  TSpinEdit* SpinEdit1;
+  TSpinEdit* SpinEdit2;
+  TSpinEdit* SpinEdit3;
+  QGroupBox* GroupBox6;
+  QPlainTextEdit* Memo1;
+  QGroupBox* GroupBox9;
+  TProgressBar* ProgressBar1;
+  QPushButton* Button3;
+  QAction* N2;
+  QAction* Rename1;
+  TLabel* Label1;
+
+  // Handlers, each given the control that raised the event. An error escaping one is shown
+  // in the error box and the program goes on.
+  void FormCreate(QObject* Sender);
+  void FormActivate(QObject* Sender);
+  void FormClose(QObject* Sender);
+  void PREClick(QObject* Sender);
+  void SUFClick(QObject* Sender);
+  void Edit3Change(QObject* Sender);
+  void Edit4Change(QObject* Sender);
+  void RadioGroup3Click(QObject* Sender);
+  void OsveziPrimer(QObject* Sender);
+  void Ext1Click(QObject* Sender);
+  void Button1Click(QObject* Sender);
+  void Button2Click(QObject* Sender);
+  void SpeedButton1Click(QObject* Sender);
+  void SpeedButton2Click(QObject* Sender);
+  void RadioGroup2Click(QObject* Sender);
+  void Refresh1Click(QObject* Sender);
+  void FileListBox1DblClick(QObject* Sender);
+  void Button3Click(QObject* Sender);
+  void StatusBar1Click(QObject* Sender);
+  void Fotarelontheweb1Click(QObject* Sender);
+  void Quilosutilitiesforum1Click(QObject* Sender);
+  void Donate1Click(QObject* Sender);
+  void About1Click(QObject* Sender);
+
+  // Items of the radio groups, as the handlers and the run read them.
+  enum InputFileTypes { OnlyJpeg = 0, AllFiles = 1 };
+  enum TimeSourceItems { ExifTime = 0, FileTime = 1 };
+
+ protected:
+  void changeEvent(QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  template <class Control, class... Arguments>
+  Control* Make(const char* name, Arguments&&... arguments);
+  void CreateControls();
+  void CreateMenus();
+  void SetStartingStates();
+  void SetFonts();
+  void Wire();
+  template <class Sender, class Signal>
+  void On(Sender* sender, Signal signal, void (TForm1::*handler)(QObject*));
+  // Runs a handler; shows an error escaping it in the error box. False after an error.
+  bool Guarded(const std::function<void()>& handler);
+  void WatchActivation();
+
+  NameOptions ReadNameOptions() const;
+  RunOptions ReadRunOptions() const;
+  static std::string FolderText(const std::string& picked);
+
+  FolderPicker& picker_;
+  MessageBoxes& messages_;
+  ShellOpen& shell_;
+  QWidget* client_;
+  std::vector<QWidget*> controls_;
+  Layout* layout_ = nullptr;
+  bool listRead_ = false;
+  // Whether this window is the program's active one; activation from another application
+  // or back from a modal box does not count as a new activation.
+  bool activeForm_ = false;
+};
+
+}  // namespace fotarel

@@ -1,0 +1,67 @@
+// fotarel-snapshot DIR: draws the main window as the user first sees it into
+// DIR/main-window.png, on Qt's offscreen platform, so that anyone can look at the layout
+// without a desktop.
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QPixmap>
+
+#include <cstdio>
+
+#include "Unit1.h"
+
+namespace {
+
+// Nothing is clicked, so nobody is asked anything.
+class NoPerson : public fotarel::FolderPicker,
+                 public fotarel::MessageBoxes,
+                 public fotarel::ShellOpen {
+ public:
+  bool SelectFolder(const std::string&, std::string& path) override {
+    path.clear();
+    return false;
+  }
+  void Information(const std::string&) override {}
+  bool Confirm(const std::string&) override { return false; }
+  void Error(const std::string& text) override { std::fprintf(stderr, "%s\n", text.c_str()); }
+  void Open(const std::string&) override {}
+};
+
+bool Save(QWidget& window, const QDir& folder, const char* name) {
+  const QString path = folder.filePath(name);
+  if (!window.grab().save(path, "PNG")) {
+    std::fprintf(stderr, "fotarel-snapshot: cannot write %s\n", qPrintable(path));
+    return false;
+  }
+  std::printf("%s\n", qPrintable(path));
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: fotarel-snapshot DIR\n");
+    return 2;
+  }
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication application(argc, argv);
+  QApplication::setApplicationName("Fotarel");
+  const QDir folder(QString::fromLocal8Bit(argv[1]));
+  if (!folder.exists() && !QDir().mkpath(folder.path())) {
+    std::fprintf(stderr, "fotarel-snapshot: cannot create %s\n", argv[1]);
+    return 1;
+  }
+
+  NoPerson nobody;
+  fotarel::TForm1 Form1(nobody, nobody, nobody);
+  Form1.show();
+  // Until the window is active, so that it shows what its activation fills in.
+  QElapsedTimer waited;
+  waited.start();
+  while (!Form1.isActiveWindow() && waited.elapsed() < 2000) {
+    QApplication::processEvents(QEventLoop::AllEvents, 50);
+  }
+  QApplication::processEvents();
+  return Save(Form1, folder, "main-window.png") ? 0 : 1;
+}

@@ -1,0 +1,10 @@
+target_sources(fotarel_ui PRIVATE
+  Text.cpp
+  Controls.cpp
+  SpinEdit.cpp
+  FileListBox.cpp
+  Layout.cpp
+  RunDisplay.cpp
+  Unit1.cpp
+  QtSeams.cpp
+)
