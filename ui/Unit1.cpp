@@ -15,6 +15,9 @@
 #include "Layout.h"
 #include "RunDisplay.h"
 #include "Text.h"
+#include "WebLinks.h"
+#include "about.h"
+#include "reg.h"
 
 namespace fotarel {
 
@@ -28,6 +31,9 @@ const char* const kNoJpegQuestion =
 const char* const kFolderPicture = ":/pictures/folder.png";
 
 enum TimeChangeItems { KeepTime = 0, AddTime = 1, SubtractTime = 2 };
+
+// Where the store keeps this program's values, below the root of the user's hive.
+const char* const kSettingsKey = "Software\\Brenlow\\Fotarel";
 
 }  // namespace
 
@@ -247,6 +253,9 @@ void TForm1::SetStartingStates() {
   Memo1->setUndoRedoEnabled(false);
   ProgressBar1->hide();
   Button3->setText("Rename!");
+
+  StatusBar1->SetPanelText(0, QString::fromUtf8(kAuthorCredit));
+  StatusBar1->SetPanelText(1, QString::fromUtf8(kHomePage));
 }
 
 template <class Sender, class Signal>
@@ -449,24 +458,53 @@ void TForm1::Button3Click(QObject*) {
   if (summary.emptyList) messages_.Information(kNoValidFilesText);
 }
 
-// Start-up, shut-down and the Help menu. The settings store and the About window bring
-// the real bodies; until then creation and close do nothing, and each activation refreshes
-// the example.
+// Start-up and shut-down: the store records the program's presence and version, and keeps
+// the two folders between runs.
 
-void TForm1::FormCreate(QObject*) {}
+std::string ProgramVersion;
+std::uint8_t FirstActivation = 0;
 
-void TForm1::FormActivate(QObject* Sender) { OsveziPrimer(Sender); }
+void TForm1::FormCreate(QObject*) {
+  ProgramVersion = "3.0";
+  FirstActivation = 1;
+  WriteRegString(kSettingsKey, "prisoten", "ja");
+  WriteRegString(kSettingsKey, "verzija", ProgramVersion);
+}
 
-void TForm1::FormClose(QObject*) {}
+// Only the first activation loads the saved folders. A value that cannot be read or a saved
+// input folder that is gone ends the load where it is, without a word: the fields and
+// labels it did not reach keep what they had.
+void TForm1::FormActivate(QObject* Sender) {
+  if (FirstActivation == 1) {
+    try {
+      Edit1->SetPath(ReadRegString(kSettingsKey, "input", platform::HomeFolder()));
+      Edit2->SetPath(ReadRegString(kSettingsKey, "output", platform::HomeFolder()));
+      FileListBox1->SetDirectory(Edit1->Path());
+      Label7->SetCaption(Readable(Edit1->Path()));
+      Label8->SetCaption(Readable(Edit2->Path()));
+    } catch (const std::exception&) {
+    }
+    FirstActivation = 0;
+  }
+  OsveziPrimer(Sender);
+}
 
-void TForm1::StatusBar1Click(QObject*) {}
+// A failed write raises; the close is then cancelled and the error shown.
+void TForm1::FormClose(QObject*) {
+  WriteRegString(kSettingsKey, "input", Edit1->Path());
+  WriteRegString(kSettingsKey, "output", Edit2->Path());
+}
 
-void TForm1::Fotarelontheweb1Click(QObject*) {}
+void TForm1::StatusBar1Click(QObject*) { shell_.Open(kHomePage); }
 
-void TForm1::Quilosutilitiesforum1Click(QObject*) {}
+void TForm1::Fotarelontheweb1Click(QObject*) { shell_.Open(kProductPage); }
 
-void TForm1::Donate1Click(QObject*) {}
+void TForm1::Quilosutilitiesforum1Click(QObject*) { shell_.Open(kForumPage); }
 
-void TForm1::About1Click(QObject*) {}
+void TForm1::Donate1Click(QObject*) { shell_.Open(kDonationsPage); }
+
+void TForm1::About1Click(QObject*) {
+  if (AboutForm) AboutForm->exec();
+}
 
 }  // namespace fotarel

@@ -3,7 +3,9 @@
 
 #include <QMainWindow>
 
+#include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "BatchRun.h"
@@ -23,6 +25,12 @@ class QToolButton;
 namespace fotarel {
 
 class Layout;
+class TAboutForm;
+
+// Set first thing when the main window is created, read by the store and the About window.
+extern std::string ProgramVersion;
+// 1 until the first activation has loaded the saved folders.
+extern std::uint8_t FirstActivation;
 
 class TForm1 : public QMainWindow {
   Q_OBJECT
@@ -93,6 +101,10 @@ class TForm1 : public QMainWindow {
   QAction* N2;
   QAction* Rename1;
   TLabel* Label1;
+
+  // The About window, made after this one (its creation reads ProgramVersion); About...
+  // shows it.
+  TAboutForm* AboutForm = nullptr;
 
   // Handlers, each given the control that raised the event. An error escaping one is shown
   // in the error box and the program goes on.

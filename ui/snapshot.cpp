@@ -1,14 +1,17 @@
 // fotarel-snapshot DIR: draws the main window as the user first sees it into
-// DIR/main-window.png, on Qt's offscreen platform, so that anyone can look at the layout
-// without a desktop.
+// DIR/main-window.png, and the About window into DIR/about-window.png, on Qt's offscreen
+// platform, so that anyone can look at the layout without a desktop. The settings it writes
+// at start-up go to a temporary folder, not the user's.
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QPixmap>
+#include <QTemporaryDir>
 
 #include <cstdio>
 
 #include "Unit1.h"
+#include "about.h"
 
 namespace {
 
@@ -53,8 +56,12 @@ int main(int argc, char* argv[]) {
     return 1;
   }
 
+  QTemporaryDir settings;
+  qputenv("XDG_CONFIG_HOME", settings.path().toLocal8Bit());
+
   NoPerson nobody;
   fotarel::TForm1 Form1(nobody, nobody, nobody);
+  fotarel::TAboutForm AboutForm(nobody, fotarel::ProgramVersion, &Form1);
   Form1.show();
   // Until the window is active, so that it shows what its activation fills in.
   QElapsedTimer waited;
@@ -63,5 +70,8 @@ int main(int argc, char* argv[]) {
     QApplication::processEvents(QEventLoop::AllEvents, 50);
   }
   QApplication::processEvents();
-  return Save(Form1, folder, "main-window.png") ? 0 : 1;
+  if (!Save(Form1, folder, "main-window.png")) return 1;
+  AboutForm.show();
+  QApplication::processEvents();
+  return Save(AboutForm, folder, "about-window.png") ? 0 : 1;
 }

@@ -1,5 +1,9 @@
 // The real main window on the offscreen platform, started in a working folder and with a
-// home folder of its own, both temporary and empty.
+// home folder and a settings store of its own, all temporary and empty.
+//
+// Unless a test asks for the saved folders, the store's "input" value is a number: the
+// first activation's load then stops at once, the window keeps its layout's folders and
+// lists the folder it was started in, which is what the tests of the folders start from.
 #pragma once
 
 #include <QTest>
@@ -9,6 +13,7 @@
 #include <vector>
 
 #include "Folders.h"
+#include "Settings.h"
 #include "StandIns.h"
 #include "TempDir.h"
 #include "Unit1.h"
@@ -17,20 +22,41 @@ namespace fotarel::test {
 
 class WindowFixture {
  public:
-  void Start() {
-    home_ = std::make_unique<TempDir>();
-    start_ = std::make_unique<TempDir>();
-    qputenv("HOME", QByteArray::fromStdString(home_->path()));
+  enum class Store { Unreadable, AsGiven };
+
+  // With Store::AsGiven, call Prepare() first and write the values the test needs.
+  void Start(Store store = Store::Unreadable) {
+    if (!home_) Prepare();
+    if (store == Store::Unreadable) {
+      platform::SetSetting("Software\\Brenlow\\Fotarel", "input",
+                           {platform::kNumberValue, std::string("\x01\0\0\0", 4)});
+    }
     QVERIFY(platform::SetCurrentDirectory(start_->path()) == 0);
     form_ = std::make_unique<TForm1>(seams, seams, seams);
     form_->show();
     QVERIFY(QTest::qWaitForWindowActive(form_.get()));
+  }
+
+  // A new window in the same home, working folder and store, as after a restart.
+  void Restart() {
+    form_ = std::make_unique<TForm1>(seams, seams, seams);
+    form_->show();
+    QVERIFY(QTest::qWaitForWindowActive(form_.get()));
+  }
+
+  // The temporary home, working folder and settings folder, before the window starts.
+  void Prepare() {
+    home_ = std::make_unique<TempDir>();
+    start_ = std::make_unique<TempDir>();
+    qputenv("HOME", QByteArray::fromStdString(home_->path()));
+    qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(home_->path() + "/.config"));
   }
   // Fails the test when the seams' script was not followed exactly.
   void Finish() {
     const std::string unfinished = seams.Unfinished();
     form_.reset();
     platform::SetCurrentDirectory("/");
+    qunsetenv("XDG_CONFIG_HOME");
     start_.reset();
     home_.reset();
     seams.Reset();

@@ -17,6 +17,7 @@
 
 #include <map>
 
+#include "WebLinks.h"
 #include "WindowFixture.h"
 
 using fotarel::TForm1;
@@ -77,7 +78,8 @@ void WindowTest::window() {
   QCOMPARE(form().frameGeometry().topLeft(), QPoint(184, 104));
   QCOMPARE(form().centralWidget()->size(), QSize(701, 644));
   QCOMPARE(form().menuBar()->geometry().bottom() + 1, form().centralWidget()->y());
-  QCOMPARE(form().StatusBar1->PanelText(0), QString());
+  QCOMPARE(form().StatusBar1->PanelText(0), QString::fromUtf8(fotarel::kAuthorCredit));
+  QCOMPARE(form().StatusBar1->PanelText(1), QString::fromUtf8(fotarel::kHomePage));
   QVERIFY(form().StatusBar1->isSizeGripEnabled());
   QCOMPARE(form().StatusBar1->cursor().shape(), Qt::PointingHandCursor);
   QCOMPARE(form().SpeedButton1->toolTip(), QString("Open input folder"));

@@ -1,0 +1,256 @@
+// Start-up, activation and shut-down of the real main window with the real settings store,
+// and the Help menu's links and About window.
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTest>
+#include <QTimer>
+
+#include <filesystem>
+
+#include "JpegBuilder.h"
+#include "Settings.h"
+#include "WebLinks.h"
+#include "WindowFixture.h"
+#include "about.h"
+
+using fotarel::TForm1;
+using fotarel::test::Call;
+using fotarel::test::TempDir;
+using fotarel::test::WindowFixture;
+namespace platform = fotarel::platform;
+
+namespace {
+
+const char* const kKey = "Software\\Brenlow\\Fotarel";
+
+void Store(const char* name, const std::string& data, platform::ValueType type = platform::kTextValue) {
+  platform::SetSetting(kKey, name, {type, data});
+}
+
+std::optional<platform::StoredValue> Stored(const char* name) {
+  return platform::GetSetting(kKey, name);
+}
+
+std::string Text(const std::string& text) { return text + std::string(2, '\0'); }
+
+std::string Caption(QLabel* label) { return label->text().toStdString(); }
+
+}  // namespace
+
+class StartupTest : public QObject {
+  Q_OBJECT
+  WindowFixture fixture;
+  TForm1& form() { return fixture.form(); }
+  auto& seams() { return fixture.seams; }
+
+ private slots:
+  void cleanup() { fixture.Finish(); }
+
+  void firstStart();
+  void savedFolders_data();
+  void savedFolders();
+  void laterActivationDoesNotLoad();
+  void closeSavesAndRestartLoads();
+  void failingStoreKeepsTheWindowOpen();
+  void links_data();
+  void links();
+  void aboutWindow();
+};
+
+// Presence and version are written at creation; with nothing saved, both folders are the
+// home folder and the list shows it.
+void StartupTest::firstStart() {
+  fixture.Start(WindowFixture::Store::AsGiven);
+  QCOMPARE(*Stored("prisoten"), (platform::StoredValue{platform::kTextValue, Text("ja")}));
+  QCOMPARE(Stored("prisoten")->data.size(), std::size_t{4});
+  QCOMPARE(*Stored("verzija"), (platform::StoredValue{platform::kTextValue, Text("3.0")}));
+  QCOMPARE(fotarel::ProgramVersion, std::string("3.0"));
+  QCOMPARE(form().Edit1->Path(), fixture.HomeText());
+  QCOMPARE(form().Edit2->Path(), fixture.HomeText());
+  QCOMPARE(Caption(form().Label7), fixture.HomeText());
+  QCOMPARE(Caption(form().Label8), fixture.HomeText());
+  QCOMPARE(form().FileListBox1->Directory(), fixture.home().path());
+  QCOMPARE(Caption(form().Label1), std::string("20060830-IMAGE.JPG"));
+}
+
+void StartupTest::savedFolders_data() {
+  QTest::addColumn<QString>("input");   // "<photos>" stands for a folder with one photo
+  QTest::addColumn<QString>("output");  // empty: no value
+  QTest::addColumn<bool>("inputIsNumber");
+  QTest::addColumn<QString>("edit1");  // "<home>" the home folder, "<photos>" as above
+  QTest::addColumn<QString>("edit2");
+  QTest::addColumn<QString>("label7");
+  QTest::addColumn<QString>("label8");
+  QTest::addColumn<QString>("listed");  // "<start>" the folder the program started in
+  QTest::newRow("both saved") << "<photos>/" << "/srv/out/\xc3\xa9t\xc3\xa9/" << false
+                              << "<photos>/" << "/srv/out/\xc3\xa9t\xc3\xa9/" << "<photos>/"
+                              << "/srv/out/\xc3\xa9t\xc3\xa9/" << "<photos>";
+  QTest::newRow("output missing") << "<photos>/" << "" << false << "<photos>/" << "<home>"
+                                  << "<photos>/" << "<home>" << "<photos>";
+  QTest::newRow("input of a number type") << "" << "/srv/out/" << true << "<home>" << "<home>"
+                                          << "Label7" << "Label8" << "<start>";
+  QTest::newRow("input folder gone") << "/no/such/folder/" << "/srv/out/" << false
+                                     << "/no/such/folder/" << "/srv/out/" << "Label7"
+                                     << "Label8" << "<start>";
+  QTest::newRow("input empty") << "\x01" << "/srv/out/" << false << "" << "/srv/out/" << ""
+                               << "/srv/out/" << "<start>";
+}
+
+// What the first activation makes of the saved folders.
+void StartupTest::savedFolders() {
+  QFETCH(QString, input);
+  QFETCH(QString, output);
+  QFETCH(bool, inputIsNumber);
+  fixture.Prepare();
+  TempDir photos;
+  photos.Write("IMG_0001.JPG", fotarel::test::CameraJpeg("2006:08:30 18:42:11"));
+  auto expand = [&](QString text) {
+    text.replace("<photos>", QString::fromStdString(photos.path()));
+    text.replace("<home>", QString::fromStdString(fixture.HomeText()));
+    text.replace("<start>", QString::fromStdString(fixture.start().path()));
+    return text.toStdString();
+  };
+  if (inputIsNumber) {
+    Store("input", std::string("\x07\0\0\0", 4), platform::kNumberValue);
+  } else if (input == "\x01") {
+    Store("input", Text(""));
+  } else {
+    // Written without its terminating zero, as another tool may store it.
+    Store("input", expand(input));
+  }
+  if (!output.isEmpty()) Store("output", Text(expand(output)));
+  fixture.Start(WindowFixture::Store::AsGiven);
+
+  QFETCH(QString, edit1);
+  QFETCH(QString, edit2);
+  QFETCH(QString, label7);
+  QFETCH(QString, label8);
+  QFETCH(QString, listed);
+  QCOMPARE(form().Edit1->Path(), expand(edit1));
+  QCOMPARE(form().Edit2->Path(), expand(edit2));
+  QCOMPARE(Caption(form().Label7), expand(label7));
+  QCOMPARE(Caption(form().Label8), expand(label8));
+  QCOMPARE(form().FileListBox1->Directory(), expand(listed));
+}
+
+// Another activation refreshes the example but loads nothing again.
+void StartupTest::laterActivationDoesNotLoad() {
+  fixture.Start(WindowFixture::Store::AsGiven);
+  TempDir other;
+  Store("input", Text(other.path() + "/"));
+  {
+    const QSignalBlocker quiet(form().SUF);
+    form().SUF->setChecked(true);  // the example is now stale
+  }
+  form().Edit4->setText(QString());
+  QWidget elsewhere;
+  elsewhere.show();
+  elsewhere.activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(&elsewhere));
+  form().activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(&form()));
+  QCOMPARE(form().Edit1->Path(), fixture.HomeText());
+  QCOMPARE(form().FileListBox1->Directory(), fixture.home().path());
+  QCOMPARE(Caption(form().Label1), std::string("20060830-IMAGE.JPG"));
+  form().Edit4->setText("_x");  // and the example follows the suffix from here on
+  QCOMPARE(Caption(form().Label1), std::string("20060830-IMAGE_x.JPG"));
+}
+
+// "Exit" writes both folders, character for character; the next start gives them back.
+void StartupTest::closeSavesAndRestartLoads() {
+  fixture.Start(WindowFixture::Store::AsGiven);
+  TempDir in, out;
+  const std::string outName = out.Mkdir("Fotos \xe9t\xe9");  // not UTF-8
+  seams().Pick(in.path());
+  seams().Answer(false);  // no JPEG images there
+  QTest::mouseClick(form().Button1, Qt::LeftButton);
+  seams().Pick(outName);
+  QTest::mouseClick(form().Button2, Qt::LeftButton);
+  form().Ext1->trigger();
+  QVERIFY(!form().isVisible());
+  QCOMPARE(*Stored("input"), (platform::StoredValue{platform::kTextValue, Text(in.path() + "/")}));
+  QCOMPARE(*Stored("output"), (platform::StoredValue{platform::kTextValue, Text(outName + "/")}));
+
+  fixture.Restart();
+  QCOMPARE(form().Edit1->Path(), in.path() + "/");
+  QCOMPARE(form().Edit2->Path(), outName + "/");
+  QCOMPARE(form().FileListBox1->Directory(), in.path());
+}
+
+// A store that cannot be written shows the error and keeps the window open; the next close
+// tries again.
+void StartupTest::failingStoreKeepsTheWindowOpen() {
+  fixture.Start(WindowFixture::Store::AsGiven);
+  const std::string file = platform::SettingsFile();
+  const std::string saved = fotarel::test::ReadFile(file);
+  std::filesystem::remove(file);
+  std::filesystem::create_directory(file);  // nothing can be stored under that name now
+  seams().Expect("Error");
+  form().close();
+  QVERIFY(form().isVisible());
+  QCOMPARE(seams().calls.back(), (Call{"Error", "Failed to set data for 'input'"}));
+
+  std::filesystem::remove(file);
+  fotarel::test::WriteFile(file, saved);
+  form().close();
+  QVERIFY(!form().isVisible());
+  QCOMPARE(Stored("input")->data, Text(fixture.HomeText()));
+  QCOMPARE(Stored("output")->data, Text(fixture.HomeText()));
+}
+
+void StartupTest::links_data() {
+  QTest::addColumn<int>("item");  // of the Help menu's links; -1 for the status bar
+  QTest::addColumn<int>("x");     // where the status bar is clicked
+  QTest::addColumn<QString>("address");
+  QTest::newRow("Fotarel on the web") << 0 << 0 << fotarel::kProductPage;
+  QTest::newRow("forum") << 1 << 0 << fotarel::kForumPage;
+  QTest::newRow("donate") << 2 << 0 << fotarel::kDonationsPage;
+  QTest::newRow("status bar, first panel") << -1 << 10 << fotarel::kHomePage;
+  QTest::newRow("status bar, second panel") << -1 << 400 << fotarel::kHomePage;
+}
+
+// Each link hands exactly one address to the shell.
+void StartupTest::links() {
+  QFETCH(int, item);
+  QFETCH(int, x);
+  QFETCH(QString, address);
+  fixture.Start();
+  seams().Expect("Open");
+  if (item < 0) {
+    QTest::mouseClick(form().StatusBar1, Qt::LeftButton, {}, QPoint(x, 9));
+  } else {
+    QAction* const links[] = {form().Fotarelontheweb1, form().Quilosutilitiesforum1,
+                              form().Donate1};
+    links[item]->trigger();
+  }
+  QCOMPARE(seams().calls, (std::vector<Call>{{"Open", address.toStdString()}}));
+}
+
+// "About..." shows the About window modally; OK closes it, and that is no new activation.
+void StartupTest::aboutWindow() {
+  fixture.Start();
+  fotarel::TAboutForm about(seams(), fotarel::ProgramVersion, &form());
+  form().AboutForm = &about;
+  for (int showing = 0; showing < 2; ++showing) {
+    bool seen = false;
+    QTimer::singleShot(0, [&] {
+      seen = QApplication::activeModalWidget() == &about &&
+             about.Label1->text() == "Fotarel 3.0";
+      QTest::mouseClick(about.Button1, Qt::LeftButton);
+    });
+    {
+      const QSignalBlocker quiet(form().SUF);
+      form().SUF->setChecked(!form().SUF->isChecked());  // a refresh would show
+    }
+    const QString example = form().Label1->text();
+    form().About1->trigger();
+    QVERIFY(seen);
+    QVERIFY(about.isHidden());
+    QCOMPARE(form().Label1->text(), example);
+  }
+}
+
+QTEST_MAIN(StartupTest)
+#include "startup_test.moc"
