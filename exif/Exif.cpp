@@ -67,9 +67,14 @@ class TExif::Reader {
                      : static_cast<std::uint32_t>(U16(p + 2)) << 16 | U16(p);
   }
 
-  Entry ReadEntry(std::uint64_t offset) {
-    const unsigned char* p = Need(offset, 12, "a directory entry");
-    return {U16(p), U32(p + 4), {p[8], p[9], p[10], p[11]}};
+  // Every entry of the directory at `directory`, as many as its count says.
+  template <class OnEntry>
+  void Walk(std::uint64_t directory, const char* what, OnEntry onEntry) {
+    const unsigned count = U16(Need(directory, 2, what));
+    for (unsigned i = 0; i < count; ++i) {
+      const unsigned char* p = Need(directory + 2 + 12 * std::uint64_t{i}, 12, "a directory entry");
+      onEntry(Entry{U16(p), U32(p + 4), {p[8], p[9], p[10], p[11]}});
+    }
   }
 
   // A text entry: up to `count` bytes, ending at the first zero byte. Up to 4 bytes stand in
@@ -208,9 +213,7 @@ std::uint64_t TExif::FindExifSegment(Reader& reader) {
 }
 
 void TExif::ReadIfd0(Reader& reader, std::uint64_t tiff, std::uint64_t directory) {
-  const unsigned count = reader.U16(reader.Need(directory, 2, "the main image directory"));
-  for (unsigned i = 0; i < count; ++i) {
-    const Entry e = reader.ReadEntry(directory + 2 + 12 * std::uint64_t{i});
+  reader.Walk(directory, "the main image directory", [&](const Entry& e) {
     switch (e.tag) {
       case kImageDescription: ImageDescription_ = reader.Text(e, tiff); break;
       case kMake: Make_ = reader.Text(e, tiff); break;
@@ -229,20 +232,18 @@ void TExif::ReadIfd0(Reader& reader, std::uint64_t tiff, std::uint64_t directory
       }
       default: break;
     }
-  }
+  });
 }
 
 void TExif::ReadExifIfd(Reader& reader, std::uint64_t tiff, std::uint64_t directory) {
-  const unsigned count = reader.U16(reader.Need(directory, 2, "the Exif directory"));
-  for (unsigned i = 0; i < count; ++i) {
-    const Entry e = reader.ReadEntry(directory + 2 + 12 * std::uint64_t{i});
+  reader.Walk(directory, "the Exif directory", [&](const Entry& e) {
     switch (e.tag) {
       case kDateTimeOriginal: DateTimeOriginal_ = reader.Text(e, tiff); break;
       case kDateTimeDigitized: DateTimeDigitized_ = reader.Text(e, tiff); break;
       case kUserComment: UserComment_ = reader.Text(e, tiff); break;
       default: break;
     }
-  }
+  });
 }
 
 }  // namespace fotarel

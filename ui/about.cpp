@@ -20,9 +20,11 @@ namespace fotarel {
 
 namespace {
 
-// "MS Sans Serif" is not on Linux; DejaVu Sans is the nearest face of its kind.
+// "MS Sans Serif" is not on Linux; DejaVu Sans is the nearest face of its kind, and its
+// condensed width (as in the main window) keeps each paragraph on its line.
 QFont WindowFont(int pixels, bool bold = false) {
   QFont font("DejaVu Sans");
+  font.setStretch(QFont::SemiCondensed);
   font.setPixelSize(pixels);
   font.setBold(bold);
   return font;
