@@ -29,7 +29,9 @@ struct Form1Design {
   static constexpr QSize kClient{701, 644};     // below the menu bar
   static constexpr int kFontPixels = 10;
   static constexpr int kRenameButtonFontPixels = 11;
-  static constexpr int kLogFontPixels = 7;
+  // The design's log face is a 7-pixel raster face whose letters fill their cells; a
+  // scalable face needs 10 pixels for letters of that height.
+  static constexpr int kLogFontPixels = 10;
   static constexpr int kFileListRowHeight = 13;
   static constexpr int kCreditPanelWidth = 180;
   static constexpr QSize kFolderPicture{25, 25};
