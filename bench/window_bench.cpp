@@ -3,8 +3,8 @@
 //   `find DIR -maxdepth 1 -type f | sort -f` (goal: at most 3 times its time);
 // - a run of 10,000 photos started from the window, against the same run by fotarel-cli
 //   (goal: at most 1.3 times its time), and against the engine alone in this process.
-// The folders are made once, in $TMPDIR; the photos are hard links to the corpus's camera
-// photos under distinct names, so every copy is a real one of a real photo.
+// The folders are made once, in $TMPDIR; the photos are hard links to (or copies of) the
+// corpus's camera photos under distinct names, so every copy is a real one of a real photo.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -73,7 +73,11 @@ const fs::path& PhotoFolder() {
       const fs::path& photo = photos[static_cast<std::size_t>(i) % photos.size()];
       char prefix[16];
       std::snprintf(prefix, sizeof prefix, "P%05d_", i);
-      fs::create_hard_link(photo, path / (prefix + photo.filename().string()));
+      const fs::path name = path / (prefix + photo.filename().string());
+      // A link where the corpus allows one; a copy across file systems or where it does not.
+      std::error_code linked;
+      fs::create_hard_link(photo, name, linked);
+      if (linked) fs::copy_file(photo, name);
     }
     return path;
   }();
