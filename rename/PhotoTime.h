@@ -5,7 +5,7 @@
 
 namespace fotarel {
 
-// Plain fields, no calendar: a source may store a month of 13, a shift a day of 32.
+// Plain fields: a source may store a month of 13 or a day of 45, which no calendar holds.
 struct TPhotoTime {
   std::int32_t Year = 0;
   std::int32_t Month = 0;

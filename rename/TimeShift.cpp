@@ -2,16 +2,20 @@
 
 #include <charconv>
 #include <cstdlib>
+#include <limits>
 
 namespace fotarel {
 
 namespace {
 
+constexpr std::int64_t kSecondsPerDay = 86400;
+
 struct Amounts {
   std::int64_t hours, minutes, seconds;
 };
 
-// Carries at most once from seconds and minutes, then moves whole days out of the hours.
+// Field by field, for a time that names no calendar moment (month 13, day 45, hour 25):
+// carries at most once from seconds and minutes, then moves whole days out of the hours.
 void Add(TPhotoTime& t, const Amounts& a) {
   std::int64_t hour = t.Hour + a.hours, minute = t.Minute + a.minutes,
                second = t.Second + a.seconds, day = t.Day;
@@ -40,24 +44,101 @@ void Subtract(TPhotoTime& t, const Amounts& a) {
   t.Second = static_cast<std::int32_t>(second);
 }
 
+void ShiftFieldByField(TPhotoTime& t, ShiftMode mode, std::int64_t total) {
+  const bool forward = total > 0 || (total == 0 && mode == ShiftMode::Add);
+  const std::int64_t span = std::llabs(total);
+  const Amounts amounts{span / 3600, span % 3600 / 60, span % 60};
+  if (forward) {
+    Add(t, amounts);
+  } else {
+    Subtract(t, amounts);
+  }
+}
+
+// The proleptic Gregorian calendar in 64 bits, so that every 32-bit year and every shift
+// the fields can hold stay exact. Years are counted in eras of 400 years (146097 days) and,
+// within an era, from 1 March, so that a leap day is the last day of its year.
+bool IsLeapYear(std::int64_t y) {
+  return y % 4 == 0 && (y % 100 != 0 || y % 400 == 0);
+}
+
+int DaysInMonth(std::int64_t y, int m) {
+  static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  return m == 2 && IsLeapYear(y) ? 29 : kDays[m - 1];
+}
+
+bool IsCalendarMoment(const TPhotoTime& t) {
+  return t.Month >= 1 && t.Month <= 12 && t.Day >= 1 && t.Day <= DaysInMonth(t.Year, t.Month) &&
+         t.Hour >= 0 && t.Hour <= 23 && t.Minute >= 0 && t.Minute <= 59 && t.Second >= 0 &&
+         t.Second <= 59;
+}
+
+std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {
+  return a / b - (a % b < 0 ? 1 : 0);
+}
+
+// Days since 1 January 1970.
+std::int64_t DaysFromCivil(std::int64_t y, int m, int d) {
+  y -= m <= 2;
+  const std::int64_t era = FloorDiv(y, 400);
+  const std::int64_t yearOfEra = y - era * 400;
+  const std::int64_t dayOfYear = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + d - 1;
+  const std::int64_t dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+  return era * 146097 + dayOfEra - 719468;
+}
+
+struct CivilDate {
+  std::int64_t year;
+  int month, day;
+};
+
+CivilDate CivilFromDays(std::int64_t days) {
+  days += 719468;
+  const std::int64_t era = FloorDiv(days, 146097);
+  const std::int64_t dayOfEra = days - era * 146097;
+  const std::int64_t yearOfEra =
+      (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+  const std::int64_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+  const std::int64_t monthFromMarch = (5 * dayOfYear + 2) / 153;
+  const int day = static_cast<int>(dayOfYear - (153 * monthFromMarch + 2) / 5 + 1);
+  const int month = static_cast<int>(monthFromMarch < 10 ? monthFromMarch + 3 : monthFromMarch - 9);
+  return {yearOfEra + era * 400 + (month <= 2), month, day};
+}
+
+// False, leaving `t` alone, when the year that results does not fit the field.
+bool ShiftAlongTheCalendar(TPhotoTime& t, std::int64_t total) {
+  const std::int64_t moment = DaysFromCivil(t.Year, t.Month, t.Day) * kSecondsPerDay +
+                              t.Hour * 3600 + t.Minute * 60 + t.Second + total;
+  const std::int64_t days = FloorDiv(moment, kSecondsPerDay);
+  const std::int64_t time = moment - days * kSecondsPerDay;
+  const CivilDate date = CivilFromDays(days);
+  if (date.year < std::numeric_limits<std::int32_t>::min() ||
+      date.year > std::numeric_limits<std::int32_t>::max())
+    return false;
+  t = {static_cast<std::int32_t>(date.year),
+       date.month,
+       date.day,
+       static_cast<std::int32_t>(time / 3600),
+       static_cast<std::int32_t>(time % 3600 / 60),
+       static_cast<std::int32_t>(time % 60)};
+  return true;
+}
+
+// The whole shift as one signed span: a negative hour count or a typed 75 minutes move the
+// time the way the user meant instead of leaving 75 in the name.
+std::int64_t SpanSeconds(const ShiftOptions& shift) {
+  const std::int64_t total =
+      std::int64_t{shift.hours} * 3600 + std::int64_t{shift.minutes} * 60 + shift.seconds;
+  return shift.mode == ShiftMode::Subtract ? -total : total;
+}
+
 }  // namespace
 
 void ShiftPhotoTime(TPhotoTime& PhotoTime, const ShiftOptions& shift) {
   if (shift.mode == ShiftMode::Keep) return;
-  // The amounts as one signed span, split again into hours, minutes and seconds: amounts
-  // within the fields' limits come out as they went in, and a negative hour count or a typed
-  // 75 minutes move the time the way the user meant instead of leaving 75 in the name.
-  std::int64_t total = std::int64_t{shift.hours} * 3600 + std::int64_t{shift.minutes} * 60 +
-                       shift.seconds;
-  if (shift.mode == ShiftMode::Subtract) total = -total;
-  const bool forward = total > 0 || (total == 0 && shift.mode == ShiftMode::Add);
-  const std::int64_t span = std::llabs(total);
-  const Amounts amounts{span / 3600, span % 3600 / 60, span % 60};
-  if (forward) {
-    Add(PhotoTime, amounts);
-  } else {
-    Subtract(PhotoTime, amounts);
-  }
+  const std::int64_t total = SpanSeconds(shift);
+  if (IsCalendarMoment(PhotoTime) && ShiftAlongTheCalendar(PhotoTime, total)) return;
+  ShiftFieldByField(PhotoTime, shift.mode, total);
 }
 
 std::optional<std::int32_t> ParseWholeNumber(std::string_view text) {

@@ -19,7 +19,10 @@ struct ShiftOptions {
   std::int32_t seconds = 0;
 };
 
-// Changes Day, Hour, Minute and Second in place; Month and Year never change.
+// Moves the time in place by the whole shift, along the calendar: across days, months and
+// years, leap days included. A time that names no calendar moment (month 13, day 45, hour 25)
+// is moved field by field instead: seconds and minutes carry at most once, whole days move out
+// of the hours, and Month and Year stay as they are.
 void ShiftPhotoTime(TPhotoTime& PhotoTime, const ShiftOptions& shift);
 
 // A whole decimal number with an optional leading sign, in 32 bits; nullopt for anything
