@@ -25,6 +25,7 @@ constexpr std::uint16_t kUserComment = 0x9286;
 // Most photos keep their whole Exif header, texts included, in the first few kilobytes.
 constexpr std::size_t kHeadSize = 16 * 1024;
 constexpr std::size_t kWindowSize = 8 * 1024;
+constexpr std::uint64_t kMaxText = 64 * 1024;
 
 struct Entry {
   std::uint16_t tag;
@@ -83,12 +84,11 @@ class TExif::Reader {
   std::string Text(const Entry& e, std::uint64_t base) {
     if (e.count <= 4) {
       const auto* p = e.field.data();
-      return std::string(reinterpret_cast<const char*>(p),
-                         std::find(p, p + e.count, 0) - p);
+      return std::string(reinterpret_cast<const char*>(p), std::find(p, p + e.count, 0) - p);
     }
     std::string text;
     std::uint64_t at = base + U32(e.field.data());
-    for (std::uint64_t left = e.count; left > 0;) {
+    for (std::uint64_t left = std::min<std::uint64_t>(e.count, TextRoom(at)); left > 0;) {
       const std::size_t n = static_cast<std::size_t>(
           std::min({left, std::uint64_t{kWindowSize}, Available(at)}));
       if (n == 0) return {};
@@ -102,9 +102,18 @@ class TExif::Reader {
     return text;
   }
 
+  // Where the Exif segment ends, as its length field says.
+  std::uint64_t segmentEnd = 0;
   bool bigEndian = false;
 
  private:
+  // No Exif text is longer than the segment that holds it, whose length field gives at most
+  // 64 KiB; the stored count (up to 4 GiB) bounds nothing. A text that starts outside the
+  // segment, as in a file whose length field is damaged, gets the same 64 KiB at most.
+  std::uint64_t TextRoom(std::uint64_t at) const {
+    return at < segmentEnd ? segmentEnd - at : kMaxText;
+  }
+
   std::uint64_t Available(std::uint64_t at) const {
     return at < file_.size() ? file_.size() - at : 0;
   }
@@ -178,8 +187,9 @@ void TExif::ReadFromFile(const std::string& path) {
   if (tiff == 0) return;
   HasExif_ = true;
   const unsigned char* header = reader.Need(tiff, 8, "the TIFF header");
-  if (std::memcmp(header, "II", 2) != 0 && std::memcmp(header, "MM", 2) != 0) return;
-  reader.bigEndian = header[0] == 'M';
+  // Any byte-order mark other than "MM" reads as "II", the order most writers use: a damaged
+  // mark leaves the rest of the header, and the date in it, readable.
+  reader.bigEndian = std::memcmp(header, "MM", 2) == 0;
   ReadIfd0(reader, tiff, tiff + reader.U32(header + 4));
   if (ExifIFDOffset_ != 0) ReadExifIfd(reader, tiff, tiff + ExifIFDOffset_);
 }
@@ -206,7 +216,10 @@ std::uint64_t TExif::FindExifSegment(Reader& reader) {
     if (length < 2) return 0;
     if (m[1] == 0xE1 && length >= 8) {
       const unsigned char* id = reader.Need(at + 4, 6, "the Exif segment");
-      if (std::memcmp(id, "Exif\0\0", 6) == 0) return at + 10;
+      if (std::memcmp(id, "Exif\0\0", 6) == 0) {
+        reader.segmentEnd = at + 2 + length;
+        return at + 10;
+      }
     }
     at += 2 + length;
   }

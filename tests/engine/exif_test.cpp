@@ -1,11 +1,19 @@
 #include "Exif.h"
 
 #include <gtest/gtest.h>
+#include <grp.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
+#include <optional>
 #include <random>
 #include <sstream>
 
@@ -103,10 +111,18 @@ struct Fields {
   std::string orientationText = "Normal";
 };
 
+// Bytes written over the built file, at an offset from its TIFF header, for a damage that
+// the builder does not make.
+struct Patch {
+  std::size_t atTiff = 0;
+  std::string bytes;
+};
+
 struct FixtureCase {
   std::string_view name;
   JpegBuilder builder;
   Fields expected;
+  std::optional<Patch> patch;
 };
 
 std::vector<FixtureCase> FixtureCases() {
@@ -168,6 +184,18 @@ std::vector<FixtureCase> FixtureCases() {
       {"orientation 9 is Unknown", JpegBuilder().Ifd0Raw(0x0112, 3, 1, 9),
        {.orientation = 9, .orientationText = "Unknown"}},
       {"no Exif segment", JpegBuilder().Jfif().WithoutExif(), {.hasExif = false}},
+      {"byte-order mark XX reads as II", JpegBuilder().Ifd0Text(0x010F, "Canon").Date(d),
+       {.date = d, .make = "Canon"}, Patch{0, "XX"}},
+      {"byte-order mark Mm reads as II", JpegBuilder().Ifd0Text(0x010F, "Canon").Date(d),
+       {.date = d, .make = "Canon"}, Patch{0, "Mm"}},
+      // Counts cut by one: the entry just past the stored count is data, not an entry.
+      {"IFD0 entry past its count",
+       JpegBuilder().Ifd0Text(0x010F, "Canon").Ifd0Text(0x0110, "EOS"),
+       {.make = "Canon"}, Patch{8, std::string("\x01\x00", 2)}},
+      {"Exif entry past its count",
+       JpegBuilder().ExifText(0x9004, "2004:05:06 07:08:10").Date(d),
+       {.date = "", .digitized = "2004:05:06 07:08:10"},
+       Patch{8 + 2 + 12 + 4 /* IFD0 holds only the pointer */, std::string("\x01\x00", 2)}},
   };
 }
 
@@ -175,7 +203,10 @@ TEST(ExifFixtures, FieldsOfEachLayout) {
   test::TempDir dir;
   for (const auto& c : FixtureCases()) {
     SCOPED_TRACE(c.name);
-    const std::string path = dir.Write("photo.jpg", c.builder.Build());
+    std::string bytes = c.builder.Build();
+    if (c.patch)
+      bytes.replace(c.builder.TiffBase() + c.patch->atTiff, c.patch->bytes.size(), c.patch->bytes);
+    const std::string path = dir.Write("photo.jpg", bytes);
     TExif exif;
     EXPECT_NO_THROW(exif.ReadFromFile(path));
     const Fields& e = c.expected;
@@ -242,17 +273,61 @@ TEST(ExifFixtures, DateReadBeforeTheFileEndsIsKept) {
   EXPECT_EQ(exif.DateTimeOriginal(), "2004:05:06 07:08:09");
 }
 
+// The token start of scan and end of image that the builder puts after the Exif segment.
+constexpr std::size_t kAfterExifSegment = 14;
+
 TEST(ExifFixtures, TextRunningIntoTheEndOfTheFileIsEmpty) {
   JpegBuilder b;
   b.Date("2004:05:06 07:08:09").ExifText(0x9286, "no zero byte, no end", 0xFFFFFFFFu);
   const std::string built = b.Build();
   test::TempDir dir;
-  // Cut right after the comment, the last bytes of the Exif segment.
-  const std::string path = dir.Write("cut.jpg", built.substr(0, built.size() - 14));
+  // Cut inside the comment, the last bytes of the Exif segment: the file ends before the
+  // segment does.
+  const std::string path =
+      dir.Write("cut.jpg", built.substr(0, built.size() - kAfterExifSegment - 5));
   TExif exif;
   EXPECT_NO_THROW(exif.ReadFromFile(path));
   EXPECT_EQ(exif.DateTimeOriginal(), "2004:05:06 07:08:09");
   EXPECT_EQ(exif.UserComment(), "");
+}
+
+// A text of count 2^32 - 1 without a zero byte, in a file of 2 GiB (sparse, so it takes no
+// disk) whose bytes after the Exif segment run on for 1 MiB without a zero: the text stops at
+// the end of its segment, or after 64 KiB when it starts outside the segment, instead of
+// running on through the file.
+TEST(ExifFixtures, TextsStopAtTheEndOfTheirSegment) {
+  const std::string d = "2004:05:06 07:08:09";
+  const std::size_t runOn = 1 << 20;
+  const std::size_t segmentEnd =
+      JpegBuilder().Date(d).ExifRaw(0x9286, 2, 0xFFFFFFFFu, 0).Build().size() - kAfterExifSegment;
+  const std::uint32_t pastTheSegment =
+      static_cast<std::uint32_t>(segmentEnd - JpegBuilder().TiffBase() + 16);
+  struct Case {
+    std::string_view name;
+    JpegBuilder builder;
+    std::string comment;
+  } cases[] = {
+      {"text at the segment's end",
+       JpegBuilder().Date(d).ExifText(0x9286, "no zero byte, no end", 0xFFFFFFFFu),
+       "no zero byte, no end"},
+      {"text outside the segment",
+       JpegBuilder().Date(d).ExifRaw(0x9286, 2, 0xFFFFFFFFu, pastTheSegment),
+       std::string(64 * 1024, 'A')},
+  };
+  test::TempDir dir;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string built = c.builder.Build();
+    const std::string path = dir.Write(
+        "huge.jpg", built.substr(0, built.size() - kAfterExifSegment) + std::string(runOn, 'A'));
+    ASSERT_EQ(::truncate(path.c_str(), off_t{2} << 30), 0) << std::strerror(errno);
+    TExif exif;
+    EXPECT_NO_THROW(exif.ReadFromFile(path));
+    EXPECT_EQ(exif.DateTimeOriginal(), d);
+    // The length first: a text that ran on would print a megabyte.
+    ASSERT_EQ(exif.UserComment().size(), c.comment.size());
+    EXPECT_TRUE(exif.UserComment() == c.comment);
+  }
 }
 
 // Damaged headers, made by changing bytes of a real camera header at random, end cleanly:
@@ -279,13 +354,53 @@ TEST(ExifFixtures, RandomlyDamagedHeadersEndCleanly) {
   }
 }
 
+// Runs `check` in a forked child that has no more rights over the files than their modes
+// give: root, who may open any file for writing whatever its mode, first becomes nobody.
+// The folder is opened to others so that nobody can reach its files.
+enum class ChildResult { Passed, Failed, CannotDropPrivileges };
+
+ChildResult InUnprivilegedChild(const test::TempDir& dir, const std::function<bool()>& check) {
+  ::chmod(dir.path().c_str(), 0755);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    if (::geteuid() == 0 &&
+        (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0))
+      ::_exit(2);
+    bool passed = false;
+    try {
+      passed = check();
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "%s\n", e.what());
+    }
+    ::_exit(passed ? 0 : 1);
+  }
+  int status = 0;
+  if (pid < 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
+    return ChildResult::Failed;
+  return WEXITSTATUS(status) == 0   ? ChildResult::Passed
+         : WEXITSTATUS(status) == 2 ? ChildResult::CannotDropPrivileges
+                                    : ChildResult::Failed;
+}
+
+// The reader never asks for more than reading: a photo that may not be written, on
+// read-only media, say, still gives its date.
 TEST(ExifFile, ReadOnlyPhotoIsRead) {
   test::TempDir dir;
   const std::string path = dir.Write("ro.jpg", test::CameraJpeg("2004:05:06 07:08:09"));
   ::chmod(path.c_str(), 0444);
-  TExif exif;
-  exif.ReadFromFile(path);
-  EXPECT_EQ(exif.DateTimeOriginal(), "2004:05:06 07:08:09");
+  const ChildResult result = InUnprivilegedChild(dir, [&] {
+    if (::access(path.c_str(), W_OK) == 0 || errno != EACCES) {
+      std::fprintf(stderr, "the child may write %s: mode 0444 stops nothing here\n", path.c_str());
+      return false;
+    }
+    TExif exif;
+    exif.ReadFromFile(path);
+    if (exif.DateTimeOriginal() == "2004:05:06 07:08:09") return true;
+    std::fprintf(stderr, "read \"%s\"\n", exif.DateTimeOriginal().c_str());
+    return false;
+  });
+  if (result == ChildResult::CannotDropPrivileges) GTEST_SKIP() << "cannot become nobody";
+  EXPECT_EQ(result, ChildResult::Passed) << "the child's messages are above";
 }
 
 // A name that is no regular file changes nothing, whatever was read before.
@@ -304,15 +419,23 @@ TEST(ExifFile, NotPresentLeavesTheFields) {
 }
 
 TEST(ExifFile, UnreadableFileClearsAndThrows) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root reads every file";
   test::TempDir dir;
   const std::string photo = dir.Write("a.jpg", test::CameraJpeg("2004:05:06 07:08:09"));
   const std::string locked = dir.Write("b.jpg", test::CameraJpeg("2005:01:01 00:00:00"));
   ::chmod(locked.c_str(), 0);
-  TExif exif;
-  exif.ReadFromFile(photo);
-  EXPECT_THROW(exif.ReadFromFile(locked), ExifReadError);
-  EXPECT_EQ(exif.DateTimeOriginal(), "");
+  const ChildResult result = InUnprivilegedChild(dir, [&] {
+    TExif exif;
+    exif.ReadFromFile(photo);
+    try {
+      exif.ReadFromFile(locked);
+    } catch (const ExifReadError&) {
+      return exif.DateTimeOriginal().empty();
+    }
+    std::fprintf(stderr, "no ExifReadError for %s\n", locked.c_str());
+    return false;
+  });
+  if (result == ChildResult::CannotDropPrivileges) GTEST_SKIP() << "cannot become nobody";
+  EXPECT_EQ(result, ChildResult::Passed) << "the child's messages are above";
 }
 
 }  // namespace
