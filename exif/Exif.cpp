@@ -78,9 +78,9 @@ class TExif::Reader {
     }
   }
 
-  // A text entry: up to `count` bytes, ending at the first zero byte. Up to 4 bytes stand in
-  // the value field itself; longer texts at base + offset. A text that runs into the end of
-  // the file before either stop is empty.
+  // A text entry: up to `count` bytes and no further than TextRoom, ending at the first zero
+  // byte. Up to 4 bytes stand in the value field itself; longer texts at base + offset. A text
+  // that runs into the end of the file before any of these stops is empty.
   std::string Text(const Entry& e, std::uint64_t base) {
     if (e.count <= 4) {
       const auto* p = e.field.data();
