@@ -441,9 +441,9 @@ void ReplaceFile(const std::string& file, std::string_view text) {
 }
 
 // Reads, changes and replaces the store under the lock. `change` returns false when it left
-// the hive as it was, and nothing is written then.
-// A store that was not wholly understood is kept aside first and then rewritten with what
-// was understood, so that it is kept aside once, not at every write.
+// the hive as it was, and nothing is written then. A store that was not wholly understood is
+// kept aside and rewritten with what was understood all the same, so that it is kept aside
+// once, not at every write.
 void UpdateStore(const std::function<bool(Hive&)>& change) {
   const std::string folder = SettingsFolder();
   MakeFolders(folder);

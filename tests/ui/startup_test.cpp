@@ -271,8 +271,10 @@ void StartupTest::aboutWindow() {
     form().About1->trigger();
     QVERIFY(seen);
     QVERIFY(about.isHidden());
-    QVERIFY(QTest::qWaitForWindowActive(&form()));
-    QCoreApplication::processEvents();
+    // The desktop gives the focus back to the main window (the offscreen platform leaves
+    // that to the program): no new activation, so no refresh.
+    form().activateWindow();
+    QTRY_COMPARE(QGuiApplication::focusWindow(), form().windowHandle());
     QCOMPARE(form().Label1->text(), example);
     form().OsveziPrimer(nullptr);
     QVERIFY2(form().Label1->text() != example, "a refresh would have shown");
