@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -208,31 +209,49 @@ bool ParseValueLine(std::string_view line, Values& values) {
   return true;
 }
 
-// The hive in `text`, or nothing when any line is not understood. An empty file is an empty
-// hive: there is nothing in it to lose.
-std::optional<Hive> ParseHive(std::string_view text) {
+struct Parsed {
   Hive hive;
-  if (text.empty()) return hive;
+  bool complete = true;  // false: some line was not understood and was left out
+};
+
+std::string_view TrimBlanks(std::string_view line) {
+  while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
+  while (!line.empty() && (line.back() == ' ' || line.back() == '\t')) line.remove_suffix(1);
+  return line;
+}
+
+// The hive in `text`, or nothing when it is no settings file at all (its first line is not
+// the header). Editors and other tools leave a UTF-8 byte-order mark, CRLF line ends and
+// blanks around lines; all are taken as they are meant. A line that is still not understood
+// is left out, and so are the values of a key line that is not understood; every other
+// value is read. An empty file is an empty hive: there is nothing in it to lose.
+std::optional<Parsed> ParseHive(std::string_view text) {
+  Parsed parsed;
+  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+  if (text.empty()) return parsed;
   Values* current = nullptr;
   bool first = true;
   while (!text.empty()) {
     const std::size_t end = std::min(text.find('\n'), text.size());
-    const std::string_view line = text.substr(0, end);
+    std::string_view line = text.substr(0, end);
     text.remove_prefix(std::min(end + 1, text.size()));
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    line = TrimBlanks(line);
     if (first) {
       if (line != kHeader) return std::nullopt;
       first = false;
     } else if (line.empty() || line.front() == '#') {
       continue;
-    } else if (line.front() == '[' && line.back() == ']' && line.size() > 2) {
+    } else if (line.front() == '[' && line.back() == ']') {
       const std::string_view key = line.substr(1, line.size() - 2);
-      if (!IsValidKey(key)) return std::nullopt;
-      current = &hive.try_emplace(std::string(key)).first->second;
+      current =
+          IsValidKey(key) ? &parsed.hive.try_emplace(std::string(key)).first->second : nullptr;
+      if (!current) parsed.complete = false;
     } else if (!current || !ParseValueLine(line, *current)) {
-      return std::nullopt;
+      parsed.complete = false;
     }
   }
-  return hive;
+  return parsed;
 }
 
 // ---- files ---------------------------------------------------------------------------------
@@ -243,14 +262,15 @@ std::optional<Hive> ParseHive(std::string_view text) {
 
 struct Loaded {
   bool exists = false;
-  std::optional<Hive> hive;  // nothing: the file exists but is damaged
+  std::string text;
+  std::optional<Parsed> parsed;  // nothing: the file exists but is no settings file
 };
 
 // ENOTDIR too means nothing is stored: some part of the folder path is a plain file.
 Loaded LoadStore(const std::string& file) {
   const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
-    if (errno == ENOENT || errno == ENOTDIR) return {false, Hive{}};
+    if (errno == ENOENT || errno == ENOTDIR) return {false, {}, Parsed{}};
     Fail("cannot open", file, errno);
   }
   struct stat st;
@@ -271,7 +291,8 @@ Loaded LoadStore(const std::string& file) {
   }
   ::close(fd);
   if (error != 0) Fail("cannot read", file, error);
-  return {true, ParseHive(text)};
+  std::optional<Parsed> parsed = ParseHive(text);
+  return {true, std::move(text), std::move(parsed)};
 }
 
 // The folder and its parents, made private to the user where this creates them.
@@ -319,22 +340,6 @@ std::string Timestamp() {
   return text;
 }
 
-// Keeps a damaged store under a name that says so. A hard link leaves the file in place
-// until the new one replaces it; where links are not possible, it is renamed.
-void KeepDamaged(const std::string& file) {
-  const std::string base = file + ".damaged-" + Timestamp();
-  for (int n = 0; n < 1000; ++n) {
-    const std::string aside = n == 0 ? base : base + "-" + std::to_string(n);
-    if (::link(file.c_str(), aside.c_str()) == 0) return;
-    if (errno == EEXIST) continue;
-    struct stat st;
-    if (::lstat(aside.c_str(), &st) == 0) continue;
-    if (::rename(file.c_str(), aside.c_str()) == 0) return;
-    Fail("cannot keep the damaged settings file", file, errno);
-  }
-  Fail("cannot keep the damaged settings file", file, EEXIST);
-}
-
 bool WriteAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t n = ::write(fd, bytes.data(), bytes.size());
@@ -345,28 +350,83 @@ bool WriteAll(int fd, std::string_view bytes) {
   return true;
 }
 
-constexpr std::string_view kTemporaryPrefix = "settings.new-";
+// Keeps the bytes of a store that was not wholly understood in a file of their own in the
+// settings folder, so that nothing a user wrote there is lost when the store is rewritten.
+// A copy rather than a link or a rename: the store may be a symbolic link, whose target
+// is to stay where it is.
+void KeepAside(const std::string& folder, std::string_view text) {
+  const std::string base = folder + "/settings.damaged-" + Timestamp();
+  for (int n = 0; n < 1000; ++n) {
+    const std::string aside = n == 0 ? base : base + "-" + std::to_string(n);
+    const int fd = ::open(aside.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0 && errno == EEXIST) continue;
+    if (fd < 0) Fail("cannot keep the damaged settings file as", aside, errno);
+    int error = 0;
+    if (!WriteAll(fd, text) || ::fsync(fd) != 0) error = errno;
+    if (::close(fd) != 0 && error == 0) error = errno;
+    if (error == 0) return;
+    ::unlink(aside.c_str());
+    Fail("cannot keep the damaged settings file as", aside, error);
+  }
+  Fail("cannot keep the damaged settings file in", folder, EEXIST);
+}
+
+std::string FolderOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string NameOf(const std::string& path) {
+  return path.substr(path.rfind('/') + 1);
+}
+
+// Where a chain of symbolic links from `path` ends: the file to replace, so that a store
+// kept elsewhere by a dot-file manager stays linked. The end need not exist yet.
+std::string FinalTarget(std::string path) {
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+    std::string target(PATH_MAX, '\0');
+    const ssize_t n = ::readlink(path.c_str(), target.data(), target.size());
+    if (n < 0) Fail("cannot read the link", path, errno);
+    if (static_cast<std::size_t>(n) >= target.size())
+      Fail("cannot read the link", path, ENAMETOOLONG);
+    target.resize(static_cast<std::size_t>(n));
+    path = target.starts_with('/') ? target : FolderOf(path) + "/" + target;
+  }
+  Fail("cannot follow the links of", path, ELOOP);
+}
+
+// A temporary file beside `file`, named after it.
+std::string TemporaryPrefix(const std::string& file) {
+  return NameOf(file) + ".new-";
+}
 
 // Temporary files exist only while their writer holds the lock, so any found under the lock
 // were left by a writer that died.
-void RemoveStaleTemporaries(const std::string& folder) {
-  DIR* dir = ::opendir(folder.c_str());
+void RemoveStaleTemporaries(const std::string& file) {
+  DIR* dir = ::opendir(FolderOf(file).c_str());
   if (!dir) return;
+  const std::string prefix = TemporaryPrefix(file);
   while (const dirent* entry = ::readdir(dir)) {
-    if (std::string_view(entry->d_name).starts_with(kTemporaryPrefix))
+    if (std::string_view(entry->d_name).starts_with(prefix))
       ::unlinkat(::dirfd(dir), entry->d_name, 0);
   }
   ::closedir(dir);
 }
 
 // The new store is complete on disk before it takes the old one's name, so a crash or a
-// full disk at any point leaves one whole file under that name.
-void ReplaceFile(const std::string& folder, const std::string& file, std::string_view text) {
-  std::string temporary = folder + "/" + std::string(kTemporaryPrefix) + "XXXXXX";
+// full disk at any point leaves one whole file under that name. It is made in the file's
+// own folder, where the rename can replace it, and keeps the old file's permissions.
+void ReplaceFile(const std::string& file, std::string_view text) {
+  const std::string folder = FolderOf(file);
+  std::string temporary = folder + "/" + TemporaryPrefix(file) + "XXXXXX";
   const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
   if (fd < 0) Fail("cannot create", temporary, errno);
   int error = 0;
-  if (!WriteAll(fd, text) || ::fsync(fd) != 0) error = errno;
+  struct stat old;
+  if (::stat(file.c_str(), &old) == 0 && ::fchmod(fd, old.st_mode & 07777) != 0) error = errno;
+  if (error == 0 && (!WriteAll(fd, text) || ::fsync(fd) != 0)) error = errno;
   if (::close(fd) != 0 && error == 0) error = errno;
   if (error == 0 && ::rename(temporary.c_str(), file.c_str()) != 0) error = errno;
   if (error != 0) {
@@ -381,18 +441,21 @@ void ReplaceFile(const std::string& folder, const std::string& file, std::string
 }
 
 // Reads, changes and replaces the store under the lock. `change` returns false when it left
-// the hive as it was, and nothing is written then.
+// the hive as it was, and nothing is written then. A store that was not wholly understood is
+// kept aside and rewritten with what was understood all the same, so that it is kept aside
+// once, not at every write.
 void UpdateStore(const std::function<bool(Hive&)>& change) {
   const std::string folder = SettingsFolder();
   MakeFolders(folder);
   StoreLock lock(folder + "/settings.lock");
-  RemoveStaleTemporaries(folder);
   const std::string file = folder + "/settings";
+  const std::string target = FinalTarget(file);
+  RemoveStaleTemporaries(target);
   Loaded current = LoadStore(file);
-  const bool damaged = !current.hive;
-  if (damaged) KeepDamaged(file);
-  Hive hive = damaged ? Hive{} : std::move(*current.hive);
-  if (change(hive) || damaged) ReplaceFile(folder, file, FormatHive(hive));
+  const bool damaged = !current.parsed || !current.parsed->complete;
+  if (damaged) KeepAside(folder, current.text);
+  Hive hive = current.parsed ? std::move(current.parsed->hive) : Hive{};
+  if (change(hive) || damaged) ReplaceFile(target, FormatHive(hive));
 }
 
 void CheckKey(std::string_view key) {
@@ -428,9 +491,10 @@ std::string SettingsFile() {
 
 std::optional<StoredValue> GetSetting(std::string_view key, std::string_view name) {
   const Loaded loaded = LoadStore(SettingsFile());
-  if (!loaded.hive) return std::nullopt;
-  const auto k = loaded.hive->find(key);
-  if (k == loaded.hive->end()) return std::nullopt;
+  if (!loaded.parsed) return std::nullopt;
+  const Hive& hive = loaded.parsed->hive;
+  const auto k = hive.find(key);
+  if (k == hive.end()) return std::nullopt;
   const auto v = k->second.find(name);
   if (v == k->second.end()) return std::nullopt;
   return v->second;
@@ -451,7 +515,8 @@ void SetSetting(std::string_view key, std::string_view name, const StoredValue& 
 
 void CreateSettingsKey(std::string_view key) {
   CheckKey(key);
-  if (const Loaded loaded = LoadStore(SettingsFile()); loaded.hive && loaded.hive->contains(key))
+  if (const Loaded loaded = LoadStore(SettingsFile());
+      loaded.parsed && loaded.parsed->hive.contains(key))
     return;
   UpdateStore([&](Hive& hive) { return hive.try_emplace(std::string(key)).second; });
 }

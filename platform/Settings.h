@@ -15,8 +15,14 @@
 // A write takes an exclusive lock (flock on "settings.lock"), re-reads the file, applies the
 // change and replaces the file atomically (temporary file, fsync, rename), so two running
 // copies never lose each other's values and a crash or a full disk leaves the previous file
-// whole. A file that cannot be understood reads as holding nothing; the next write keeps it
-// aside as "settings.damaged-YYYYMMDD-HHMMSS" before writing a new one.
+// whole. Where "settings" is a symbolic link (as dot-file managers make them), the file at
+// the end of the link is replaced, in its own folder, and the link stays.
+//
+// The file may have been edited: a UTF-8 byte-order mark, CRLF line ends and blanks around
+// a line are taken as meant. A line that is still not understood is left out and every
+// other value is read; a file whose first line is not the header reads as holding nothing.
+// Either way the next write first keeps a copy of the file, as it was, aside as
+// "settings.damaged-YYYYMMDD-HHMMSS" in the settings folder, then writes what it understood.
 #pragma once
 
 #include <cstdint>
@@ -59,8 +65,8 @@ std::string SettingsFolder();
 std::string SettingsFile();
 
 // The value `name` directly under `key`; nothing when the key, the value or the file is
-// missing, or when the file cannot be understood. Throws SettingsError when the file exists
-// but cannot be read.
+// missing, when the value's line is not understood, or when the file is no settings file. Throws
+// SettingsError when the file exists but cannot be read.
 std::optional<StoredValue> GetSetting(std::string_view key, std::string_view name);
 
 // Stores `value` as `name` directly under `key`, creating the key and its parents. Throws

@@ -19,6 +19,7 @@ namespace fotarel {
 // An edit field that holds a path's bytes exactly, even where they are not valid UTF-8, and
 // shows their readable form. Text typed or set as a QString counts as UTF-8.
 class TPathEdit : public QLineEdit {
+  Q_OBJECT
  public:
   std::string Path() const;
   void SetPath(std::string path);
@@ -32,11 +33,13 @@ class TPathEdit : public QLineEdit {
 // caption: CheckBox1 lies over its radio group, and a short caption such as "-" would leave
 // most of the control dead.
 class TCheckBox : public QCheckBox {
+  Q_OBJECT
  protected:
   bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
 };
 
 class TRadioButton : public QRadioButton {
+  Q_OBJECT
  public:
   using QRadioButton::QRadioButton;
 
@@ -45,7 +48,10 @@ class TRadioButton : public QRadioButton {
 };
 
 // A label that takes the width of its caption, as labels of the design do; its height stays.
+// Q_OBJECT, here as on every control class, lets findChildren and qobject_cast tell it from
+// a plain QLabel such as a status bar panel.
 class TLabel : public QLabel {
+  Q_OBJECT
  public:
   void SetCaption(const QString& caption);
   void Fit() { SetCaption(text()); }
@@ -100,6 +106,7 @@ class TStatusBar : public QStatusBar {
 // A progress bar whose maximum may equal its minimum (one file to go) without turning into
 // Qt's busy indicator.
 class TProgressBar : public QProgressBar {
+  Q_OBJECT
  public:
   TProgressBar();
   int Max() const { return max_; }

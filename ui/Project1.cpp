@@ -1,18 +1,21 @@
 // The program: the main window, then the About window, on Qt's event loop. It takes no
 // arguments of its own.
 #include <QApplication>
-#include <QIcon>
 
+#include <cstdio>
+
+#include "Application.h"
 #include "QtSeams.h"
 #include "Unit1.h"
 #include "about.h"
 
 int main(int argc, char* argv[]) {
+  if (const std::string message = fotarel::NoDisplayMessage(argc, argv); !message.empty()) {
+    std::fprintf(stderr, "%s\n", message.c_str());
+    return 1;
+  }
   QApplication application(argc, argv);
-  QApplication::setApplicationName("Fotarel");
-  QApplication::setApplicationDisplayName("Fotarel");
-  QApplication::setDesktopFileName("example.brenlow.Fotarel");
-  QApplication::setWindowIcon(QIcon(":/pictures/icon.png"));
+  fotarel::NameTheApplication();
 
   fotarel::QtFolderPicker picker;
   fotarel::QtMessageBoxes messages;

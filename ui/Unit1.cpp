@@ -329,11 +329,21 @@ void TForm1::showEvent(QShowEvent* event) {
   Guarded([this] { FileListBox1->Reread(); });
 }
 
-// An error in the close handler is shown and cancels the close.
+// An error in the close handler is shown and cancels the close, once: a window that cannot
+// save must still be closable. The next close of the session tries to save again (the cause
+// may be gone) and closes whatever comes of it; the user has been told already.
 void TForm1::closeEvent(QCloseEvent* event) {
-  if (!Guarded([this] { FormClose(this); })) {
-    event->ignore();
-    return;
+  if (!closeRefused_) {
+    if (!Guarded([this] { FormClose(this); })) {
+      closeRefused_ = true;
+      event->ignore();
+      return;
+    }
+  } else {
+    try {
+      FormClose(this);
+    } catch (...) {
+    }
   }
   QMainWindow::closeEvent(event);
 }
@@ -489,7 +499,7 @@ void TForm1::FormActivate(QObject* Sender) {
   OsveziPrimer(Sender);
 }
 
-// A failed write raises; the close is then cancelled and the error shown.
+// A failed write raises; the first such close is then cancelled and the error shown.
 void TForm1::FormClose(QObject*) {
   WriteRegString(kSettingsKey, "input", Edit1->Path());
   WriteRegString(kSettingsKey, "output", Edit2->Path());

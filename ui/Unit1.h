@@ -169,6 +169,8 @@ class TForm1 : public QMainWindow {
   // Whether this window is the program's active one; activation from another application
   // or back from a modal box does not count as a new activation.
   bool activeForm_ = false;
+  // A close was cancelled because the folders could not be saved; the next one closes.
+  bool closeRefused_ = false;
 };
 
 }  // namespace fotarel

@@ -1,5 +1,7 @@
 #include "reg.h"
 
+#include <cstring>
+
 #include "Settings.h"
 
 namespace fotarel {
@@ -8,6 +10,10 @@ namespace {
 
 std::string Quoted(const char* text, const std::string& name) {
   return std::string(text) + " '" + name + "'";
+}
+
+RegError Failed(const char* text, const std::string& name, const platform::SettingsError& error) {
+  return RegError(Quoted(text, name) + ": " + std::strerror(error.error()), error.what());
 }
 
 // Opening a key creates it when missing; as with the registry, a failure to do so is not
@@ -29,7 +35,7 @@ void WriteRegString(const std::string& Key, const std::string& Name, const std::
   try {
     platform::SetSetting(Key, Name, {platform::kTextValue, std::move(data)});
   } catch (const platform::SettingsError& error) {
-    throw RegError(Quoted("Failed to set data for", Name), error.what());
+    throw Failed("Failed to set data for", Name, error);
   }
 }
 
@@ -40,7 +46,7 @@ std::string ReadRegString(const std::string& Key, const std::string& Name,
   try {
     value = platform::GetSetting(Key, Name);
   } catch (const platform::SettingsError& error) {
-    throw RegError(Quoted("Failed to get data for", Name), error.what());
+    throw Failed("Failed to get data for", Name, error);
   }
   if (!value) return Default;
   if (value->data.empty()) return {};

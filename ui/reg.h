@@ -8,8 +8,9 @@
 
 namespace fotarel {
 
-// A failed store or read. what() is the text the user sees ("Failed to set data for
-// 'input'"); cause() is the system's account of it, for anyone looking closer.
+// A failed store or read. what() is the text the user sees, with the system's reason where
+// there is one ("Failed to set data for 'input': No space left on device"); cause() is the
+// store's whole account of it, with the file's path, for anyone looking closer.
 class RegError : public std::runtime_error {
  public:
   explicit RegError(const std::string& text, std::string cause = {})
@@ -22,13 +23,14 @@ class RegError : public std::runtime_error {
 
 // Stores Value as a text value named Name under Key, creating the key. The data is Value's
 // bytes and two zero bytes: the procedure appends one, and text values carry their own
-// terminator. Raises RegError "Failed to set data for 'Name'" when the store fails.
+// terminator. Raises RegError "Failed to set data for 'Name': REASON" when the store fails.
 void WriteRegString(const std::string& Key, const std::string& Name, const std::string& Value);
 
 // The text value Name under Key, up to its first zero byte; Default when there is no such
 // value. Data of size 0 reads as the empty text, whatever its type. Raises RegError
 // "Invalid data type for 'Name'" for a value that is neither text nor expandable text
-// (returned unexpanded), and "Failed to get data for 'Name'" when the store cannot be read.
+// (returned unexpanded), and "Failed to get data for 'Name': REASON" when the store cannot
+// be read.
 std::string ReadRegString(const std::string& Key, const std::string& Name,
                           const std::string& Default);
 

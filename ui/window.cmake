@@ -7,4 +7,5 @@ target_sources(fotarel_ui PRIVATE
   RunDisplay.cpp
   Unit1.cpp
   QtSeams.cpp
+  Application.cpp
 )

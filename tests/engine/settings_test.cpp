@@ -200,40 +200,190 @@ TEST_F(Settings, CopiesWritingAtOnceLoseNothing) {
   EXPECT_EQ(ListNames(Folder()), "settings settings.lock") << "no temporary file left";
 }
 
-// ---- a damaged store -----------------------------------------------------------------------
+// ---- files that editors and other tools wrote ---------------------------------------------
 
-struct DamageCase {
+const std::string kHead = "fotarel-settings 1\n[Software\\Brenlow\\Fotarel]\n";
+const std::string kInputLine = "\"input\" = sz \"/in\\x00\\x00\"\n";
+const std::string kOutputLine = "\"output\" = sz \"/out\"\n";
+
+// Each line of `text` ended with CR LF instead.
+std::string Crlf(std::string_view text) {
+  std::string out;
+  for (char c : text) out += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  return out;
+}
+
+struct EditedCase {
   const char* name;
   std::string bytes;
+  std::optional<std::string> input, output;  // as read; nothing: the default
+  bool keptAside;                            // a copy of the file is kept aside on the next write
 };
 
-const DamageCase kDamageCases[] = {
-    {"not a settings file", "\x89PNG\r\n\x1a\n\0\0"s},
-    {"a value before any key", "fotarel-settings 1\n\"input\" = sz \"/x\"\n"},
-    {"unknown type", "fotarel-settings 1\n[Software\\Brenlow\\Fotarel]\n\"input\" = text \"/x\"\n"},
-    {"bad escape", "fotarel-settings 1\n[Software\\Brenlow\\Fotarel]\n\"input\" = sz \"\\q\"\n"},
-    {"cut off in a value", "fotarel-settings 1\n[Software\\Brenlow\\Fotarel]\n\"input\" = sz \"/x"},
+const EditedCase kEditedCases[] = {
+    {"as written", kHead + kInputLine + kOutputLine, "/in", "/out", false},
+    {"CRLF line ends", Crlf(kHead + kInputLine + kOutputLine), "/in", "/out", false},
+    {"UTF-8 byte-order mark", "\xEF\xBB\xBF" + kHead + kInputLine + kOutputLine, "/in", "/out",
+     false},
+    {"mark and CRLF", "\xEF\xBB\xBF" + Crlf(kHead + kInputLine + kOutputLine), "/in", "/out",
+     false},
+    {"CR LF only on some lines", kHead + Crlf(kInputLine) + kOutputLine, "/in", "/out", false},
+    {"no line end after the last value", kHead + kInputLine + "\"output\" = sz \"/out\"", "/in",
+     "/out", false},
+    {"blank lines, indented comments, blanks around a key",
+     "fotarel-settings 1\n  \t\n   # a note\n  [Software\\Brenlow\\Fotarel]  \n" + kInputLine +
+         kOutputLine,
+     "/in", "/out", false},
+    {"empty file", "", std::nullopt, std::nullopt, false},
+    {"a line not understood between values", kHead + kInputLine + "colour = blue\n" + kOutputLine,
+     "/in", "/out", true},
+    {"unknown type", kHead + "\"input\" = text \"/x\"\n" + kOutputLine, std::nullopt, "/out", true},
+    {"bad escape", kHead + "\"input\" = sz \"\\q\"\n" + kOutputLine, std::nullopt, "/out", true},
+    {"cut off in the last value", kHead + kInputLine + "\"output\" = sz \"/x", "/in", std::nullopt,
+     true},
+    {"a value before any key",
+     "fotarel-settings 1\n\"input\" = sz \"/x\"\n[Software\\Brenlow\\Fotarel]\n" + kOutputLine,
+     std::nullopt, "/out", true},
+    {"a key line not understood: its values are left out",
+     "fotarel-settings 1\n[Software\\\\Brenlow]\n" + kInputLine + "[Software\\Brenlow\\Fotarel]\n" +
+         kOutputLine,
+     std::nullopt, "/out", true},
+    {"not a settings file", "\x89PNG\r\n\x1a\n\0\0"s + kHead + kInputLine, std::nullopt,
+     std::nullopt, true},
+    {"no header", kHead.substr(kHead.find('\n') + 1) + kInputLine, std::nullopt, std::nullopt,
+     true},
 };
 
-TEST_F(Settings, DamagedFileReadsAsEmptyAndIsKeptAsideOnTheNextWrite) {
-  for (const DamageCase& c : kDamageCases) {
+std::vector<std::string> KeptAside(const std::string& folder) {
+  std::vector<std::string> aside;
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    if (entry.path().filename().string().starts_with("settings.damaged-"))
+      aside.push_back(entry.path());
+  return aside;
+}
+
+// Every value that is understood is read; a file not wholly understood is kept aside, once,
+// byte for byte, and the rewritten file holds every value that was read.
+TEST_F(Settings, EditedFilesAreReadAndWhatIsNotUnderstoodIsKeptAside) {
+  for (const EditedCase& c : kEditedCases) {
     SCOPED_TRACE(c.name);
     TempDir own;
     ::setenv("XDG_CONFIG_HOME", own.path().c_str(), 1);
     const std::string folder = own / "fotarel";
     std::filesystem::create_directories(folder);
     WriteFile(folder + "/settings", c.bytes);
-    EXPECT_EQ(ReadRegString(kKey, "input", kDefault), kDefault);
-    WriteRegString(kKey, "output", "/out");
-    EXPECT_EQ(ReadRegString(kKey, "output", kDefault), "/out");
-    EXPECT_EQ(ReadRegString(kKey, "input", kDefault), kDefault);
-    std::vector<std::string> aside;
-    for (const auto& entry : std::filesystem::directory_iterator(folder))
-      if (entry.path().filename().string().starts_with("settings.damaged-"))
-        aside.push_back(entry.path());
-    ASSERT_EQ(aside.size(), 1u) << ListNames(folder);
-    EXPECT_EQ(ReadFile(aside[0]), c.bytes);
+    // Without opening the key, which would create it: the file stays as it is until a write.
+    const auto text = [](const char* name) -> std::optional<std::string> {
+      const auto value = platform::GetSetting(kKey, name);
+      if (!value) return std::nullopt;
+      return value->data.substr(0, value->data.find('\0'));
+    };
+    const auto check = [&] {
+      EXPECT_EQ(text("input"), c.input);
+      EXPECT_EQ(text("output"), c.output);
+    };
+    check();
+    EXPECT_EQ(ReadFile(folder + "/settings"), c.bytes) << "reading changes nothing";
+    EXPECT_TRUE(KeptAside(folder).empty());
+
+    WriteRegString(kKey, "verzija", "3.0");
+    check();
+    EXPECT_EQ(ReadRegString(kKey, "verzija", kDefault), "3.0");
+    const std::vector<std::string> aside = KeptAside(folder);
+    ASSERT_EQ(aside.size(), c.keptAside ? 1u : 0u) << ListNames(folder);
+    if (c.keptAside) {
+      EXPECT_EQ(ReadFile(aside[0]), c.bytes);
+    }
+
+    WriteRegString(kKey, "verzija", "3.1");
+    check();
+    EXPECT_EQ(KeptAside(folder).size(), aside.size()) << "kept aside once only";
   }
+}
+
+// ---- a store that is a symbolic link ------------------------------------------------------
+
+struct LinkCase {
+  const char* name;
+  std::vector<std::pair<std::string, std::string>> links;  // link (below the test folder), its text
+  std::string target;  // where the links end, below the test folder
+  bool targetExists = true;
+};
+
+const LinkCase kLinkCases[] = {
+    {"absolute link to another folder",
+     {{"config/fotarel/settings", "<dir>/dots/fotarel.conf"}},
+     "dots/fotarel.conf"},
+    {"relative link",
+     {{"config/fotarel/settings", "../../dots/fotarel.conf"}},
+     "dots/fotarel.conf"},
+    {"link beside the store",
+     {{"config/fotarel/settings", "settings.real"}},
+     "config/fotarel/settings.real"},
+    {"chain of two links",
+     {{"config/fotarel/settings", "../../dots/link"}, {"dots/link", "real/fotarel.conf"}},
+     "dots/real/fotarel.conf"},
+    {"link whose target is not made yet",
+     {{"config/fotarel/settings", "../../dots/fotarel.conf"}},
+     "dots/fotarel.conf",
+     false},
+};
+
+// The write goes through the link: the link stays and the file it leads to is replaced, in
+// its own folder, keeping its permissions and leaving no temporary file anywhere.
+TEST_F(Settings, LinkedStoreIsWrittenThroughTheLink) {
+  for (const LinkCase& c : kLinkCases) {
+    SCOPED_TRACE(c.name);
+    TempDir own;
+    ::setenv("XDG_CONFIG_HOME", (own / "config").c_str(), 1);
+    for (const char* folder : {"config/fotarel", "dots/real"})
+      std::filesystem::create_directories(own / folder);
+    for (const auto& [link, text] : c.links) {
+      std::string to = text;
+      if (to.starts_with("<dir>")) to.replace(0, 5, own.path());
+      std::filesystem::create_symlink(to, own / link);
+    }
+    const std::string target = own / c.target;
+    if (c.targetExists) {
+      WriteFile(target, kHead + kInputLine);
+      std::filesystem::permissions(target, std::filesystem::perms(0640));
+    }
+    EXPECT_EQ(ReadRegString(kKey, "input", kDefault), c.targetExists ? "/in" : kDefault);
+
+    WriteRegString(kKey, "output", "/out");
+    for (const auto& [link, text] : c.links) {
+      std::string to = text;
+      if (to.starts_with("<dir>")) to.replace(0, 5, own.path());
+      EXPECT_TRUE(std::filesystem::is_symlink(own / link)) << link;
+      EXPECT_EQ(std::filesystem::read_symlink(own / link), to) << link;
+    }
+    EXPECT_EQ(ReadRegString(kKey, "output", kDefault), "/out");
+    EXPECT_EQ(ReadRegString(kKey, "input", kDefault), c.targetExists ? "/in" : kDefault);
+    EXPECT_NE(ReadFile(target).find("\"output\" = sz \"/out\\x00\\x00\""), std::string::npos);
+    const auto mode = std::filesystem::status(target).permissions() & std::filesystem::perms::all;
+    EXPECT_EQ(mode, std::filesystem::perms(c.targetExists ? 0640 : 0600));
+    const std::string targetFolder = std::filesystem::path(target).parent_path();
+    for (const std::string& folder : {own / "config/fotarel", targetFolder})
+      EXPECT_EQ(ListNames(folder).find(".new-"), std::string::npos) << ListNames(folder);
+  }
+}
+
+// A linked store that is not wholly understood is kept aside in the settings folder; the
+// link still leads to the rewritten file.
+TEST_F(Settings, LinkedDamagedStoreIsKeptAsideAndStaysLinked) {
+  std::filesystem::create_directories(Folder());
+  const std::string target = dir_ / "fotarel.conf";
+  const std::string bytes = kHead + kInputLine + "colour = blue\n";
+  WriteFile(target, bytes);
+  std::filesystem::create_symlink(target, File());
+  WriteRegString(kKey, "output", "/out");
+  EXPECT_TRUE(std::filesystem::is_symlink(File()));
+  EXPECT_EQ(ReadRegString(kKey, "input", kDefault), "/in");
+  EXPECT_EQ(ReadRegString(kKey, "output", kDefault), "/out");
+  const std::vector<std::string> aside = KeptAside(Folder());
+  ASSERT_EQ(aside.size(), 1u) << ListNames(Folder());
+  EXPECT_FALSE(std::filesystem::is_symlink(aside[0]));
+  EXPECT_EQ(ReadFile(aside[0]), bytes);
 }
 
 TEST_F(Settings, HandWrittenFileIsUnderstood) {
@@ -260,8 +410,8 @@ TEST_F(Settings, FailedWriteReportsAndLeavesTheOldFile) {
     try {
       WriteRegString(kKey, "input", std::string(100000, 'n'));
     } catch (const RegError& e) {
-      return std::string(e.what()) == "Failed to set data for 'input'" &&
-             e.cause().find("File too large") != std::string::npos;
+      return std::string(e.what()) == "Failed to set data for 'input': File too large" &&
+             e.cause().find(platform::SettingsFolder()) != std::string::npos;
     }
     return false;
   });
@@ -279,7 +429,7 @@ TEST_F(Settings, StoreThatCannotBeUsedGivesTheErrors) {
     WriteRegString(kKey, "input", "/x");
     ADD_FAILURE() << "no error";
   } catch (const RegError& e) {
-    EXPECT_STREQ(e.what(), "Failed to set data for 'input'");
+    EXPECT_STREQ(e.what(), "Failed to set data for 'input': Not a directory");
   }
   // A folder where the store file should be: it exists but cannot be read.
   std::filesystem::remove(config_);
@@ -288,7 +438,7 @@ TEST_F(Settings, StoreThatCannotBeUsedGivesTheErrors) {
     ReadRegString(kKey, "input", kDefault);
     ADD_FAILURE() << "no error";
   } catch (const RegError& e) {
-    EXPECT_STREQ(e.what(), "Failed to get data for 'input'");
+    EXPECT_STREQ(e.what(), "Failed to get data for 'input': Is a directory");
   }
   EXPECT_THROW(WriteRegString(kKey, "input", "/x"), RegError);
   EXPECT_TRUE(Exists(File()));

@@ -53,7 +53,8 @@ class StartupTest : public QObject {
   void savedFolders();
   void laterActivationDoesNotLoad();
   void closeSavesAndRestartLoads();
-  void failingStoreKeepsTheWindowOpen();
+  void failingStoreCancelsTheCloseOnce_data();
+  void failingStoreCancelsTheCloseOnce();
   void links_data();
   void links();
   void aboutWindow();
@@ -141,10 +142,12 @@ void StartupTest::laterActivationDoesNotLoad() {
   TempDir other;
   Store("input", Text(other.path() + "/"));
   {
-    const QSignalBlocker quiet(form().SUF);
-    form().SUF->setChecked(true);  // the example is now stale
+    // A suffix the example does not show yet: only a refresh brings it in.
+    const QSignalBlocker quietBox(form().SUF), quietText(form().Edit4);
+    form().SUF->setChecked(true);
+    form().Edit4->setText("_v2");
   }
-  form().Edit4->setText(QString());
+  QCOMPARE(Caption(form().Label1), std::string("20060830-IMAGE.JPG"));
   QWidget elsewhere;
   elsewhere.show();
   elsewhere.activateWindow();
@@ -153,7 +156,7 @@ void StartupTest::laterActivationDoesNotLoad() {
   QVERIFY(QTest::qWaitForWindowActive(&form()));
   QCOMPARE(form().Edit1->Path(), fixture.HomeText());
   QCOMPARE(form().FileListBox1->Directory(), fixture.home().path());
-  QCOMPARE(Caption(form().Label1), std::string("20060830-IMAGE.JPG"));
+  QCOMPARE(Caption(form().Label1), std::string("20060830-IMAGE_v2.JPG"));
   form().Edit4->setText("_x");  // and the example follows the suffix from here on
   QCOMPARE(Caption(form().Label1), std::string("20060830-IMAGE_x.JPG"));
 }
@@ -179,9 +182,16 @@ void StartupTest::closeSavesAndRestartLoads() {
   QCOMPARE(form().FileListBox1->Directory(), in.path());
 }
 
-// A store that cannot be written shows the error and keeps the window open; the next close
-// tries again.
-void StartupTest::failingStoreKeepsTheWindowOpen() {
+void StartupTest::failingStoreCancelsTheCloseOnce_data() {
+  QTest::addColumn<bool>("repaired");  // before the second close
+  QTest::newRow("store still failing") << false;
+  QTest::newRow("store repaired") << true;
+}
+
+// A store that cannot be written shows the error with the system's reason and keeps the
+// window open, once. The second close tries again and closes whatever comes of it.
+void StartupTest::failingStoreCancelsTheCloseOnce() {
+  QFETCH(bool, repaired);
   fixture.Start(WindowFixture::Store::AsGiven);
   const std::string file = platform::SettingsFile();
   const std::string saved = fotarel::test::ReadFile(file);
@@ -190,14 +200,22 @@ void StartupTest::failingStoreKeepsTheWindowOpen() {
   seams().Expect("Error");
   form().close();
   QVERIFY(form().isVisible());
-  QCOMPARE(seams().calls.back(), (Call{"Error", "Failed to set data for 'input'"}));
+  QCOMPARE(seams().calls,
+           (std::vector<Call>{{"Error", "Failed to set data for 'input': Is a directory"}}));
 
-  std::filesystem::remove(file);
-  fotarel::test::WriteFile(file, saved);
+  if (repaired) {
+    std::filesystem::remove(file);
+    fotarel::test::WriteFile(file, saved);
+  }
   form().close();
   QVERIFY(!form().isVisible());
-  QCOMPARE(Stored("input")->data, Text(fixture.HomeText()));
-  QCOMPARE(Stored("output")->data, Text(fixture.HomeText()));
+  QCOMPARE(seams().calls.size(), std::size_t{1});  // no second box
+  if (repaired) {
+    QCOMPARE(Stored("input")->data, Text(fixture.HomeText()));
+    QCOMPARE(Stored("output")->data, Text(fixture.HomeText()));
+  } else {
+    QVERIFY(std::filesystem::is_directory(file));
+  }
 }
 
 void StartupTest::links_data() {
@@ -233,6 +251,10 @@ void StartupTest::aboutWindow() {
   fixture.Start();
   fotarel::TAboutForm about(seams(), fotarel::ProgramVersion, &form());
   form().AboutForm = &about;
+  {
+    const QSignalBlocker quiet(form().SUF);
+    form().SUF->setChecked(true);
+  }
   for (int showing = 0; showing < 2; ++showing) {
     bool seen = false;
     QTimer::singleShot(0, [&] {
@@ -241,14 +263,22 @@ void StartupTest::aboutWindow() {
       QTest::mouseClick(about.Button1, Qt::LeftButton);
     });
     {
-      const QSignalBlocker quiet(form().SUF);
-      form().SUF->setChecked(!form().SUF->isChecked());  // a refresh would show
+      // A suffix that only a refresh would bring into the example.
+      const QSignalBlocker quiet(form().Edit4);
+      form().Edit4->setText("_" + QString::number(showing));
     }
     const QString example = form().Label1->text();
     form().About1->trigger();
     QVERIFY(seen);
     QVERIFY(about.isHidden());
+    // The desktop gives the focus back to the main window (the offscreen platform leaves
+    // that to the program): no new activation, so no refresh.
+    form().activateWindow();
+    QTRY_COMPARE(QGuiApplication::focusWindow(), form().windowHandle());
     QCOMPARE(form().Label1->text(), example);
+    form().OsveziPrimer(nullptr);
+    QVERIFY2(form().Label1->text() != example, "a refresh would have shown");
+    QCOMPARE(form().Label1->text(), "20060830-IMAGE_" + QString::number(showing) + ".JPG");
   }
 }
 

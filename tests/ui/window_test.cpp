@@ -53,6 +53,7 @@ class WindowTest : public QObject {
   void cleanup() { fixture.Finish(); }
 
   void window();
+  void labelsAreTheDesignsOnly();
   void startingStates_data();
   void startingStates();
   void radioGroups_data();
@@ -87,6 +88,19 @@ void WindowTest::window() {
   QCOMPARE(form().Memo1->font().family(), QString("DejaVu Sans Mono"));
   QVERIFY(form().Button3->font().bold());
   QVERIFY(form().Label7->font().bold() && form().Label8->font().bold());
+}
+
+// The labels that size themselves to their captions are the design's labels alone: the
+// status bar's panels are plain labels, and handling them as the window's own would be
+// undefined behaviour.
+void WindowTest::labelsAreTheDesignsOnly() {
+  QStringList names;
+  for (const fotarel::TLabel* label : form().findChildren<fotarel::TLabel*>()) {
+    names << label->objectName();
+  }
+  names.sort();
+  QCOMPARE(names, QStringList({"Label1", "Label2", "Label3", "Label4", "Label5", "Label6", "Label7",
+                               "Label8", "Label9"}));
 }
 
 // Geometry is the design's, relative to the parent; a width of 0 stands for a label, whose
