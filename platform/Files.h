@@ -63,9 +63,17 @@ struct CopyOutcome {
 };
 
 // Copies `source` to `target` without ever replacing a file of the target name, even one
-// that appears during the copy, and without leaving a partial file under that name. The copy
-// keeps the source's last-write time and permission bits.
+// that appears during the copy. A copy that fails removes what it wrote; one killed in the
+// middle leaves no partial file under the target name, except on file systems that have no
+// way to name a complete file without replacing (FAT and exFAT through FUSE; see Copy.cpp).
+// The copy keeps the source's last-write time and permission bits, as far as the file system
+// holds them.
 CopyOutcome CopyNoReplace(const std::string& source, const std::string& target);
+
+// Removes from `folder` the hidden temporaries that copies of a process which no longer
+// exists left behind when it was killed, and nothing else. A folder that cannot be read is
+// left alone.
+void RemoveStaleTemporaries(const std::string& folder);
 
 // The system's text for an errno value.
 std::string ErrorText(int error);

@@ -91,6 +91,7 @@ RunSummary RunBatch(const std::string& listFolder, const std::vector<std::string
                     const std::string& outputFolder, const RunOptions& options, LogSink& log,
                     ProgressSink& progress) {
   if (names.empty()) return RunSummary{.emptyList = true};
+  if (!options.dryRun) platform::RemoveStaleTemporaries(outputFolder);  // of killed runs
   progress.Begin(static_cast<int>(names.size()) - 1);
   Run run(listFolder, outputFolder, options, log, progress);
   for (std::size_t i = 0; i < names.size(); ++i) run.File(static_cast<int>(i), names[i]);

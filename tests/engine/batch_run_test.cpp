@@ -176,6 +176,19 @@ TEST_F(BatchRun, DryRunCopiesNothing) {
   EXPECT_EQ(test::ReadFile(out_ + "20060830-a.jpg"), "old");
 }
 
+// A killed run leaves its hidden temporary behind: the next run removes it, a dry run does not.
+TEST_F(BatchRun, RemovesTheTemporaryOfAKilledRun) {
+  Photo("a.jpg", "2006:08:30 18:42:11");
+  const std::string stale = out_ + ".fotarel-" + std::to_string(test::GoneProcessId()) + "-0.part";
+  test::WriteFile(stale, "partial");
+  RunOptions options;
+  options.dryRun = true;
+  Run({"a.jpg"}, options);
+  EXPECT_TRUE(test::Exists(stale));
+  Run({"a.jpg"});
+  EXPECT_EQ(test::ListNames(out_), "20060830-a.jpg");
+}
+
 TEST_F(BatchRun, EmptyListLogsNothing) {
   const RunSummary summary = Run({});
   EXPECT_TRUE(summary.emptyList);

@@ -1,33 +1,73 @@
 #include <gtest/gtest.h>
+#include <grp.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "CopyWays.h"
 #include "Files.h"
 #include "TempDir.h"
 
 namespace fotarel::platform {
 namespace {
 
+// CopyNoReplace, and each of its ways forced alone. A way alone skips the first look for an
+// existing target, so a target that exists before it starts stands for one that appears
+// during the copy: the way's own refusal must hold.
+struct Copier {
+  std::string_view name;
+  CopyOutcome (*copy)(const std::string& source, const std::string& target);
+};
+
+template <CopyWay way>
+CopyOutcome Via(const std::string& source, const std::string& target) {
+  return CopyNoReplaceVia(way, source, target);
+}
+
+const Copier kCopiers[] = {
+    {"CopyNoReplace", CopyNoReplace},
+    {"unnamed file", Via<CopyWay::UnnamedFile>},
+    {"hidden temporary, renamed", Via<CopyWay::RenamedTemporary>},
+    {"hidden temporary, linked", Via<CopyWay::LinkedTemporary>},
+    {"the target itself, taken exclusively", Via<CopyWay::ExclusiveTarget>},
+};
+
+// Runs `body` in a forked child; true when it returned true.
+template <class Body>
+bool InChild(Body body) {
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(body() ? 0 : 1);
+  int status = 0;
+  return ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 TEST(CopyNoReplace, CopiesBytesModeAndLastWriteTime) {
   test::TempDir dir;
-  const std::string bytes(300000, '\x5A');
+  std::string bytes(300000, '\0');
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 31 >> 3);
   const std::string source = dir.Write("in.jpg", bytes + "end");
   test::SetLastWrite(source, 1156963331, 500000000);
-  ::chmod(source.c_str(), 0444);
-  const std::string target = dir.Mkdir("out") + "/new.jpg";
+  ::chmod(source.c_str(), 0440);
+  const mode_t umask = ::umask(0);
+  ::umask(umask);
+  for (const Copier& c : kCopiers) {
+    SCOPED_TRACE(c.name);
+    const std::string out = dir.Mkdir(std::string("out-") + std::string(c.name));
+    const std::string target = out + "/new.jpg";
 
-  const CopyOutcome outcome = CopyNoReplace(source, target);
-  EXPECT_EQ(outcome.result, CopyResult::Copied);
-  EXPECT_EQ(test::ReadFile(target), bytes + "end");
-  struct stat st;
-  ASSERT_EQ(::stat(target.c_str(), &st), 0);
-  EXPECT_EQ(st.st_mtim.tv_sec, 1156963331);
-  EXPECT_EQ(st.st_mtim.tv_nsec, 500000000);
-  EXPECT_EQ(st.st_mode & 0222, 0u);
-  EXPECT_EQ(test::ListNames(dir / "out"), "new.jpg");  // nothing else left behind
+    const CopyOutcome outcome = c.copy(source, target);
+    EXPECT_EQ(outcome.result, CopyResult::Copied) << ErrorText(outcome.error);
+    EXPECT_TRUE(test::ReadFile(target) == bytes + "end");
+    struct stat st;
+    ASSERT_EQ(::stat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mtim.tv_sec, 1156963331);
+    EXPECT_EQ(st.st_mtim.tv_nsec, 500000000);
+    EXPECT_EQ(st.st_mode & 07777, 0440u & ~umask);
+    EXPECT_EQ(st.st_nlink, 1u);
+    EXPECT_EQ(test::ListNames(out), "new.jpg");  // nothing else left behind
+  }
 }
 
 TEST(CopyNoReplace, RefusalsLeaveEverythingAsItWas) {
@@ -36,6 +76,7 @@ TEST(CopyNoReplace, RefusalsLeaveEverythingAsItWas) {
   const std::string out = dir.Mkdir("out");
   const std::string existing = dir.Write("out/taken.jpg", "old bytes");
   test::SetLastWrite(existing, 1000000000);
+  dir.Mkdir("out/folder.jpg");
   const std::string notAFolder = dir.Write("file", "x");
   struct Case {
     std::string_view name;
@@ -45,6 +86,7 @@ TEST(CopyNoReplace, RefusalsLeaveEverythingAsItWas) {
   } cases[] = {
       {"existing file", source, existing, CopyResult::Exists, EEXIST},
       {"existing dangling link", source, out + "/link.jpg", CopyResult::Exists, EEXIST},
+      {"existing folder", source, out + "/folder.jpg", CopyResult::Exists, EEXIST},
       {"missing output folder", source, dir / "none/x.jpg", CopyResult::NoFolder, ENOENT},
       {"output folder is a file", source, notAFolder + "/x.jpg", CopyResult::NoFolder, ENOTDIR},
       {"name too long", source, out + "/" + std::string(300, 'n'), CopyResult::BadName,
@@ -53,15 +95,19 @@ TEST(CopyNoReplace, RefusalsLeaveEverythingAsItWas) {
       {"source is a folder", out, out + "/x.jpg", CopyResult::SystemError, EISDIR},
   };
   ASSERT_EQ(::symlink("nowhere", (out + "/link.jpg").c_str()), 0);
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    const CopyOutcome outcome = CopyNoReplace(c.source, c.target);
-    EXPECT_EQ(outcome.result, c.result);
-    EXPECT_EQ(outcome.error, c.error);
+  for (const Copier& copier : kCopiers) {
+    SCOPED_TRACE(copier.name);
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.name);
+      const CopyOutcome outcome = copier.copy(c.source, c.target);
+      EXPECT_EQ(outcome.result, c.result);
+      EXPECT_EQ(outcome.error, c.error);
+    }
+    EXPECT_EQ(test::ReadFile(existing), "old bytes");
+    EXPECT_EQ(test::LastWriteSeconds(existing), 1000000000);
+    EXPECT_EQ(test::ListNames(out), "folder.jpg link.jpg taken.jpg");
+    EXPECT_EQ(test::ListNames(out + "/folder.jpg"), "");
   }
-  EXPECT_EQ(test::ReadFile(existing), "old bytes");
-  EXPECT_EQ(test::LastWriteSeconds(existing), 1000000000);
-  EXPECT_EQ(test::ListNames(out), "link.jpg taken.jpg");
 }
 
 // A write that fails half-way (a full disk, here a file-size limit) leaves no file under the
@@ -70,30 +116,90 @@ TEST(CopyNoReplace, FailedWriteLeavesNoPartialFile) {
   test::TempDir dir;
   const std::string source = dir.Write("in.jpg", std::string(200000, 'x'));
   const std::string out = dir.Mkdir("out");
-  const pid_t child = ::fork();
-  if (child == 0) {
-    ::signal(SIGXFSZ, SIG_IGN);
-    const rlimit limit{50000, 50000};
-    ::setrlimit(RLIMIT_FSIZE, &limit);
-    const CopyOutcome outcome = CopyNoReplace(source, out + "/x.jpg");
-    ::_exit(outcome.result == CopyResult::SystemError && outcome.error == EFBIG ? 0 : 1);
+  for (const Copier& c : kCopiers) {
+    SCOPED_TRACE(c.name);
+    EXPECT_TRUE(InChild([&] {
+      ::signal(SIGXFSZ, SIG_IGN);
+      const rlimit limit{50000, 50000};
+      ::setrlimit(RLIMIT_FSIZE, &limit);
+      const CopyOutcome outcome = c.copy(source, out + "/x.jpg");
+      return outcome.result == CopyResult::SystemError && outcome.error == EFBIG;
+    }));
+    EXPECT_EQ(test::ListNames(out), "");
   }
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  EXPECT_EQ(test::ListNames(out), "");
 }
 
+// Root writes into read-only folders, so a root test drops to nobody in the child.
 TEST(CopyNoReplace, ReadOnlyOutputFolderIsASystemError) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
   test::TempDir dir;
+  ::chmod(dir.path().c_str(), 0755);
   const std::string source = dir.Write("in.jpg", "x");
+  ::chmod(source.c_str(), 0644);
   const std::string out = dir.Mkdir("out");
   ::chmod(out.c_str(), 0555);
-  const CopyOutcome outcome = CopyNoReplace(source, out + "/x.jpg");
-  EXPECT_EQ(outcome.result, CopyResult::SystemError);
-  EXPECT_EQ(outcome.error, EACCES);
-  EXPECT_EQ(ErrorText(outcome.error), "Permission denied");
+  for (const Copier& c : kCopiers) {
+    SCOPED_TRACE(c.name);
+    EXPECT_TRUE(InChild([&] {
+      if (::geteuid() == 0 &&
+          (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)) {
+        return false;
+      }
+      const CopyOutcome outcome = c.copy(source, out + "/x.jpg");
+      return outcome.result == CopyResult::SystemError && outcome.error == EACCES;
+    }));
+    EXPECT_EQ(test::ListNames(out), "");
+  }
+  EXPECT_EQ(ErrorText(EACCES), "Permission denied");
+}
+
+TEST(RemoveStaleTemporaries, RemovesOnlyThoseOfProcessesThatAreGone) {
+  test::TempDir dir;
+  const std::string out = dir.Mkdir("out");
+  const std::string gone = std::to_string(test::GoneProcessId());
+  const std::string self = std::to_string(::getpid());
+  struct Case {
+    std::string_view name;
+    std::string file;
+    bool removed;
+  } cases[] = {
+      {"a gone process's", ".fotarel-" + gone + "-0.part", true},
+      {"a gone process's, late in its run", ".fotarel-" + gone + "-4294967295.part", true},
+      {"this process's", ".fotarel-" + self + "-0.part", false},
+      {"init's", ".fotarel-1-0.part", false},
+      {"a photo", "20060830-IMG_0001.JPG", false},
+      {"another extension", ".fotarel-" + gone + "-0.part.jpg", false},
+      {"not hidden", "fotarel-" + gone + "-0.part", false},
+      {"longer suffix", ".fotarel-" + gone + "-0.parts", false},
+      {"other letter case", ".FOTAREL-" + gone + "-0.part", false},
+      {"leading zero in the id", ".fotarel-0" + gone + "-0.part", false},
+      {"leading zero in the counter", ".fotarel-" + gone + "-01.part", false},
+      {"signed id", ".fotarel-+" + gone + "-0.part", false},
+      {"no id", ".fotarel--0.part", false},
+      {"negative id", ".fotarel--1-0.part", false},
+      {"id 0, the process group", ".fotarel-0-0.part", false},
+      {"id past pid_t", ".fotarel-99999999999999999999-0.part", false},
+      {"no counter", ".fotarel-" + gone + "-.part", false},
+      {"no dash", ".fotarel-" + gone + ".part", false},
+      {"counter past unsigned", ".fotarel-" + gone + "-4294967296.part", false},
+      {"two counters", ".fotarel-" + gone + "-0-1.part", false},
+      {"a space", ".fotarel- " + gone + "-0.part", false},
+  };
+  for (const auto& c : cases) test::WriteFile(out + "/" + c.file, "partial");
+  // Only regular files are temporaries, whatever their name.
+  const std::string folder = dir.Mkdir("out/.fotarel-" + gone + "-1.part");
+  const std::string elsewhere = dir.Write("kept.jpg", "kept");
+  const std::string link = out + "/.fotarel-" + gone + "-2.part";
+  ASSERT_EQ(::symlink(elsewhere.c_str(), link.c_str()), 0);
+
+  RemoveStaleTemporaries(out);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(test::Exists(out + "/" + c.file), !c.removed);
+  }
+  EXPECT_TRUE(test::Exists(folder));
+  EXPECT_TRUE(test::Exists(link));
+  EXPECT_EQ(test::ReadFile(elsewhere), "kept");
+  RemoveStaleTemporaries(dir / "missing");  // nothing to do, and no harm
 }
 
 TEST(LocalTime, UsesTheOffsetInForceAtTheMoment) {

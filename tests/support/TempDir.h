@@ -34,6 +34,8 @@ void SetLastWrite(const std::string& path, std::int64_t seconds, long nanosecond
 std::int64_t LastWriteSeconds(const std::string& path);
 // The names in a folder, sorted by bytes.
 std::string ListNames(const std::string& folder);
+// The id of a process that has just ended and been reaped, so that no process has it.
+int GoneProcessId();
 // Seconds since the epoch of a local wall-clock time, in the current TZ.
 std::int64_t LocalToEpoch(int year, int month, int day, int hour, int minute, int second);
 // The corpus of real camera photos, and one file in it.
