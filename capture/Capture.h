@@ -1,0 +1,46 @@
+// The capture time of a photo or video, read from the file's content whatever its name says:
+// JPEG, TIFF and the TIFF-based RAW formats, RAF, HEIF/AVIF, CR3, MP4/MOV/3GP, PNG and WebP.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace fotarel::capture {
+
+struct CaptureTime {
+  bool found = false;  // a capture date was found
+  std::string
+      dateTime;  // "YYYY:MM:DD HH:MM:SS" as stored (camera's local clock), or a video's UTC time
+  std::string subSeconds;  // SubSecTimeOriginal digits as stored (for CreateDate:
+                           // SubSecTimeDigitized), empty when none
+  std::string offset;      // OffsetTimeOriginal as stored, e.g. "+02:00"; empty when none
+  bool utc = false;        // dateTime is UTC (mvhd creation time): offset is then "+00:00"
+  std::string model;  // Exif Model (IFD0 0x0110), trimmed of trailing zeros/spaces, empty when none
+  std::string format;  // "JPEG", "CR2", "HEIC", "MOV", ... for logs/tests; empty when not known
+};
+
+// A system failure while reading: an open or a read refused (error() is its errno), or the
+// file shrinking under the reader (error() 0). what() names the file and gives the reason.
+class CaptureReadError : public std::runtime_error {
+ public:
+  CaptureReadError(std::string what, int error) : std::runtime_error(what), error_(error) {}
+  int error() const { return error_; }
+
+ private:
+  int error_;
+};
+
+// Reads the capture time from the file's content whatever its extension. Content that is not
+// understood, damaged or cut short: found == false (a date read before the damage counts).
+// A system failure (the open or a read refused, a name that is gone or is no regular file):
+// throws CaptureReadError. A date of all zeros (a camera whose clock was never set) counts as
+// none.
+CaptureTime ReadCaptureTime(const std::string& path);
+
+// The extensions (lower case, without the dot) the reader knows, for the command line's
+// default list.
+const std::vector<std::string_view>& KnownExtensions();
+
+}  // namespace fotarel::capture

@@ -1,0 +1,389 @@
+// ISO base media files: HEIF/HEIC/AVIF stills (an Exif item of the top-level meta box), CR3
+// (TIFF blocks in a Canon box of the movie box) and MP4/MOV/M4V/3GP/3G2 videos (the
+// movie box's own times).
+//
+// A box is (size, type, body). Size 1: a 64-bit size follows the type; size 0: the box runs
+// to the end of its parent (for a top-level box, the file). Every box must lie inside its
+// parent before anything in it is read, so no stored size or offset can lead a read astray.
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <optional>
+
+#include "Formats.h"
+
+namespace fotarel::capture::detail {
+
+namespace {
+
+struct Box {
+  std::uint32_t type = 0;
+  std::uint64_t body = 0;  // after the header (and a uuid box's 16-byte user type)
+  std::uint64_t end = 0;
+  std::array<unsigned char, 16> userType{};
+};
+
+// 85c0b687-820f-11e0-8111-f4ce462b6a48: the Canon box of a CR3 movie box, holding CMT1-CMT4.
+constexpr std::array<unsigned char, 16> kCanonUuid = {
+    0x85, 0xc0, 0xb6, 0x87, 0x82, 0x0f, 0x11, 0xe0, 0x81, 0x11, 0xf4, 0xce, 0x46, 0x2b, 0x6a, 0x48};
+
+std::optional<Box> ReadBox(BoundedReader& reader, std::uint64_t at, std::uint64_t parentEnd) {
+  const unsigned char* h = reader.Bytes(at, 8, parentEnd);
+  if (!h) return std::nullopt;
+  Box box;
+  box.type = Be32(h + 4);
+  std::uint64_t size = Be32(h);
+  std::uint64_t header = 8;
+  if (size == 1) {
+    const unsigned char* large = reader.Bytes(at + 8, 8, parentEnd);
+    if (!large) return std::nullopt;
+    size = Be64(large);
+    header = 16;
+  } else if (size == 0) {
+    size = parentEnd - at;
+  }
+  if (size < header || size > parentEnd - at) return std::nullopt;
+  box.end = at + size;
+  if (box.type == FourCc("uuid")) {
+    const unsigned char* user = reader.Bytes(at + header, 16, box.end);
+    if (!user) return std::nullopt;
+    std::memcpy(box.userType.data(), user, 16);
+    header += 16;
+  }
+  box.body = at + header;
+  return box;
+}
+
+// Calls onBox for each box in [begin, end) until it returns false. The walk ends at the
+// first box that does not fit.
+template <class OnBox>
+void ForEachBox(BoundedReader& reader, std::uint64_t begin, std::uint64_t end, OnBox onBox) {
+  for (std::uint64_t at = begin;;) {
+    const std::optional<Box> box = ReadBox(reader, at, end);
+    if (!box || !onBox(*box)) return;
+    at = box->end;
+  }
+}
+
+// Reads big-endian fields of 0, 2, 4 or 8 bytes in turn, inside [at, end). Once a field
+// does not fit, ok() is false and every later field reads 0.
+class FieldCursor {
+ public:
+  FieldCursor(BoundedReader& reader, std::uint64_t at, std::uint64_t end)
+      : reader_(reader), at_(at), end_(end) {}
+  std::uint64_t Read(unsigned size) {
+    if (size == 0 || !ok_) return 0;
+    const unsigned char* p = reader_.Bytes(at_, size, end_);
+    if (!p) {
+      ok_ = false;
+      return 0;
+    }
+    at_ += size;
+    return size == 2 ? Be16(p) : size == 4 ? Be32(p) : size == 8 ? Be64(p) : *p;
+  }
+  bool ok() const { return ok_; }
+
+ private:
+  BoundedReader& reader_;
+  std::uint64_t at_, end_;
+  bool ok_ = true;
+};
+
+std::string Text(BoundedReader& reader, std::uint64_t at, std::uint64_t end) {
+  constexpr std::size_t kTextMax = 64;  // a date or a model name
+  const std::size_t n =
+      static_cast<std::size_t>(std::min<std::uint64_t>(at < end ? end - at : 0, kTextMax));
+  const unsigned char* p = reader.Bytes(at, n, end);
+  if (!p) return {};
+  return std::string(reinterpret_cast<const char*>(p), std::find(p, p + n, 0) - p);
+}
+
+// HEIF: the item whose iinf entry has the type "Exif", at the place its iloc entry gives.
+std::optional<std::uint32_t> FindExifItem(BoundedReader& reader, const Box& iinf) {
+  const unsigned char* head = reader.Bytes(iinf.body, 4, iinf.end);
+  if (!head) return std::nullopt;
+  const std::uint64_t entries = iinf.body + 4 + (head[0] == 0 ? 2 : 4);
+  std::optional<std::uint32_t> item;
+  ForEachBox(reader, entries, iinf.end, [&](const Box& infe) {
+    if (infe.type != FourCc("infe")) return true;
+    FieldCursor c(reader, infe.body, infe.end);
+    const auto version = c.Read(4) >> 24;
+    if (version < 2) return true;  // versions 0 and 1 carry no item type
+    const auto id = c.Read(version == 2 ? 2 : 4);
+    c.Read(2);  // protection index
+    if (c.Read(4) == FourCc("Exif") && c.ok()) item = static_cast<std::uint32_t>(id);
+    return !item;
+  });
+  return item;
+}
+
+struct Extent {
+  std::uint64_t begin, end;
+};
+
+// An extent [origin + offset, + length) inside [origin, limit); length 0 means "to the end".
+std::optional<Extent> Place(std::uint64_t origin, std::uint64_t limit, std::uint64_t base,
+                            std::uint64_t offset, std::uint64_t length) {
+  if (origin > limit || base > limit - origin || offset > limit - origin - base)
+    return std::nullopt;
+  const std::uint64_t begin = origin + base + offset;
+  if (length == 0) return Extent{begin, limit};
+  if (length > limit - begin) return std::nullopt;
+  return Extent{begin, begin + length};
+}
+
+// The first extent of `item` in the iloc box. Construction method 0 places it in the file,
+// 1 in the meta box's idat; method 2 (another item's data) is not used for Exif.
+std::optional<Extent> FindItemExtent(BoundedReader& reader, const Box& iloc, std::uint32_t item,
+                                     const std::optional<Box>& idat) {
+  FieldCursor c(reader, iloc.body, iloc.end);
+  const auto version = c.Read(4) >> 24;
+  if (version > 2) return std::nullopt;
+  const auto sizes = c.Read(2);
+  const unsigned offsetSize = sizes >> 12 & 0xF, lengthSize = sizes >> 8 & 0xF,
+                 baseSize = sizes >> 4 & 0xF, indexSize = version == 0 ? 0 : sizes & 0xF;
+  for (unsigned s : {offsetSize, lengthSize, baseSize, indexSize}) {
+    if (s != 0 && s != 4 && s != 8) return std::nullopt;
+  }
+  const unsigned extentSize = offsetSize + lengthSize + indexSize;
+  const auto count = c.Read(version < 2 ? 2 : 4);
+  for (std::uint64_t i = 0; i < count && c.ok(); ++i) {
+    const auto id = c.Read(version < 2 ? 2 : 4);
+    const auto method = version == 0 ? 0 : c.Read(2) & 0xF;
+    c.Read(2);  // data reference index: 0, this file
+    const auto base = c.Read(baseSize);
+    const auto extents = c.Read(2);
+    std::uint64_t offset = 0, length = 0;
+    // Each extent moves the cursor on (extentSize > 0), so the stored count cannot spin.
+    for (std::uint64_t e = 0; extentSize > 0 && e < extents && c.ok(); ++e) {
+      c.Read(indexSize);
+      const auto o = c.Read(offsetSize);
+      const auto l = c.Read(lengthSize);
+      if (e == 0) offset = o, length = l;
+    }
+    if (!c.ok()) return std::nullopt;
+    if (id != item) continue;
+    if (extents == 0) return std::nullopt;
+    if (method == 0) return Place(0, reader.size(), base, offset, length);
+    if (method == 1 && idat) return Place(idat->body, idat->end, base, offset, length);
+    return std::nullopt;
+  }
+  return std::nullopt;
+}
+
+// The Exif item's data: a 4-byte offset from its end to the TIFF header, then the block.
+void ReadExifItem(BoundedReader& reader, const Extent& extent, ExifTags& tags) {
+  const unsigned char* p = reader.Bytes(extent.begin, 4, extent.end);
+  if (!p) return;
+  const std::uint64_t skip = Be32(p);
+  if (skip > extent.end - extent.begin - 4) return;
+  ReadExifBlock(reader, extent.begin + 4 + skip, extent.end, tags);
+}
+
+void ReadItemMeta(BoundedReader& reader, const Box& meta, ExifTags& tags) {
+  std::optional<Box> iinf, iloc, idat;
+  ForEachBox(reader, meta.body + 4, meta.end, [&](const Box& box) {  // after version, flags
+    if (box.type == FourCc("iinf")) iinf = box;
+    if (box.type == FourCc("iloc")) iloc = box;
+    if (box.type == FourCc("idat")) idat = box;
+    return true;
+  });
+  if (!iinf || !iloc) return;
+  const auto item = FindExifItem(reader, *iinf);
+  if (!item) return;
+  const auto extent = FindItemExtent(reader, *iloc, *item, idat);
+  if (extent) ReadExifItem(reader, *extent, tags);
+}
+
+// What a movie box says about its capture time.
+struct MovieTimes {
+  std::string creationDate;       // QuickTime key com.apple.quicktime.creationdate, ISO 8601
+  std::string model;              // QuickTime key com.apple.quicktime.model
+  std::string userDate;           // udta/date, ISO 8601
+  std::uint64_t mvhdSeconds = 0;  // since 1904-01-01 00:00:00 UTC; 0: not set
+};
+
+// QuickTime metadata: keys lists the names (the first has index 1), ilst holds one box per
+// index whose data box carries the value after an 8-byte type and locale.
+void ReadKeys(BoundedReader& reader, const Box& meta, MovieTimes& movie) {
+  std::uint64_t children = meta.body;
+  // QuickTime's meta box has no version field; the ISO one (in udta) has a zero one.
+  if (const unsigned char* p = reader.Bytes(children, 4, meta.end); p && Be32(p) == 0)
+    children += 4;
+  std::optional<Box> keys, ilst;
+  ForEachBox(reader, children, meta.end, [&](const Box& box) {
+    if (box.type == FourCc("keys")) keys = box;
+    if (box.type == FourCc("ilst")) ilst = box;
+    return true;
+  });
+  if (!keys || !ilst) return;
+  static constexpr std::string_view kCreationDate = "com.apple.quicktime.creationdate";
+  static constexpr std::string_view kModel = "com.apple.quicktime.model";
+  std::uint32_t dateIndex = 0, modelIndex = 0;
+  std::uint32_t index = 1;
+  for (std::uint64_t at = keys->body + 8;; ++index) {  // after version, flags and count
+    const unsigned char* p = reader.Bytes(at, 8, keys->end);
+    if (!p) break;
+    const std::uint32_t size = Be32(p);
+    if (size < 8 || size > keys->end - at) break;
+    const std::string name = Text(reader, at + 8, at + size);
+    if (name == kCreationDate) dateIndex = index;
+    if (name == kModel) modelIndex = index;
+    at += size;
+  }
+  ForEachBox(reader, ilst->body, ilst->end, [&](const Box& entry) {
+    std::string* field = entry.type == dateIndex    ? &movie.creationDate
+                         : entry.type == modelIndex ? &movie.model
+                                                    : nullptr;
+    if (!field || entry.type == 0) return true;
+    ForEachBox(reader, entry.body, entry.end, [&](const Box& data) {
+      if (data.type != FourCc("data")) return true;
+      *field = Text(reader, data.body + 8, data.end);
+      return false;
+    });
+    return true;
+  });
+}
+
+void ReadMovie(BoundedReader& reader, const Box& moov, ExifTags& tags, MovieTimes& movie) {
+  ForEachBox(reader, moov.body, moov.end, [&](const Box& box) {
+    if (box.type == FourCc("mvhd")) {
+      // Version 0 keeps the creation time in 32 bits, version 1 in 64.
+      FieldCursor c(reader, box.body, box.end);
+      const auto version = c.Read(4) >> 24;
+      const auto seconds = c.Read(version == 1 ? 8 : 4);
+      if (c.ok()) movie.mvhdSeconds = seconds;
+    } else if (box.type == FourCc("meta")) {
+      ReadKeys(reader, box, movie);
+    } else if (box.type == FourCc("udta")) {
+      ForEachBox(reader, box.body, box.end, [&](const Box& item) {
+        if (item.type == FourCc("date")) movie.userDate = Text(reader, item.body, item.end);
+        return true;
+      });
+    } else if (box.type == FourCc("uuid") && box.userType == kCanonUuid) {
+      // CMT1 is a TIFF block holding IFD0, CMT2 one whose first directory is the Exif IFD.
+      ForEachBox(reader, box.body, box.end, [&](const Box& cmt) {
+        if (cmt.type == FourCc("CMT1")) ReadTiffBlock(reader, cmt.body, cmt.end, tags);
+        if (cmt.type == FourCc("CMT2"))
+          ReadTiffBlock(reader, cmt.body, cmt.end, tags, FirstIfd::Exif);
+        return true;
+      });
+    }
+    return true;
+  });
+}
+
+bool IsDigits(std::string_view s) {
+  return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// "2019-07-24T11:25:40+0300" (also with ':' in the zone, a fraction, "Z", or no zone).
+bool TakeIsoDate(std::string_view text, CaptureTime& time) {
+  if (text.size() < 19 || !IsDigits(text.substr(0, 4)) || !IsDigits(text.substr(5, 2)) ||
+      !IsDigits(text.substr(8, 2)) || !IsDigits(text.substr(11, 2)) ||
+      !IsDigits(text.substr(14, 2)) || !IsDigits(text.substr(17, 2)) ||
+      (text[10] != 'T' && text[10] != ' ')) {
+    return false;
+  }
+  std::string date(text.substr(0, 19));
+  date[4] = date[7] = ':';
+  date[10] = ' ';
+  if (!IsDate(date)) return false;
+  std::string_view rest = text.substr(19);
+  std::string subSeconds;
+  if (!rest.empty() && rest[0] == '.') {
+    std::size_t n = 1;
+    while (n < rest.size() && IsDigits(rest.substr(n, 1))) ++n;
+    subSeconds = rest.substr(1, n - 1);
+    rest.remove_prefix(n);
+  }
+  std::string offset;
+  bool utc = false;
+  if (rest == "Z") {
+    offset = "+00:00";
+    utc = true;
+  } else if (rest.size() >= 5 && (rest[0] == '+' || rest[0] == '-') &&
+             IsDigits(rest.substr(1, 2))) {
+    const std::string_view minutes = rest.substr(rest[3] == ':' ? 4 : 3);
+    if (!IsDigits(minutes) || minutes.size() != 2) return false;
+    offset = std::string(rest.substr(0, 3)) + ":" + std::string(minutes);
+  } else if (!rest.empty()) {
+    return false;
+  }
+  time.dateTime = std::move(date);
+  time.subSeconds = std::move(subSeconds);
+  time.offset = std::move(offset);
+  time.utc = utc;
+  return true;
+}
+
+// mvhd's creation time: seconds since 1904-01-01 00:00:00 UTC, as a UTC wall time.
+bool TakeMovieHeaderTime(std::uint64_t seconds, CaptureTime& time) {
+  using namespace std::chrono;
+  constexpr std::int64_t k1904To1970 = 2082844800;  // 66 years, 17 of them leap years
+  constexpr std::uint64_t kYear10000 = 253402300800 + k1904To1970;
+  if (seconds == 0 || seconds >= kYear10000) return false;  // 0: never set
+  const sys_seconds moment{std::chrono::seconds(static_cast<std::int64_t>(seconds) - k1904To1970)};
+  const auto day = floor<days>(moment);
+  const year_month_day date{day};
+  const hh_mm_ss clock{moment - day};
+  char text[32];
+  std::snprintf(text, sizeof text, "%04d:%02u:%02u %02d:%02d:%02d", static_cast<int>(date.year()),
+                static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()),
+                static_cast<int>(clock.hours().count()), static_cast<int>(clock.minutes().count()),
+                static_cast<int>(clock.seconds().count()));
+  time.dateTime = text;
+  time.offset = "+00:00";
+  time.utc = true;
+  return true;
+}
+
+// A video may carry several times. The camera's own record of the moment recording began
+// wins: the QuickTime creation date, then the udta date, both in local time with the
+// offset. mvhd's creation time comes last: the muxer writes it, often when recording ends
+// (17 to 34 seconds later in the samples seen) and again whenever an editor exports the
+// file (one sample: five years later).
+bool TakeMovieTime(const MovieTimes& movie, CaptureTime& time) {
+  return TakeIsoDate(movie.creationDate, time) || TakeIsoDate(movie.userDate, time) ||
+         TakeMovieHeaderTime(movie.mvhdSeconds, time);
+}
+
+std::string FormatOfBrand(std::string_view brand) {
+  if (brand == "crx ") return "CR3";
+  if (brand == "heic" || brand == "heim" || brand == "heis" || brand == "hevc") return "HEIC";
+  if (brand == "avif" || brand == "avis") return "AVIF";
+  if (brand == "heix" || brand == "mif1" || brand == "msf1" || brand == "hevx") return "HEIF";
+  if (brand == "qt  ") return "MOV";
+  if (brand.starts_with("3gp")) return "3GP";
+  if (brand.starts_with("3g2")) return "3G2";
+  if (brand.starts_with("M4V")) return "M4V";
+  return "MP4";
+}
+
+}  // namespace
+
+void ReadIsoMedia(BoundedReader& reader, CaptureTime& time) {
+  time.format = "MOV";  // QuickTime files older than ftyp begin with another box
+  ExifTags tags;
+  MovieTimes movie;
+  ForEachBox(reader, 0, reader.size(), [&](const Box& box) {
+    if (box.type == FourCc("ftyp")) {
+      if (const unsigned char* brand = reader.Bytes(box.body, 4, box.end))
+        time.format = FormatOfBrand(std::string_view(reinterpret_cast<const char*>(brand), 4));
+    } else if (box.type == FourCc("meta")) {
+      ReadItemMeta(reader, box, tags);
+      return !IsDate(tags.dateTimeOriginal) && !IsDate(tags.dateTimeDigitized);
+    } else if (box.type == FourCc("moov")) {
+      ReadMovie(reader, box, tags, movie);
+      return false;
+    }
+    return true;
+  });
+  // A CR3's Exif gives the camera's clock with its offset, as its JPEG twin does.
+  if (!TakeExifTime(tags, time)) time.found = TakeMovieTime(movie, time);
+  time.model = !tags.model.empty() ? tags.model : movie.model;
+}
+
+}  // namespace fotarel::capture::detail

@@ -1,0 +1,137 @@
+// TIFF blocks, and the files that are one: TIFF itself and the RAW formats built on it (CR2,
+// NEF, NRW, ARW, SR2, DNG, GPR, ORF, PEF, RW2, SRW, ERF, 3FR). They differ only in the magic
+// number of the header; IFD0 stands wherever the header points, not always at 8.
+#include <algorithm>
+#include <cstring>
+
+#include "Formats.h"
+
+namespace fotarel::capture::detail {
+
+namespace {
+
+using platform::ReadFailure;
+using platform::TiffEntry;
+
+constexpr std::uint16_t kModel = 0x0110;
+constexpr std::uint16_t kExifPointer = 0x8769;
+constexpr std::uint16_t kDateTimeOriginal = 0x9003;
+constexpr std::uint16_t kDateTimeDigitized = 0x9004;
+constexpr std::uint16_t kOffsetTimeOriginal = 0x9011;
+constexpr std::uint16_t kOffsetTimeDigitized = 0x9012;
+constexpr std::uint16_t kSubSecTimeOriginal = 0x9291;
+constexpr std::uint16_t kSubSecTimeDigitized = 0x9292;
+constexpr std::uint16_t kDngVersion = 0xC612;
+
+// No text read here is longer: a date has 19 characters, a model a few dozen.
+constexpr std::size_t kTextMax = 128;
+
+std::string Trimmed(std::string text) {
+  const auto last = text.find_last_not_of(' ');
+  text.erase(last == std::string::npos ? 0 : last + 1);
+  text.erase(0, std::min(text.find_first_not_of(' '), text.size()));
+  return text;
+}
+
+// The date tags, wherever they stand: the Exif IFD, or IFD0 as TIFF/EP and some RAW formats
+// keep them. A later directory's value replaces an earlier one's.
+void TakeDateTag(BoundedReader& reader, const TiffEntry& e, std::uint64_t tiff, std::uint64_t end,
+                 ExifTags& tags) {
+  std::string* field = nullptr;
+  switch (e.tag) {
+    case kDateTimeOriginal:
+      field = &tags.dateTimeOriginal;
+      break;
+    case kDateTimeDigitized:
+      field = &tags.dateTimeDigitized;
+      break;
+    case kOffsetTimeOriginal:
+      field = &tags.offsetOriginal;
+      break;
+    case kOffsetTimeDigitized:
+      field = &tags.offsetDigitized;
+      break;
+    case kSubSecTimeOriginal:
+      field = &tags.subSecOriginal;
+      break;
+    case kSubSecTimeDigitized:
+      field = &tags.subSecDigitized;
+      break;
+    default:
+      return;
+  }
+  std::string text = Trimmed(reader.Text(e, tiff, end, kTextMax));
+  if (!text.empty()) *field = std::move(text);
+}
+
+// Walks one directory; a directory cut short by the block's end keeps what came before.
+template <class OnEntry>
+void WalkDirectory(BoundedReader& reader, std::uint64_t directory, std::uint64_t end,
+                   OnEntry onEntry) {
+  try {
+    reader.Walk(directory, "a directory", onEntry, end);
+  } catch (const ReadFailure& failure) {
+    if (failure.kind() != ReadFailure::Kind::Cut) throw;
+  }
+}
+
+}  // namespace
+
+void ReadTiffBlock(BoundedReader& reader, std::uint64_t begin, std::uint64_t end, ExifTags& tags,
+                   FirstIfd first) {
+  const unsigned char* header = reader.Bytes(begin, 8, end);
+  if (!header) return;
+  // Any mark other than "MM" is read as little-endian, as the JPEG reader does.
+  reader.bigEndian = header[0] == 'M' && header[1] == 'M';
+  const std::uint64_t firstIfd = begin + reader.U32(header + 4);
+  if (first == FirstIfd::Exif) {
+    WalkDirectory(reader, firstIfd, end,
+                  [&](const TiffEntry& e) { TakeDateTag(reader, e, begin, end, tags); });
+    return;
+  }
+  std::uint32_t exifIfd = 0;
+  WalkDirectory(reader, firstIfd, end, [&](const TiffEntry& e) {
+    switch (e.tag) {
+      case kModel:
+        tags.model = Trimmed(reader.Text(e, begin, end, kTextMax));
+        break;
+      case kExifPointer:
+        exifIfd = reader.U32(e.field.data());
+        break;
+      case kDngVersion:
+        tags.dng = true;
+        break;
+      default:
+        TakeDateTag(reader, e, begin, end, tags);
+        break;
+    }
+  });
+  if (exifIfd != 0) {
+    WalkDirectory(reader, begin + exifIfd, end,
+                  [&](const TiffEntry& e) { TakeDateTag(reader, e, begin, end, tags); });
+  }
+}
+
+void ReadExifBlock(BoundedReader& reader, std::uint64_t begin, std::uint64_t end, ExifTags& tags) {
+  const unsigned char* p = reader.Bytes(begin, 6, end);
+  if (p && std::memcmp(p, "Exif\0\0", 6) == 0) begin += 6;
+  ReadTiffBlock(reader, begin, end, tags);
+}
+
+void ReadTiffFile(BoundedReader& reader, CaptureTime& time) {
+  std::string magic(reinterpret_cast<const char*>(reader.Bytes(0, 4)), 4);  // seen by the caller
+  const unsigned char* mark = reader.Bytes(8, 2);
+  const bool cr2 = mark && std::memcmp(mark, "CR", 2) == 0;
+  ExifTags tags;
+  ReadTiffBlock(reader, 0, reader.size(), tags);
+  if (magic == "IIRO" || magic == "IIRS" || magic == "MMOR") {
+    time.format = "ORF";
+  } else if (magic == std::string_view("IIU\0", 4)) {
+    time.format = "RW2";
+  } else {
+    time.format = cr2 ? "CR2" : tags.dng ? "DNG" : "TIFF";
+  }
+  TakeExifTime(tags, time);
+}
+
+}  // namespace fotarel::capture::detail
