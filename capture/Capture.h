@@ -10,15 +10,23 @@
 namespace fotarel::capture {
 
 struct CaptureTime {
-  bool found = false;  // a capture date was found
-  std::string
-      dateTime;  // "YYYY:MM:DD HH:MM:SS" as stored (camera's local clock), or a video's UTC time
-  std::string subSeconds;  // SubSecTimeOriginal digits as stored (for CreateDate:
-                           // SubSecTimeDigitized), empty when none
-  std::string offset;      // OffsetTimeOriginal as stored, e.g. "+02:00"; empty when none
-  bool utc = false;        // dateTime is UTC (mvhd creation time): offset is then "+00:00"
-  std::string model;  // Exif Model (IFD0 0x0110), trimmed of trailing zeros/spaces, empty when none
-  std::string format;  // "JPEG", "CR2", "HEIC", "MOV", ... for logs/tests; empty when not known
+  // A capture date was found.
+  bool found = false;
+  // "YYYY:MM:DD HH:MM:SS" as stored (the camera's local clock), or a video's UTC time.
+  std::string dateTime;
+  // SubSecTimeOriginal digits as stored (for CreateDate: SubSecTimeDigitized); empty when none.
+  std::string subSeconds;
+  // OffsetTimeOriginal as stored, e.g. "+02:00"; empty when none.
+  std::string offset;
+  // dateTime is UTC (a video's mvhd creation time, or a date written with "Z"): offset is
+  // then "+00:00".
+  bool utc = false;
+  // Exif Model (IFD0 0x0110), or a QuickTime video's model key; trimmed of trailing zeros
+  // and spaces; empty when none.
+  std::string model;
+  // "JPEG", "CR2", "HEIC", "MOV", ... as the content shows it, for logs and tests; empty when
+  // the content is of no family the reader knows.
+  std::string format;
 };
 
 // A system failure while reading: an open or a read refused (error() is its errno), or the

@@ -91,6 +91,11 @@ JpegBuilder& JpegBuilder::Ifd0Short(std::uint16_t tag, std::uint16_t value) {
   return *this;
 }
 
+JpegBuilder& JpegBuilder::Ifd0At(std::uint32_t offset) {
+  ifd0At_ = offset;
+  return *this;
+}
+
 JpegBuilder& JpegBuilder::Ifd0Filler(int entries) {
   for (int i = 0; i < entries; ++i)
     ifd0_.push_back({static_cast<std::uint16_t>(0x0100 + i), 4, 1, 0, std::nullopt});
@@ -101,7 +106,7 @@ std::string JpegBuilder::Tiff() const {
   const bool be = order_ == Order::MM;
   const bool hasExifIfd = !exif_entries_.empty();
   const std::uint32_t ifd0Count = static_cast<std::uint32_t>(ifd0_.size() + (hasExifIfd ? 1 : 0));
-  const std::uint32_t ifd0Offset = 8;
+  const std::uint32_t ifd0Offset = ifd0At_;
   const std::uint32_t exifOffset = ifd0Offset + 2 + 12 * ifd0Count + 4;
   const std::uint32_t dataOffset =
       exifOffset + (hasExifIfd ? 2 + 12 * static_cast<std::uint32_t>(exif_entries_.size()) + 4 : 0);
@@ -128,6 +133,7 @@ std::string JpegBuilder::Tiff() const {
   std::string out = be ? "MM" : "II";
   Put16(out, 42, be);
   Put32(out, ifd0Offset, be);
+  out.resize(ifd0Offset, '\0');
   auto writeEntry = [&](const Entry& e) {
     Put16(out, e.tag, be);
     Put16(out, e.type, be);
@@ -146,7 +152,9 @@ std::string JpegBuilder::Tiff() const {
   return out + data;
 }
 
-std::size_t JpegBuilder::TiffBase() const { return 2 + before_.size() + 4 + 6; }
+std::size_t JpegBuilder::TiffBase() const {
+  return 2 + before_.size() + 4 + 6;
+}
 
 std::string JpegBuilder::Build() const {
   std::string out = "\xFF\xD8";

@@ -40,9 +40,14 @@ class JpegBuilder {
   // The DateTimeOriginal text in the Exif sub-directory (count = length + 1).
   JpegBuilder& Date(std::string_view text) { return ExifText(0x9003, text); }
 
+  // IFD0 at this offset of the TIFF block instead of 8, after zero padding.
+  JpegBuilder& Ifd0At(std::uint32_t offset);
+
   std::string Build() const;
   // The offset of the TIFF header in the built file.
   std::size_t TiffBase() const;
+  // The TIFF block alone, as a TIFF or RAW file or another container holds it.
+  std::string Tiff() const;
 
  private:
   struct Entry {
@@ -51,9 +56,8 @@ class JpegBuilder {
     std::uint32_t value;
     std::optional<std::string> data;  // placed in the data area, value = its offset
   };
-  std::string Tiff() const;
-
   Order order_ = Order::II;
+  std::uint32_t ifd0At_ = 8;
   std::string before_;
   bool exif_ = true;
   std::vector<Entry> ifd0_, exif_entries_;

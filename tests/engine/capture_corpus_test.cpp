@@ -1,0 +1,314 @@
+// The capture-time reader on real camera files: every row of the formats corpus's
+// expected.tsv, the JPEG corpus against the window's reader, and every file against exiftool.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <memory>
+#include <sstream>
+
+#include "Capture.h"
+#include "Exif.h"
+#include "TempDir.h"
+
+namespace fotarel::capture {
+namespace {
+
+const std::string kFormatsDir = FOTAREL_FORMATS_DIR;
+
+struct Expected {
+  bool found = false;
+  std::string dateTime, subSeconds, offset;
+  bool utc = false;
+  std::string model, format;
+};
+
+// Compares everything but the format, which only expected.tsv names.
+bool Same(const CaptureTime& t, const Expected& e) {
+  return t.found == e.found && t.dateTime == e.dateTime && t.subSeconds == e.subSeconds &&
+         t.offset == e.offset && t.utc == e.utc && t.model == e.model;
+}
+
+void ExpectSame(const CaptureTime& t, const Expected& e) {
+  EXPECT_EQ(t.found, e.found);
+  EXPECT_EQ(t.dateTime, e.dateTime);
+  EXPECT_EQ(t.subSeconds, e.subSeconds);
+  EXPECT_EQ(t.offset, e.offset);
+  EXPECT_EQ(t.utc, e.utc);
+  EXPECT_EQ(t.model, e.model);
+}
+
+CaptureTime Read(const std::string& path) {
+  try {
+    return ReadCaptureTime(path);
+  } catch (const CaptureReadError& e) {
+    ADD_FAILURE() << e.what();
+    return {};
+  }
+}
+
+// Files that hold a date exiftool does not report: the file's own date counts. Both were
+// checked byte by byte.
+struct OwnDate {
+  std::string_view file, dateTime, model, why;
+};
+constexpr OwnDate kOwnDates[] = {
+    {"Fujifilm_X-T1_header65k.raf", "2014:01:30 12:49:13", "X-T1",
+     "exiftool stops at the cut JPEG; the Exif block at 160 holds the date (see its note)"},
+    {"Leica_M10_truncated100k.dng", "2017:01:05 17:54:40", "LEICA M10",
+     "IFD0 entry 25 is a DateTimeOriginal at byte 2552, inside the file; exiftool gives up "
+     "IFD0 at entry 17, a text past the cut, and never reaches it"},
+};
+
+const OwnDate* FindOwnDate(std::string_view file) {
+  for (const OwnDate& own : kOwnDates) {
+    if (own.file == file) return &own;
+  }
+  return nullptr;
+}
+
+void ApplyOwnDate(std::string_view file, Expected& e) {
+  if (const OwnDate* own = FindOwnDate(file)) {
+    e.found = true;
+    e.dateTime = own->dateTime;
+    e.model = own->model;
+  }
+}
+
+// "2020:11:20 15:04:02+01:00" or "...Z": the date, and the zone as an offset.
+void TakeZonedDate(std::string_view text, Expected& e) {
+  e.found = true;
+  e.dateTime = text.substr(0, 19);
+  const std::string_view zone = text.substr(19);
+  if (zone == "Z") {
+    e.offset = "+00:00";
+    e.utc = true;
+  } else if (!zone.empty()) {
+    e.offset = zone;
+  }
+}
+
+// One row of expected.tsv. "-" means none.
+struct Row {
+  std::string file, format, dateTimeOriginal, subSec, offset, createDate, quickTimeUtc, model,
+      byteOrder, location, notes;
+};
+
+std::vector<Row> ExpectedRows() {
+  std::ifstream in(kFormatsDir + "/expected.tsv");
+  std::vector<Row> rows;
+  std::string line;
+  std::getline(in, line);  // the column names
+  while (std::getline(in, line)) {
+    std::istringstream fields(line);
+    Row r;
+    for (std::string* f :
+         {&r.file, &r.format, &r.dateTimeOriginal, &r.subSec, &r.offset, &r.createDate,
+          &r.quickTimeUtc, &r.model, &r.byteOrder, &r.location, &r.notes}) {
+      std::getline(fields, *f, '\t');
+      if (*f == "-") f->clear();
+    }
+    rows.push_back(r);
+  }
+  return rows;
+}
+
+// What the reader must give for a row, in the reader's order: a video's QuickTime creation
+// date (named in the notes), else DateTimeOriginal with its sub-seconds and offset, else the
+// Exif CreateDate, else the mvhd time in UTC (zero: none).
+Expected FromRow(const Row& r) {
+  Expected e;
+  e.model = r.model;
+  static const std::map<std::string, std::string> kFormats = {
+      {"Extended WEBP", "WEBP"},
+      {"NEF", "TIFF"},
+      {"ARW", "TIFF"},
+      {"GPR", "DNG"},
+      {"RAW", "RW2"},
+      {"", "RAF"}};  // exiftool names RAW formats by the extension
+  const auto format = kFormats.find(r.format);
+  e.format = format != kFormats.end() ? format->second : r.format;
+  const std::string keys = "Keys:CreationDate=";
+  if (const auto at = r.notes.find(keys); at != std::string::npos) {
+    TakeZonedDate(std::string_view(r.notes).substr(at + keys.size(), 25), e);
+  } else if (!r.dateTimeOriginal.empty()) {
+    TakeZonedDate(r.dateTimeOriginal, e);
+    e.subSeconds = r.subSec;
+    if (!r.offset.empty()) e.offset = r.offset;
+  } else if (!r.createDate.empty() && r.location.find("CD[0x9004]") != std::string::npos) {
+    e.found = true;
+    e.dateTime = r.createDate;
+  } else if (!r.quickTimeUtc.empty() && r.quickTimeUtc != "1904:01:01 00:00:00") {
+    e.found = true;
+    e.dateTime = r.quickTimeUtc;
+    e.offset = "+00:00";
+    e.utc = true;
+  }
+  ApplyOwnDate(r.file, e);
+  return e;
+}
+
+// Every row is a case: date, sub-seconds, offset, model and the format. The per-format
+// tally goes to the test's output.
+TEST(CaptureCorpus, EveryRowOfExpectedTsv) {
+  const auto rows = ExpectedRows();
+  if (rows.empty()) GTEST_SKIP() << "no formats corpus at " << kFormatsDir;
+  std::map<std::string, std::pair<int, int>> tally;  // format: right, wrong
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.file);
+    const Expected expected = FromRow(row);
+    const CaptureTime time = Read(kFormatsDir + "/" + row.file);
+    ExpectSame(time, expected);
+    EXPECT_EQ(time.format, expected.format);
+    auto& [right, wrong] = tally[expected.format];
+    ++(Same(time, expected) && time.format == expected.format ? right : wrong);
+  }
+  std::cout << "format  files  right  wrong\n";
+  for (const auto& [format, counts] : tally) {
+    std::printf("%-6s  %5d  %5d  %5d\n", format.c_str(), counts.first + counts.second, counts.first,
+                counts.second);
+  }
+}
+
+// The JPEG photos give the date the window's reader gives: its DateTimeOriginal, or when
+// that is missing, its DateTimeDigitized.
+TEST(CaptureCorpus, JpegPhotosAgreeWithTheWindowsReader) {
+  std::ifstream in(test::CorpusFile("expected-dates.tsv"));
+  if (!in) GTEST_SKIP() << "no corpus at " << test::CorpusDir();
+  for (std::string line; std::getline(in, line);) {
+    if (line.empty() || line[0] == '#') continue;
+    const std::string path = test::CorpusFile(line.substr(0, line.find('\t')));
+    SCOPED_TRACE(path);
+    TExif exif;
+    try {
+      exif.ReadFromFile(path);
+    } catch (const ExifReadError&) {
+      // What was read before the failure counts, as in the batch run.
+    }
+    const CaptureTime time = Read(path);
+    const std::string& expected =
+        !exif.DateTimeOriginal().empty() ? exif.DateTimeOriginal() : exif.DateTimeDigitized();
+    EXPECT_EQ(time.dateTime, expected);
+    EXPECT_EQ(time.found, !expected.empty());
+    if (time.found) {
+      const std::string& model = exif.Model();
+      EXPECT_EQ(time.model, model.substr(0, model.find_last_not_of(' ') + 1));  // trimmed
+    }
+  }
+}
+
+// exiftool's -j output: an array of flat objects. Values are strings or numbers.
+using Tags = std::map<std::string, std::string>;
+
+std::vector<Tags> ParseExiftoolJson(const std::string& json) {
+  std::vector<Tags> files;
+  std::size_t i = 0;
+  auto skipSpace = [&] {
+    while (i < json.size() && std::isspace(static_cast<unsigned char>(json[i]))) ++i;
+  };
+  auto value = [&] {
+    skipSpace();
+    std::string v;
+    if (i < json.size() && json[i] == '"') {
+      for (++i; i < json.size() && json[i] != '"'; ++i) {
+        if (json[i] == '\\') ++i;
+        v += json[i];
+      }
+      ++i;
+    } else {
+      while (i < json.size() && json[i] != ',' && json[i] != '}' && !std::isspace(json[i]))
+        v += json[i++];
+    }
+    return v;
+  };
+  for (; i < json.size(); ++i) {
+    if (json[i] != '{') continue;
+    Tags tags;
+    for (++i;;) {
+      skipSpace();
+      if (i >= json.size() || json[i] == '}') break;
+      const std::string key = value();
+      skipSpace();
+      ++i;  // ':'
+      tags[key] = value();
+      skipSpace();
+      if (i < json.size() && json[i] == ',') ++i;
+    }
+    files.push_back(tags);
+  }
+  return files;
+}
+
+// What the reader must give, from exiftool's groups in the reader's order.
+Expected FromExiftool(const Tags& t) {
+  auto get = [&](const char* key) {
+    const auto it = t.find(key);
+    return it == t.end() ? std::string() : it->second;
+  };
+  Expected e;
+  e.model = !get("IFD0:Model").empty() ? get("IFD0:Model") : get("Keys:Model");
+  const std::string original = !get("ExifIFD:DateTimeOriginal").empty()
+                                   ? get("ExifIFD:DateTimeOriginal")
+                                   : get("IFD0:DateTimeOriginal");
+  const std::string movie = get("QuickTime:CreateDate");
+  if (!original.empty()) {
+    e.found = true;
+    e.dateTime = original;
+    e.subSeconds = get("ExifIFD:SubSecTimeOriginal");
+    e.offset = get("ExifIFD:OffsetTimeOriginal");
+  } else if (!get("ExifIFD:CreateDate").empty()) {
+    e.found = true;
+    e.dateTime = get("ExifIFD:CreateDate");
+    e.subSeconds = get("ExifIFD:SubSecTimeDigitized");
+    e.offset = get("ExifIFD:OffsetTimeDigitized");
+  } else if (!get("Keys:CreationDate").empty()) {
+    TakeZonedDate(get("Keys:CreationDate"), e);
+  } else if (!get("UserData:DateTimeOriginal").empty()) {
+    TakeZonedDate(get("UserData:DateTimeOriginal"), e);
+  } else if (!movie.empty() && !movie.starts_with("1904:01:01 00:00:00") &&
+             !movie.starts_with("0000")) {
+    TakeZonedDate(movie, e);
+    e.utc = true;
+  }
+  return e;
+}
+
+// Every file of the formats folder, as exiftool reads it: a new sample needs no hand-written
+// expectation. Files that hold a date exiftool misses are the only exceptions.
+TEST(CaptureCorpus, EveryFileAsExiftoolReadsIt) {
+  if (std::system("exiftool -ver >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "exiftool is not installed (Debian: libimage-exiftool-perl)";
+  std::string files;
+  for (const auto& entry : std::filesystem::directory_iterator(kFormatsDir)) {
+    const auto ext = entry.path().extension();
+    if (entry.is_regular_file() && ext != ".md" && ext != ".tsv")
+      files += " '" + entry.path().string() + "'";
+  }
+  if (files.empty()) GTEST_SKIP() << "no formats corpus at " << kFormatsDir;
+  const std::string command =
+      "TZ=UTC exiftool -j -n -G1 -a -api QuickTimeUTC -DateTimeOriginal -SubSecTimeOriginal "
+      "-OffsetTimeOriginal -CreateDate -SubSecTimeDigitized -OffsetTimeDigitized -CreationDate "
+      "-Model" +
+      files + " 2>/dev/null";
+  std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
+  ASSERT_TRUE(pipe);
+  std::string json;
+  char buffer[4096];
+  for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe.get())) > 0;)
+    json.append(buffer, n);
+  const auto read = ParseExiftoolJson(json);
+  ASSERT_FALSE(read.empty()) << command;
+  for (const Tags& tags : read) {
+    const std::string path = tags.at("SourceFile");
+    SCOPED_TRACE(path);
+    Expected expected = FromExiftool(tags);
+    ApplyOwnDate(std::filesystem::path(path).filename().string(), expected);
+    ExpectSame(Read(path), expected);
+  }
+}
+
+}  // namespace
+}  // namespace fotarel::capture
