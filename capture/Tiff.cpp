@@ -23,8 +23,9 @@ constexpr std::uint16_t kSubSecTimeOriginal = 0x9291;
 constexpr std::uint16_t kSubSecTimeDigitized = 0x9292;
 constexpr std::uint16_t kDngVersion = 0xC612;
 
-// No text read here is longer: a date has 19 characters, a model a few dozen.
-constexpr std::size_t kTextMax = 128;
+// No text read here is longer: a date has 19 characters, a model a few dozen. A text that
+// crosses the end of its block is none.
+constexpr platform::TextRoom kTextRoom{0, 128};
 
 std::string Trimmed(std::string text) {
   const auto last = text.find_last_not_of(' ');
@@ -60,7 +61,7 @@ void TakeDateTag(BoundedReader& reader, const TiffEntry& e, std::uint64_t tiff, 
     default:
       return;
   }
-  std::string text = Trimmed(reader.Text(e, tiff, end, kTextMax));
+  std::string text = Trimmed(reader.Text(e, tiff, kTextRoom, end));
   if (!text.empty()) *field = std::move(text);
 }
 
@@ -93,7 +94,7 @@ void ReadTiffBlock(BoundedReader& reader, std::uint64_t begin, std::uint64_t end
   WalkDirectory(reader, firstIfd, end, [&](const TiffEntry& e) {
     switch (e.tag) {
       case kModel:
-        tags.model = Trimmed(reader.Text(e, begin, end, kTextMax));
+        tags.model = Trimmed(reader.Text(e, begin, kTextRoom, end));
         break;
       case kExifPointer:
         exifIfd = reader.U32(e.field.data());

@@ -7,6 +7,11 @@
 
 namespace fotarel {
 
+namespace platform {
+class BoundedReader;
+struct TextRoom;
+}  // namespace platform
+
 // The reader's failure: the file could not be opened, or it ends (or a read fails) inside
 // a part of the header that must be there.
 class ExifReadError : public std::runtime_error {
@@ -39,10 +44,11 @@ class TExif {
   std::uint32_t ExifIFDOffset() const { return ExifIFDOffset_; }
 
  private:
-  class Reader;
-  std::uint64_t FindExifSegment(Reader& reader);
-  void ReadIfd0(Reader& reader, std::uint64_t tiff, std::uint64_t directory);
-  void ReadExifIfd(Reader& reader, std::uint64_t tiff, std::uint64_t directory);
+  std::uint64_t FindExifSegment(platform::BoundedReader& reader, std::uint64_t& segmentEnd);
+  void ReadIfd0(platform::BoundedReader& reader, std::uint64_t tiff, std::uint64_t directory,
+                const platform::TextRoom& room);
+  void ReadExifIfd(platform::BoundedReader& reader, std::uint64_t tiff, std::uint64_t directory,
+                   const platform::TextRoom& room);
 
   std::string ImageDescription_;
   std::string Make_;

@@ -22,17 +22,17 @@ const unsigned char* BoundedReader::Need(std::uint64_t offset, std::size_t n, co
   return p;
 }
 
-std::string BoundedReader::Text(const TiffEntry& e, std::uint64_t base, std::uint64_t end,
-                                std::size_t maxBytes) {
+std::string BoundedReader::Text(const TiffEntry& e, std::uint64_t base, const TextRoom& room,
+                                std::uint64_t end) {
   if (e.count <= 4) {
     const auto* p = e.field.data();
-    const std::size_t n = std::min<std::size_t>(e.count, maxBytes);
-    return std::string(reinterpret_cast<const char*>(p), std::find(p, p + n, 0) - p);
+    return std::string(reinterpret_cast<const char*>(p), std::find(p, p + e.count, 0) - p);
   }
   std::string text;
   std::uint64_t at = base + U32(e.field.data());
   const std::uint64_t limit = std::min(end, size_);
-  for (std::uint64_t left = std::min<std::uint64_t>(e.count, maxBytes); left > 0;) {
+  const std::uint64_t roomLeft = at < room.segmentEnd ? room.segmentEnd - at : room.outside;
+  for (std::uint64_t left = std::min<std::uint64_t>(e.count, roomLeft); left > 0;) {
     const std::uint64_t available = at < limit ? limit - at : 0;
     const std::size_t n =
         static_cast<std::size_t>(std::min({left, std::uint64_t{kWindowSize}, available}));

@@ -39,6 +39,13 @@ struct TiffEntry {
   std::array<unsigned char, 4> field;  // the value field as stored
 };
 
+// How far a text may run from where it starts: to the end of its segment when it starts
+// inside it, else `outside` bytes.
+struct TextRoom {
+  std::uint64_t segmentEnd = 0;
+  std::uint64_t outside = 0;
+};
+
 // Reads through two buffers: the head of the file, read once, and a window that moves to
 // wherever an offset points beyond it. Memory stays at their two sizes for any file. A block
 // already in memory (an Exif block that was compressed or hex-encoded) is read the same way.
@@ -85,11 +92,11 @@ class BoundedReader {
     }
   }
 
-  // A text entry: up to `count` bytes (and at most maxBytes), ending at the first zero byte.
-  // Up to 4 bytes stand in the value field itself; longer texts at base + offset. A text
-  // that runs into the end of the file or `end` before either stop is empty.
-  std::string Text(const TiffEntry& e, std::uint64_t base, std::uint64_t end = kNoEnd,
-                   std::size_t maxBytes = std::numeric_limits<std::size_t>::max());
+  // A text entry: up to `count` bytes and no further than `room` allows, ending at the first
+  // zero byte. Up to 4 bytes stand in the value field itself; longer texts at base + offset.
+  // A text that runs into the end of the file, or `end`, before any of these stops is empty.
+  std::string Text(const TiffEntry& e, std::uint64_t base, const TextRoom& room,
+                   std::uint64_t end = kNoEnd);
 
   // How many reads of the file this reader has made, for the benchmarks.
   int reads() const { return reads_; }
