@@ -1,3 +1,9 @@
 add_executable(exif_bench exif_bench.cpp)
 target_link_libraries(exif_bench PRIVATE fotarel_exif benchmark::benchmark fotarel_warnings)
 target_compile_definitions(exif_bench PRIVATE FOTAREL_CORPUS_DIR="${FOTAREL_CORPUS_DIR}")
+
+add_executable(capture_bench capture_bench.cpp)
+target_link_libraries(capture_bench PRIVATE fotarel_capture fotarel_exif benchmark::benchmark
+                      fotarel_warnings)
+target_compile_definitions(capture_bench PRIVATE FOTAREL_CORPUS_DIR="${FOTAREL_CORPUS_DIR}"
+                           FOTAREL_FORMATS_DIR="${FOTAREL_FORMATS_DIR}")

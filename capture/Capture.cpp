@@ -86,7 +86,7 @@ void ReadByContent(BoundedReader& reader, CaptureTime& time) {
 
 }  // namespace
 
-CaptureTime ReadCaptureTime(const std::string& path) {
+CaptureTime ReadCaptureTime(const std::string& path, int& reads) {
   ReadOnlyFile file;
   if (file.Open(path) != ReadOnlyFile::OpenResult::Opened) ThrowOpenError(path, file);
   CaptureTime time;
@@ -94,10 +94,17 @@ CaptureTime ReadCaptureTime(const std::string& path) {
   try {
     ReadByContent(reader, time);
   } catch (const ReadFailure& failure) {
-    if (failure.kind() == ReadFailure::Kind::Cut) return time;
-    throw CaptureReadError(path + ": " + failure.what(), failure.error());
+    if (failure.kind() != ReadFailure::Kind::Cut) {
+      throw CaptureReadError(path + ": " + failure.what(), failure.error());
+    }
   }
+  reads = reader.reads();
   return time;
+}
+
+CaptureTime ReadCaptureTime(const std::string& path) {
+  int reads = 0;
+  return ReadCaptureTime(path, reads);
 }
 
 const std::vector<std::string_view>& KnownExtensions() {

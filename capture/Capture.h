@@ -46,6 +46,8 @@ class CaptureReadError : public std::runtime_error {
 // throws CaptureReadError. A date of all zeros (a camera whose clock was never set) counts as
 // none.
 CaptureTime ReadCaptureTime(const std::string& path);
+// The same, also telling how many reads of the file it took (for the benchmark).
+CaptureTime ReadCaptureTime(const std::string& path, int& reads);
 
 // The extensions (lower case, without the dot) the reader knows, for the command line's
 // default list.

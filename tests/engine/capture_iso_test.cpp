@@ -114,13 +114,18 @@ TEST(CaptureHeif, TheExifItemThroughIinfAndIloc) {
       {"construction method 1: in the meta box's idat",
        HeifFile({.ilocVersion = 1, .method = 1}, item), want},
       {"meta box of 64-bit size", HeifFile({.meta64 = true}, item), want},
-      {"AVIF", HeifFile({.brand = "avif"}, item), [&] {
+      {"AVIF", HeifFile({.brand = "avif"}, item),
+       [&] {
          Want avif = want;
          avif.format = "AVIF";
          return avif;
        }()},
       {"no Exif item", HeifFile({.exifItem = false}, item), none},
       {"iloc pointing outside the file", HeifFile({.shift = 1 << 20}, item), none},
+      {"base and extent offsets that wrap around to the data",
+       HeifFile({.ilocVersion = 1, .offsetSize = 8, .baseSize = 8, .base = ~std::uint64_t{15}},
+                item),
+       none},
       {"extent running past the end of the file", HeifFile({.length = item.size() + 1}, item),
        none},
       {"extent ending inside its TIFF: nothing after it is read",
