@@ -8,6 +8,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <vector>
 
@@ -21,19 +22,27 @@ namespace {
 // is never needed, so memory stays bounded whatever the stated length.
 constexpr std::size_t kProfileMax = 64 * 1024;
 
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
+// What each byte of the profile's hex text is: a digit's value, a line break or space
+// (skipped), or anything else (the end of the profile).
+constexpr signed char kSkip = 16, kStop = 17;
+constexpr auto kHexTable = [] {
+  std::array<signed char, 256> table{};
+  table.fill(kStop);
+  for (int c = '0'; c <= '9'; ++c) table[c] = static_cast<signed char>(c - '0');
+  for (int c = 'a'; c <= 'f'; ++c) table[c] = static_cast<signed char>(c - 'a' + 10);
+  for (int c = 'A'; c <= 'F'; ++c) table[c] = static_cast<signed char>(c - 'A' + 10);
+  for (int c : {'\n', '\r', ' '}) table[c] = kSkip;
+  return table;
+}();
 
 // Decodes the profile's text as it comes, in pieces of any size.
 class ProfileDecoder {
  public:
   // False once the profile is complete or damaged: nothing more is wanted.
   bool Feed(const char* text, std::size_t n) {
-    for (std::size_t i = 0; i < n && state_ != State::Done; ++i) Step(text[i]);
+    for (std::size_t i = 0; i < n && state_ != State::Done;) {
+      i = state_ == State::Hex ? FeedHex(text, i, n) : Step(text, i);
+    }
     return state_ != State::Done;
   }
   const std::vector<unsigned char>& bytes() const { return bytes_; }
@@ -41,7 +50,9 @@ class ProfileDecoder {
  private:
   enum class State { Start, Name, Length, Hex, Done };
 
-  void Step(char c) {
+  // The lines before the hex digits, a character at a time.
+  std::size_t Step(const char* text, std::size_t i) {
+    const char c = text[i];
     switch (state_) {
       case State::Start:
         if (c != '\n') state_ = State::Name;
@@ -55,27 +66,38 @@ class ProfileDecoder {
               std::min<std::uint64_t>(length_ * 10 + static_cast<unsigned>(c - '0'), kProfileMax);
         } else if (c == '\n') {
           state_ = length_ == 0 ? State::Done : State::Hex;
+          bytes_.reserve(static_cast<std::size_t>(length_));  // at most kProfileMax
         } else if (c != ' ') {
           state_ = State::Done;
         }
         break;
-      case State::Hex: {
-        if (c == '\n' || c == ' ' || c == '\r') break;
-        const int v = HexValue(c);
-        if (v < 0) {
-          state_ = State::Done;
-        } else if (high_ < 0) {
-          high_ = v;
-        } else {
-          bytes_.push_back(static_cast<unsigned char>(high_ << 4 | v));
-          high_ = -1;
-          if (bytes_.size() >= length_) state_ = State::Done;
-        }
-        break;
-      }
+      case State::Hex:
       case State::Done:
         break;
     }
+    return i + 1;
+  }
+
+  std::size_t FeedHex(const char* text, std::size_t i, std::size_t n) {
+    for (; i < n; ++i) {
+      const signed char v = kHexTable[static_cast<unsigned char>(text[i])];
+      if (v == kSkip) continue;
+      if (v == kStop) {
+        state_ = State::Done;
+        return i + 1;
+      }
+      if (high_ < 0) {
+        high_ = v;
+        continue;
+      }
+      bytes_.push_back(static_cast<unsigned char>(high_ << 4 | v));
+      high_ = -1;
+      if (bytes_.size() >= length_) {
+        state_ = State::Done;
+        return i + 1;
+      }
+    }
+    return i;
   }
 
   State state_ = State::Start;
@@ -84,42 +106,53 @@ class ProfileDecoder {
   std::vector<unsigned char> bytes_;
 };
 
-// Feeds [at, end) of the file to the decoder, inflated when compressed.
-void DecodeProfile(BoundedReader& reader, std::uint64_t at, std::uint64_t end, bool compressed,
-                   ProfileDecoder& decoder) {
-  constexpr std::size_t kPiece = BoundedReader::kWindowSize;
-  if (!compressed) {
-    while (at < end) {
-      const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(end - at, kPiece));
-      const unsigned char* p = reader.Bytes(at, n, end);
-      if (!p || !decoder.Feed(reinterpret_cast<const char*>(p), n)) return;
-      at += n;
-    }
-    return;
+// The profile's text in the file [at, end), handed to the decoder a piece at a time,
+// inflated when compressed.
+class ProfileText {
+ public:
+  ProfileText(BoundedReader& reader, std::uint64_t at, std::uint64_t end, bool compressed)
+      : reader_(reader), at_(at), end_(end), compressed_(compressed) {
+    if (compressed_ && inflateInit(&z_) != Z_OK) done_ = true;
   }
-  z_stream z{};
-  if (inflateInit(&z) != Z_OK) return;
-  unsigned char out[4096];
-  int status = Z_OK;
-  while (status == Z_OK && at < end) {
-    const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(end - at, kPiece));
-    const unsigned char* p = reader.Bytes(at, n, end);
-    if (!p) break;
-    z.next_in = const_cast<unsigned char*>(p);
-    z.avail_in = static_cast<uInt>(n);
-    at += n;
-    bool wanted = true;
-    while (status == Z_OK && z.avail_in > 0 && wanted) {
-      z.next_out = out;
-      z.avail_out = sizeof out;
-      status = inflate(&z, Z_NO_FLUSH);
-      if (status == Z_OK || status == Z_STREAM_END)
-        wanted = decoder.Feed(reinterpret_cast<const char*>(out), sizeof out - z.avail_out);
-    }
-    if (!wanted) break;
+  ProfileText(const ProfileText&) = delete;
+  ProfileText& operator=(const ProfileText&) = delete;
+  ~ProfileText() {
+    if (compressed_) inflateEnd(&z_);
   }
-  inflateEnd(&z);
-}
+
+  // Feeds the decoder until it holds `bytes` bytes, or the text or the profile ends.
+  void FeedUntil(ProfileDecoder& decoder, std::size_t bytes) {
+    while (!done_ && decoder.bytes().size() < bytes) {
+      const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(end_ - at_, kPiece));
+      const unsigned char* p = reader_.Bytes(at_, n, end_);
+      if (!p) break;
+      if (!compressed_) {
+        at_ += n;
+        done_ = n == 0 || !decoder.Feed(reinterpret_cast<const char*>(p), n);
+        continue;
+      }
+      unsigned char out[4096];
+      z_.next_in = const_cast<unsigned char*>(p);
+      z_.avail_in = static_cast<uInt>(n);
+      z_.next_out = out;
+      z_.avail_out = sizeof out;
+      const int status = inflate(&z_, Z_NO_FLUSH);
+      at_ += n - z_.avail_in;
+      const std::size_t made = sizeof out - z_.avail_out;
+      const bool fed = decoder.Feed(reinterpret_cast<const char*>(out), made);
+      done_ = !fed || (status != Z_OK) || (made == 0 && n == z_.avail_in);
+    }
+  }
+  bool done() const { return done_; }
+
+ private:
+  static constexpr std::size_t kPiece = BoundedReader::kWindowSize;
+  BoundedReader& reader_;
+  std::uint64_t at_, end_;
+  bool compressed_;
+  z_stream z_{};
+  bool done_ = false;
+};
 
 // The legacy profile of a text chunk [data, end), or nothing when the chunk holds another
 // text. Its Exif block is read from memory.
@@ -150,10 +183,20 @@ void ReadTextChunk(BoundedReader& reader, std::uint32_t type, std::uint64_t data
       ++text;
     }
   }
+  // Most of a profile is a maker note and a thumbnail after the directories: decode a part,
+  // and more only when the walk asked for bytes past it.
   ProfileDecoder decoder;
-  DecodeProfile(reader, text, end, compressed, decoder);
-  BoundedReader block(decoder.bytes());
-  ReadExifBlock(block, 0, block.size(), tags);
+  ProfileText source(reader, text, end, compressed);
+  for (std::size_t part = 4096;; part *= 4) {
+    source.FeedUntil(decoder, part);
+    BoundedReader block(decoder.bytes());
+    ExifTags read = tags;
+    ReadExifBlock(block, 0, block.size(), read);
+    if (source.done() || !block.ranShort()) {
+      tags = read;
+      return;
+    }
+  }
 }
 
 }  // namespace

@@ -6,7 +6,10 @@ namespace fotarel::platform {
 
 const unsigned char* BoundedReader::Bytes(std::uint64_t offset, std::size_t n, std::uint64_t end) {
   const std::uint64_t limit = std::min(end, size_);
-  if (offset > limit || limit - offset < n) return nullptr;
+  if (offset > limit || limit - offset < n) {
+    ranShort_ = ranShort_ || offset > size_ || size_ - offset < n;
+    return nullptr;
+  }
   if (!file_) return memory_.data() + offset;
   if (head_.empty()) Load(head_, headAt_, 0, kHeadSize);
   if (offset - headAt_ + n <= head_.size()) return head_.data() + offset;
@@ -36,7 +39,10 @@ std::string BoundedReader::Text(const TiffEntry& e, std::uint64_t base, const Te
     const std::uint64_t available = at < limit ? limit - at : 0;
     const std::size_t n =
         static_cast<std::size_t>(std::min({left, std::uint64_t{kWindowSize}, available}));
-    if (n == 0) return {};
+    if (n == 0) {
+      ranShort_ = ranShort_ || at >= size_;
+      return {};
+    }
     const unsigned char* p = Bytes(at, n, end);
     const unsigned char* zero = std::find(p, p + n, 0);
     text.append(reinterpret_cast<const char*>(p), zero - p);

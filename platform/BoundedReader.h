@@ -100,6 +100,9 @@ class BoundedReader {
 
   // How many reads of the file this reader has made, for the benchmarks.
   int reads() const { return reads_; }
+  // Whether an access asked for bytes past the end of the file (or of the block in memory):
+  // a block decoded in part tells so that it needs more.
+  bool ranShort() const { return ranShort_; }
 
   bool bigEndian = false;
 
@@ -113,6 +116,7 @@ class BoundedReader {
   std::vector<unsigned char> head_, window_;
   std::uint64_t headAt_ = 0, windowAt_ = 0;
   int reads_ = 0;
+  bool ranShort_ = false;
 };
 
 }  // namespace fotarel::platform

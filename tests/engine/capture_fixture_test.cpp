@@ -179,6 +179,9 @@ const std::string kKeyword = std::string("Raw profile type exif") + '\0';
 TEST(CapturePng, ExifChunkAndTheLegacyTextChunks) {
   const std::string tiff = Camera(kDate).ExifText(0x9291, "37").Tiff();
   const std::string app1 = std::string("Exif\0\0", 6) + tiff;
+  // A long description before the date: the decoder must go on past its first part.
+  const std::string large =
+      Camera(kDate).ExifText(0x9291, "37").Ifd0Text(0x010E, std::string(10000, 'x')).Tiff();
   const Want want = WithSubSeconds(Found(kDate, "Cam", "PNG"), "37", "");
   const std::string idat = Chunk("IDAT", "xxxx");
   ExpectCases({
@@ -194,6 +197,10 @@ TEST(CapturePng, ExifChunkAndTheLegacyTextChunks) {
       {"iTXt, compressed, with a language",
        Png(Chunk("iTXt",
                  kKeyword + std::string("\1\0en\0Exif\0", 10) + Deflated(HexProfile(tiff)))),
+       want},
+      {"zTXt, the date 10 KiB into the profile",
+       Png(Chunk("zTXt", kKeyword + '\0' + Deflated(HexProfile(large)))), want},
+      {"tEXt, the date 10 KiB into the profile", Png(Chunk("tEXt", kKeyword + HexProfile(large))),
        want},
       {"another keyword",
        Png(Chunk("tEXt", "Comment" + std::string(1, '\0') + HexProfile(tiff))),
