@@ -8,6 +8,7 @@
 #include <iostream>
 #include <map>
 #include <memory>
+#include <random>
 #include <sstream>
 
 #include "Capture.h"
@@ -196,6 +197,30 @@ TEST(CaptureCorpus, JpegPhotosAgreeWithTheWindowsReader) {
     if (time.found) {
       const std::string& model = exif.Model();
       EXPECT_EQ(time.model, model.substr(0, model.find_last_not_of(' ') + 1));  // trimmed
+    }
+  }
+}
+
+// Every corpus file cut short and with bytes changed at random in its first 64 KiB gives a
+// clean outcome, a date or none: no crash, no hang (the test's timeout), no exception.
+TEST(CaptureCorpus, DamagedFilesEndCleanly) {
+  std::mt19937 random(20260101);
+  test::TempDir dir;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(kFormatsDir, ec)) {
+    const auto ext = entry.path().extension();
+    if (ext == ".md" || ext == ".tsv") continue;
+    SCOPED_TRACE(entry.path().string());
+    const std::string bytes = test::ReadFile(entry.path()).substr(0, 64 * 1024);
+    for (int variant = 0; variant < 24; ++variant) {
+      std::string damaged = bytes;
+      if (variant % 2 == 0) {
+        damaged.resize(random() % (bytes.size() + 1));
+      } else {
+        for (int flips = 0; flips < 8 && !damaged.empty(); ++flips)
+          damaged[random() % damaged.size()] = static_cast<char>(random());
+      }
+      EXPECT_NO_THROW(ReadCaptureTime(dir.Write("damaged", damaged))) << "variant " << variant;
     }
   }
 }
