@@ -123,7 +123,8 @@ struct Extent {
   std::uint64_t begin, end;
 };
 
-// An extent [origin + offset, + length) inside [origin, limit); length 0 means "to the end".
+// An extent [origin + base + offset, + length) inside [origin, limit), checked without
+// wrapping; length 0 means "to the end".
 std::optional<Extent> Place(std::uint64_t origin, std::uint64_t limit, std::uint64_t base,
                             std::uint64_t offset, std::uint64_t length) {
   if (origin > limit || base > limit - origin || offset > limit - origin - base)
