@@ -22,11 +22,12 @@ const char* const kUsage =
     "  --suffix TEXT      text after the name (turns the suffix piece on)\n"
     "  --add H:M:S        move the capture time forward\n"
     "  --subtract H:M:S   move the capture time back\n"
-    "  --dry-run          print what would be done, copy nothing\n"
+    "  --dry-run          check and print what would be done, write nothing\n"
     "  --help             show this text\n"
     "\n"
-    "Exit status: 0 every file was copied or skipped by the options, 1 a copy was refused or\n"
-    "the input folder cannot be read, 2 a usage error.\n";
+    "Exit status: 0 every file was copied or skipped by the options, 1 a copy was refused, a\n"
+    "photo or the input folder could not be read, the copies could not be flushed to disk or\n"
+    "an error stopped the run, 2 a usage error.\n";
 
 namespace {
 

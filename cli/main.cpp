@@ -1,15 +1,19 @@
 // fotarel-cli: the window's batch run, for scripts.
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <exception>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "Arguments.h"
 #include "BatchRun.h"
 #include "Files.h"
 #include "Folders.h"
+#include "Printable.h"
 
 namespace {
 
@@ -55,15 +59,22 @@ class TerminalProgress : public fotarel::ProgressSink {
   std::chrono::steady_clock::time_point last_{};
 };
 
+// The log on standard output, one write(2) for each whole line as it happens, so that a run
+// killed halfway leaves the line of every finished copy and no cut line. A log that cannot
+// be written stops the run: copies without their record are not wanted.
 class StdoutLog : public fotarel::LogSink {
  public:
   StdoutLog(TerminalProgress& progress, bool sharesTerminal)
       : progress_(progress), sharesTerminal_(sharesTerminal) {}
   void Line(std::string_view line) override {
     if (sharesTerminal_) progress_.Erase();
-    std::fwrite(line.data(), 1, line.size(), stdout);
-    std::fputc('\n', stdout);
-    if (sharesTerminal_) std::fflush(stdout);
+    const std::string text = fotarel::Printable(line) + "\n";
+    for (std::size_t done = 0; done < text.size();) {
+      const ssize_t n = ::write(STDOUT_FILENO, text.data() + done, text.size() - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) throw std::system_error(errno, std::generic_category(), "standard output");
+      done += static_cast<std::size_t>(n);
+    }
   }
 
  private:
@@ -92,13 +103,14 @@ int Run(const Arguments& args) {
   const bool barShown = ::isatty(STDERR_FILENO);
   TerminalProgress progress(barShown);
   StdoutLog log(progress, barShown && ::isatty(STDOUT_FILENO));
-  const auto summary =
-      fotarel::RunBatch(folder, listing.names, args.outputFolder, args.run, log, progress);
-  if (std::fflush(stdout) != 0) {
-    std::perror("fotarel-cli: standard output");
-    return 1;
+  try {
+    const auto summary =
+        fotarel::RunBatch(folder, listing.names, args.outputFolder, args.run, log, progress);
+    return summary.refused > 0 || summary.flushError != 0 ? 1 : 0;
+  } catch (...) {
+    progress.Erase();
+    throw;
   }
-  return summary.refused > 0 ? 1 : 0;
 }
 
 }  // namespace
@@ -115,5 +127,13 @@ int main(int argc, char** argv) {
     std::fputs(fotarel::cli::kUsage, stdout);
     return 0;
   }
-  return Run(args);
+  // An error that stops the run is said, never an abort; "Finished." is not written.
+  try {
+    return Run(args);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "fotarel-cli: %s\n", e.what());
+  } catch (...) {
+    std::fputs("fotarel-cli: the run stopped on an unknown error\n", stderr);
+  }
+  return 1;
 }

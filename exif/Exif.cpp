@@ -1,5 +1,6 @@
 #include "Exif.h"
 
+#include <cerrno>
 #include <cstring>
 
 #include "BoundedReader.h"
@@ -66,10 +67,14 @@ void TExif::ReadFromFile(const std::string& path) {
     case platform::ReadOnlyFile::OpenResult::NotRegular:
       return;
     case platform::ReadOnlyFile::OpenResult::Failed: {
+      // Gone or not a file (a socket refuses the open): nothing to read. Anything else is
+      // the system refusing this file.
       const platform::FileStatus status = platform::StatFile(path);
-      if (!status.exists || !status.regular) return;
+      if (status.exists ? !status.regular : status.error == ENOENT || status.error == ENOTDIR)
+        return;
       Clear();
-      throw ExifReadError("cannot open " + path + ": " + platform::ErrorText(file.error()));
+      throw ExifReadError("cannot open " + path + ": " + platform::ErrorText(file.error()),
+                          file.error());
     }
   }
   Clear();
@@ -88,7 +93,8 @@ void TExif::ReadFromFile(const std::string& path) {
     ReadIfd0(reader, tiff, tiff + reader.U32(header + 4), room);
     if (ExifIFDOffset_ != 0) ReadExifIfd(reader, tiff, tiff + ExifIFDOffset_, room);
   } catch (const platform::ReadFailure& failure) {
-    throw ExifReadError(path + ": " + failure.what());
+    const bool system = failure.kind() == platform::ReadFailure::Kind::System;
+    throw ExifReadError(path + ": " + failure.what(), system ? failure.error() : 0);
   }
 }
 

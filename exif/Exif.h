@@ -16,7 +16,14 @@ struct TextRoom;
 // a part of the header that must be there.
 class ExifReadError : public std::runtime_error {
  public:
-  using std::runtime_error::runtime_error;
+  explicit ExifReadError(const std::string& what, int error = 0)
+      : std::runtime_error(what), error_(error) {}
+  // The errno when the system refused or failed an open or a read; 0 when the file itself
+  // is short or damaged.
+  int error() const { return error_; }
+
+ private:
+  int error_;
 };
 
 class TExif {

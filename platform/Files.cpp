@@ -95,6 +95,60 @@ void ReadOnlyFile::Close() {
   fd_ = -1;
 }
 
+namespace {
+
+std::string FolderOf(const std::string& path) {
+  const auto slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// 0 when new files can be made in `folder`, else the errno that making one would give.
+int CheckFolder(const std::string& folder) {
+  struct stat st;
+  if (::stat(folder.c_str(), &st) != 0) return errno;
+  if (!S_ISDIR(st.st_mode)) return ENOTDIR;
+  // As the effective user, so that root passes where root could write.
+  if (::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0) return errno;
+  return 0;
+}
+
+}  // namespace
+
+CopyOutcome CheckCopy(const std::string& source, const std::string& target) {
+  struct stat st;
+  if (::lstat(target.c_str(), &st) == 0) return {CopyResult::Exists, EEXIST};
+  const bool tooLong = errno == ENAMETOOLONG;
+  ReadOnlyFile file;
+  if (file.Open(source) != ReadOnlyFile::OpenResult::Opened)
+    return {CopyResult::SystemError, file.error()};
+  const int error = CheckFolder(FolderOf(target));
+  if (error == ENOENT || error == ENOTDIR) return {CopyResult::NoFolder, error};
+  if (error != 0) return {CopyResult::SystemError, error};
+  if (tooLong) return {CopyResult::BadName, ENAMETOOLONG};
+  return {};
+}
+
+FolderSync::FolderSync(const std::string& folder) {
+  fd_ = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd_ < 0) error_ = errno;
+}
+
+FolderSync::~FolderSync() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+int FolderSync::Sync() {
+  if (fd_ < 0) {
+    // A folder that takes files but may not be listed (a drop box): no descriptor of its
+    // file system for syncfs, so every file system is flushed.
+    if (error_ != EACCES) return error_;
+    ::sync();
+    return 0;
+  }
+  return ::syncfs(fd_) == 0 ? 0 : errno;
+}
+
 std::string ErrorText(int error) {
   char buffer[256];
   // The GNU strerror_r returns the text, which may or may not be in the buffer.

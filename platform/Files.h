@@ -75,6 +75,29 @@ CopyOutcome CopyNoReplace(const std::string& source, const std::string& target);
 // left alone.
 void RemoveStaleTemporaries(const std::string& folder);
 
+// What CopyNoReplace would refuse, found without writing anything, in the same order and
+// with the same results: a target name that is taken or too long, a source that does not
+// open for reading, a target folder that is missing, no folder, or takes no new files.
+CopyOutcome CheckCopy(const std::string& source, const std::string& target);
+
+// The file system of a folder, flushed to disk in one call (syncfs), so that a power cut
+// after a run loses none of its copies. Open it before writing into the folder: syncfs
+// reports the write-back errors of the file system since the folder was opened.
+class FolderSync {
+ public:
+  explicit FolderSync(const std::string& folder);
+  FolderSync(const FolderSync&) = delete;
+  FolderSync& operator=(const FolderSync&) = delete;
+  ~FolderSync();
+
+  // 0, or the errno of the flush (or of opening the folder).
+  int Sync();
+
+ private:
+  int fd_ = -1;
+  int error_ = 0;
+};
+
 // The system's text for an errno value.
 std::string ErrorText(int error);
 

@@ -1,5 +1,9 @@
 #include "BatchRun.h"
 
+#include <cerrno>
+#include <optional>
+#include <unordered_set>
+
 #include "Files.h"
 #include "Folders.h"
 #include "TimeSources.h"
@@ -23,14 +27,6 @@ std::string RefusalReason(const platform::CopyOutcome& outcome) {
   return {};
 }
 
-platform::CopyOutcome Copy(const std::string& source, const std::string& outputFolder,
-                           const std::string& newName) {
-  // No name may reach outside the output folder.
-  if (!IsValidFileName(newName)) return {platform::CopyResult::BadName, 0};
-  if (outputFolder.empty()) return {platform::CopyResult::NoFolder, 0};
-  return platform::CopyNoReplace(source, platform::JoinPath(outputFolder, newName));
-}
-
 class Run {
  public:
   Run(const std::string& listFolder, const std::string& outputFolder, const RunOptions& options,
@@ -41,25 +37,29 @@ class Run {
   void File(int index, const std::string& name) {
     const std::string source = platform::JoinPath(listFolder_, name);
     const platform::FileStatus status = platform::StatFile(source);
+    if (!status.exists && !Gone(status.error)) return NotRead(name, status.error);
     if (!status.exists || !status.regular) return Skip(name, "--> File not found, skipping");
     if (status.size == 0) return Skip(name, "--> Zero file size, skipping");
 
     // Cleared for every file: nothing of another file's time ever reaches this one's name.
     TPhotoTime PhotoTime;
-    if (options_.source == TimeSource::Exif && ObdelajEXIF(listFolder_, name, PhotoTime, log_)) {
-      if (!options_.fallback) return Skip(name, nullptr);
-      if (!ObdelajFile(listFolder_, name, PhotoTime))
-        return Skip(name, "--> File not found, skipping");
-    } else if (options_.source == TimeSource::FileTime &&
-               !ObdelajFile(listFolder_, name, PhotoTime)) {
-      return Skip(name, "--> File not found, skipping");
+    SourceOutcome time;
+    if (options_.source == TimeSource::Exif) {
+      time = ObdelajEXIF(listFolder_, name, PhotoTime, log_);
+      if (time.result == SourceResult::NoDate) {
+        if (!options_.fallback) return Skip(name, nullptr);
+        time = ObdelajFile(listFolder_, name, PhotoTime);
+      }
+    } else {
+      time = ObdelajFile(listFolder_, name, PhotoTime);
     }
+    if (time.result == SourceResult::Missing) return Skip(name, "--> File not found, skipping");
+    if (time.result == SourceResult::NotRead) return NotRead(name, time.error);
+
     ShiftPhotoTime(PhotoTime, options_.shift);
     const std::string newName = ComposeNewName(PhotoTime, options_.name, name);
-
     std::string line = name + "-->" + newName;
-    const platform::CopyOutcome outcome =
-        options_.dryRun ? platform::CopyOutcome{} : Copy(source, outputFolder_, newName);
+    const platform::CopyOutcome outcome = Copy(source, newName);
     if (outcome.result == platform::CopyResult::Copied) {
       ++summary.copied;
     } else {
@@ -73,9 +73,29 @@ class Run {
   RunSummary summary;
 
  private:
+  static bool Gone(int error) { return error == ENOENT || error == ENOTDIR; }
+
+  platform::CopyOutcome Copy(const std::string& source, const std::string& newName) {
+    // No name may reach outside the output folder.
+    if (!IsValidFileName(newName)) return {platform::CopyResult::BadName, 0};
+    if (outputFolder_.empty()) return {platform::CopyResult::NoFolder, 0};
+    const std::string target = platform::JoinPath(outputFolder_, newName);
+    if (!options_.dryRun) return platform::CopyNoReplace(source, target);
+    // The plan: a name that an earlier file of this run would have taken is taken.
+    if (planned_.contains(newName)) return {platform::CopyResult::Exists, EEXIST};
+    const platform::CopyOutcome outcome = platform::CheckCopy(source, target);
+    if (outcome.result == platform::CopyResult::Copied) planned_.insert(newName);
+    return outcome;
+  }
+
   void Skip(const std::string& name, const char* why) {
     ++summary.skipped;
     if (why) log_.Line(name + why);
+  }
+
+  void NotRead(const std::string& name, int error) {
+    ++summary.refused;
+    log_.Line(name + "--> not read: " + platform::ErrorText(error));
   }
 
   const std::string& listFolder_;
@@ -83,6 +103,7 @@ class Run {
   const RunOptions& options_;
   LogSink& log_;
   ProgressSink& progress_;
+  std::unordered_set<std::string> planned_;
 };
 
 }  // namespace
@@ -92,10 +113,20 @@ RunSummary RunBatch(const std::string& listFolder, const std::vector<std::string
                     ProgressSink& progress) {
   if (names.empty()) return RunSummary{.emptyList = true};
   if (!options.dryRun) platform::RemoveStaleTemporaries(outputFolder);  // of killed runs
+  // Opened before the first copy, so that the flush reports every write-back error since.
+  std::optional<platform::FolderSync> sync;
+  if (!options.dryRun) sync.emplace(outputFolder.empty() ? "." : outputFolder);
   progress.Begin(static_cast<int>(names.size()) - 1);
   Run run(listFolder, outputFolder, options, log, progress);
   for (std::size_t i = 0; i < names.size(); ++i) run.File(static_cast<int>(i), names[i]);
-  log.Line("Finished.");
+  // "Finished." promises that every copy is on disk.
+  if (sync && run.summary.copied > 0) run.summary.flushError = sync->Sync();
+  if (run.summary.flushError == 0) {
+    log.Line("Finished.");
+  } else {
+    log.Line("The copies could not be flushed to disk: " +
+             platform::ErrorText(run.summary.flushError));
+  }
   progress.End();
   return run.summary;
 }

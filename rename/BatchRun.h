@@ -17,20 +17,23 @@ struct RunOptions {
   bool fallback = false;  // with the Exif source, use the file time when there is no date
   ShiftOptions shift;
   NameOptions name;
-  bool dryRun = false;  // log as if every copy succeeded, copy nothing
+  // Write nothing, but check and log everything as the real run would, refusals included.
+  bool dryRun = false;
 };
 
 struct RunSummary {
   bool emptyList = false;  // nothing was listed: nothing logged, the caller tells the user
-  int copied = 0;
-  int refused = 0;
-  int skipped = 0;
+  int copied = 0;   // in a dry run: would be copied
+  int refused = 0;  // copies refused and files not read
+  int skipped = 0;  // by the options: zero size, no Exif date without the fallback, gone
+  int flushError = 0;  // errno when the copies could not be flushed to disk
 };
 
 // What the user is told when the list is empty.
 extern const char* const kNoValidFilesText;
 
-// Runs the batch over `names`, the listed files of `listFolder`, into `outputFolder`.
+// Runs the batch over `names`, the listed files of `listFolder`, into `outputFolder`. Before
+// "Finished." every copy is flushed to disk; when that fails, the failure is logged instead.
 RunSummary RunBatch(const std::string& listFolder, const std::vector<std::string>& names,
                     const std::string& outputFolder, const RunOptions& options, LogSink& log,
                     ProgressSink& progress);

@@ -1,6 +1,7 @@
 #include "TimeSources.h"
 
-#include <exception>
+#include <cerrno>
+#include <new>
 
 #include "Exif.h"
 #include "Files.h"
@@ -11,10 +12,14 @@ namespace fotarel {
 bool ParseExifDate(std::string_view text, TPhotoTime& PhotoTime) {
   char digits[14];
   std::size_t n = 0;
+  bool allZero = true;
   for (char c : text) {
-    if (c >= '0' && c <= '9' && n < sizeof digits) digits[n++] = c;
+    if (c >= '0' && c <= '9' && n < sizeof digits) {
+      digits[n++] = c;
+      allZero = allZero && c == '0';
+    }
   }
-  if (n < 8) return false;
+  if (n < 8 || allZero) return false;
   auto piece = [&](std::size_t at, std::size_t width) {
     if (at + width > n) return 0;  // a piece the text does not supply in full
     int value = 0;
@@ -25,27 +30,35 @@ bool ParseExifDate(std::string_view text, TPhotoTime& PhotoTime) {
   return true;
 }
 
-bool ObdelajEXIF(const std::string& folder, std::string_view name, TPhotoTime& PhotoTime,
-                 LogSink& log) {
+SourceOutcome ObdelajEXIF(const std::string& folder, std::string_view name,
+                          TPhotoTime& PhotoTime, LogSink& log) {
   TExif exif;
   try {
     exif.ReadFromFile(platform::JoinPath(folder, name));
-  } catch (const std::exception&) {
-    // A header that breaks off after its date still gives that date; any other failure
-    // leaves the date empty.
+  } catch (const ExifReadError& e) {
+    // A header that breaks off after its date still gives that date; a system error
+    // means the file was not read at all.
+    if (e.error() != 0) return {SourceResult::NotRead, e.error()};
+  } catch (const std::bad_alloc&) {
+    return {SourceResult::NotRead, ENOMEM};
   }
-  if (ParseExifDate(exif.DateTimeOriginal(), PhotoTime)) return false;
+  if (ParseExifDate(exif.DateTimeOriginal(), PhotoTime)) return {};
   log.Line(std::string(name) + "--> No EXIF found");
-  return true;
+  return {SourceResult::NoDate, 0};
 }
 
-bool ObdelajFile(const std::string& folder, std::string_view name, TPhotoTime& PhotoTime) {
+SourceOutcome ObdelajFile(const std::string& folder, std::string_view name,
+                          TPhotoTime& PhotoTime) {
   const platform::FileStatus status = platform::StatFile(platform::JoinPath(folder, name));
-  if (!status.exists || !status.regular) return false;
+  if (!status.exists) {
+    const bool gone = status.error == ENOENT || status.error == ENOTDIR;
+    return {gone ? SourceResult::Missing : SourceResult::NotRead, status.error};
+  }
+  if (!status.regular) return {SourceResult::Missing, 0};
   const auto local = platform::ToLocalTime(status.lastWriteSeconds);
-  if (!local) return false;
+  if (!local) return {SourceResult::NotRead, EOVERFLOW};
   PhotoTime = {local->Year, local->Month, local->Day, local->Hour, local->Minute, local->Second};
-  return true;
+  return {};
 }
 
 }  // namespace fotarel

@@ -9,19 +9,36 @@
 
 namespace fotarel {
 
-// The Exif source for the listed file `name` of `folder`. Returns true when the file has no
-// usable Exif date: the line name + "--> No EXIF found" has then been logged and PhotoTime is
-// untouched. Returns false when PhotoTime holds the date.
-bool ObdelajEXIF(const std::string& folder, std::string_view name, TPhotoTime& PhotoTime,
-                 LogSink& log);
+// What a source got. Only Found writes PhotoTime.
+enum class SourceResult {
+  Found,
+  NoDate,   // the file was read and holds no usable date
+  Missing,  // the file is gone
+  NotRead,  // the system refused or failed an open or a read: `error` says why
+};
+struct SourceOutcome {
+  SourceResult result = SourceResult::Found;
+  int error = 0;  // errno, for NotRead
 
-// The file-time source: the last-write time in local time. Returns false, PhotoTime
-// untouched, when that time cannot be read.
-bool ObdelajFile(const std::string& folder, std::string_view name, TPhotoTime& PhotoTime);
+  friend bool operator==(const SourceOutcome&, const SourceOutcome&) = default;
+};
+
+// The Exif source for the listed file `name` of `folder`. NoDate when the file could be read
+// but has no usable Exif date (none, not a JPEG, a damaged or short header): the line
+// name + "--> No EXIF found" has then been logged. A file that could not be read is NotRead,
+// never NoDate, and logs nothing: it must not be named from its file time.
+SourceOutcome ObdelajEXIF(const std::string& folder, std::string_view name,
+                          TPhotoTime& PhotoTime, LogSink& log);
+
+// The file-time source: the last-write time in local time. Missing or NotRead leave
+// PhotoTime untouched.
+SourceOutcome ObdelajFile(const std::string& folder, std::string_view name,
+                          TPhotoTime& PhotoTime);
 
 // Date text to PhotoTime: the digits in order, all else ignored; the first 14 give year (4),
 // month, day, hour, minute and second (2 each), missing pieces 0. Fewer than 8 digits is no
-// date: false, PhotoTime untouched.
+// date, and so is a date of zeros alone (what a camera whose clock was never set writes):
+// false, PhotoTime untouched.
 bool ParseExifDate(std::string_view text, TPhotoTime& PhotoTime);
 
 }  // namespace fotarel

@@ -6,8 +6,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <functional>
+
+#include "Child.h"
+#include "Files.h"
 #include "JpegBuilder.h"
 #include "RecordingSinks.h"
+#include "RefusedReads.h"
 #include "TempDir.h"
 
 namespace fotarel {
@@ -166,14 +174,249 @@ TEST_F(BatchRun, SameNewNameTwiceCopiesTheFirstOnly) {
   EXPECT_EQ(test::ReadFile(out_ + "20060830-.jpg"), test::ReadFile(in_ + "/a.jpg"));
 }
 
-TEST_F(BatchRun, DryRunCopiesNothing) {
+// The dry run is the real run's plan: the same lines, refusals included, and the same
+// counts, with nothing written. Each case runs dry, then for real, on the same folders, as a
+// user whom permission bits stop (root included).
+TEST(DryRun, ReadsAsTheRealRun) {
+  using Setup = std::function<std::string(const test::TempDir&)>;  // gives the output folder
+  const Setup plain = [](const test::TempDir& d) { return d / "out/"; };
+  struct Case {
+    std::string_view name;
+    Setup setup;
+    std::vector<std::string> names;
+    RunOptions options;
+    Lines expected;  // of both runs, "Finished." left out
+    std::string counts;  // copied, refused, skipped
+  };
+  RunOptions noBaseName, longPrefix, escape, fileTime;
+  noBaseName.name.FN = false;
+  longPrefix.name.PRE = escape.name.PRE = true;
+  longPrefix.name.prefix = std::string(250, 'p');
+  escape.name.prefix = "../";
+  fileTime.source = TimeSource::FileTime;
+  const std::string taken = " (not copied: a file of that name already exists)";
+  const std::string noFolder = " (not copied: the output folder does not exist)";
+  const Case cases[] = {
+      {"every file copied", plain, {"a.jpg", "b.jpg"}, {},
+       {"a.jpg-->20060830-a.jpg", "b.jpg-->20060830-b.jpg"}, "2 0 0"},
+      {"target taken",
+       [](const test::TempDir& d) {
+         d.Write("out/20060830-a.jpg", "old");
+         return d / "out/";
+       },
+       {"a.jpg", "b.jpg"}, {}, {"a.jpg-->20060830-a.jpg" + taken, "b.jpg-->20060830-b.jpg"},
+       "1 1 0"},
+      {"target a dangling link",
+       [](const test::TempDir& d) {
+         ::symlink("nowhere", (d / "out/20060830-a.jpg").c_str());
+         return d / "out/";
+       },
+       {"a.jpg"}, {}, {"a.jpg-->20060830-a.jpg" + taken}, "0 1 0"},
+      {"two files of the run, one name", plain, {"a.jpg", "b.jpg", "b.jpg"}, noBaseName,
+       {"a.jpg-->20060830-.jpg", "b.jpg-->20060830-.jpg" + taken,
+        "b.jpg-->20060830-.jpg" + taken},
+       "1 2 0"},
+      {"missing output folder", [](const test::TempDir& d) { return d / "none/"; }, {"a.jpg"},
+       {}, {"a.jpg-->20060830-a.jpg" + noFolder}, "0 1 0"},
+      {"output folder is a file", [](const test::TempDir& d) { return d.Write("file", "x"); },
+       {"a.jpg"}, {}, {"a.jpg-->20060830-a.jpg" + noFolder}, "0 1 0"},
+      {"read-only output folder",
+       [](const test::TempDir& d) {
+         ::chmod((d / "out").c_str(), 0555);
+         return d / "out/";
+       },
+       {"a.jpg"}, {}, {"a.jpg-->20060830-a.jpg (not copied: Permission denied)"}, "0 1 0"},
+      {"unreadable source",
+       [](const test::TempDir& d) {
+         ::chmod((d / "in/a.jpg").c_str(), 0);
+         return d / "out/";
+       },
+       {"a.jpg", "b.jpg"}, fileTime,
+       {"a.jpg-->20010909-a.jpg (not copied: Permission denied)", "b.jpg-->20010909-b.jpg"},
+       "1 1 0"},
+      {"name reaching out", plain, {"a.jpg"}, escape,
+       {"a.jpg-->../20060830-a.jpg (not copied: the name is not a valid file name)"}, "0 1 0"},
+      {"name too long", plain, {"a.jpg"}, longPrefix,
+       {"a.jpg-->" + longPrefix.name.prefix +
+        "20060830-a.jpg (not copied: the name is not a valid file name)"},
+       "0 1 0"},
+      {"gone and empty", plain, {"gone.jpg", "empty.jpg"}, {},
+       {"gone.jpg--> File not found, skipping", "empty.jpg--> Zero file size, skipping"},
+       "0 0 2"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::TempDir d;
+    ::chmod(d.path().c_str(), 0755);
+    const std::string in = d.Mkdir("in");
+    ::chmod(d.Mkdir("out").c_str(), 0777);
+    for (const auto& [name, date] : {std::pair{"a.jpg", "2006:08:30 18:42:11"},
+                                     std::pair{"b.jpg", "2006:08:30 07:00:00"}}) {
+      test::SetLastWrite(d.Write("in/" + std::string(name), test::CameraJpeg(date)), 1000000000);
+    }
+    d.Write("in/empty.jpg", "");
+    const std::string output = c.setup(d);
+    auto run = [&](bool dry) {
+      RunOptions options = c.options;
+      options.dryRun = dry;
+      test::RecordingLog log;
+      test::RecordingProgress progress;
+      const RunSummary r = RunBatch(in, c.names, output, options, log, progress);
+      std::string text;
+      for (const auto& line : log.lines) text += line + "\n";
+      return text + std::to_string(r.copied) + " " + std::to_string(r.refused) + " " +
+             std::to_string(r.skipped) + "\n";
+    };
+    const test::ChildResult child = test::InChild(
+        [&] {
+          const std::string before = test::ListNames(d / "out");
+          const std::string dry = run(true);
+          const bool unchanged = test::ListNames(d / "out") == before;
+          return dry + (unchanged ? "nothing written\n" : "dry run wrote\n") + run(false);
+        },
+        true);
+    std::string expected;
+    for (const auto& line : c.expected) expected += line + "\n";
+    expected += "Finished.\n" + c.counts + "\n";
+    EXPECT_EQ(child.status, 0);
+    EXPECT_EQ(child.output, expected + "nothing written\n" + expected);
+  }
+}
+
+// A photo that cannot be read is refused, never named from its file time; one that was read
+// but has no usable date is "No EXIF found", then named from its file time with the
+// fallback; a header that breaks off after its date keeps that date.
+TEST_F(BatchRun, ReadOutcomesThroughTheRun) {
+  std::string cut = test::JpegBuilder().Date("2006:08:30 18:42:11").Build();
+  const std::size_t exifDirectory = test::JpegBuilder().TiffBase() + 8 + 2 + 12 + 4;
+  cut[exifDirectory] = 50;  // entries claimed past the end of the file
+  cut.resize(exifDirectory + 2 + 12 + 4 + 20);
+  const std::string files[][2] = {
+      {"cut.jpg", cut},
+      {"unset.jpg", test::CameraJpeg("0000:00:00 00:00:00")},
+      {"damaged.jpg", test::CameraJpeg("2006:08:30 18:42:11").substr(0, 30)},
+      {"failing.jpg", test::CameraJpeg("2006:08:30 18:42:11")},
+  };
+  for (const auto& [name, bytes] : files) test::SetLastWrite(dir_.Write("in/" + name, bytes), 1000000000);
+  test::RefusedReads refused(in_ + "/failing.jpg");
+  if (!refused.available()) GTEST_SKIP() << "read errors: " << refused.why();
+  const std::string notRead = "failing.jpg--> not read: " + platform::ErrorText(refused.error());
+  struct Case {
+    std::string_view name;
+    bool fallback;
+    Lines expected;
+    std::string copies;
+    int refused, skipped;
+  } cases[] = {
+      {"without the fallback", false,
+       {"cut.jpg-->20060830-cut.jpg", "unset.jpg--> No EXIF found", "damaged.jpg--> No EXIF found",
+        notRead, "Finished."},
+       "20060830-cut.jpg", 1, 2},
+      {"with the fallback", true,
+       {"cut.jpg-->20060830-cut.jpg", "unset.jpg--> No EXIF found", "unset.jpg-->20010909-unset.jpg",
+        "damaged.jpg--> No EXIF found", "damaged.jpg-->20010909-damaged.jpg", notRead, "Finished."},
+       "20010909-damaged.jpg 20010909-unset.jpg 20060830-cut.jpg", 1, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::TempDir out;
+    RunOptions options;
+    options.fallback = c.fallback;
+    test::RecordingLog log;
+    test::RecordingProgress progress;
+    const RunSummary summary = RunBatch(in_, {"cut.jpg", "unset.jpg", "damaged.jpg", "failing.jpg"},
+                                        out.path(), options, log, progress);
+    EXPECT_EQ(log.lines, c.expected);
+    EXPECT_EQ(test::ListNames(out.path()), c.copies);
+    EXPECT_EQ(summary.refused, c.refused);
+    EXPECT_EQ(summary.skipped, c.skipped);
+  }
+}
+
+// A name that the system will not let be examined is refused with its reason; only a name
+// that is gone is "File not found". Run as a user whom permission bits stop.
+TEST_F(BatchRun, RefusedPhotosAreNotRead) {
+  ::chmod(dir_.path().c_str(), 0755);
+  ::chmod(out_.c_str(), 0777);
   Photo("a.jpg", "2006:08:30 18:42:11");
-  dir_.Write("out/20060830-a.jpg", "old");
-  RunOptions options;
-  options.dryRun = true;
-  Run({"a.jpg"}, options);
-  EXPECT_EQ(log_.lines, (Lines{"a.jpg-->20060830-a.jpg", "Finished."}));
-  EXPECT_EQ(test::ReadFile(out_ + "20060830-a.jpg"), "old");
+  ::chmod(Photo("locked.jpg", "2006:08:30 18:42:11").c_str(), 0);
+  const std::string closed = dir_.Mkdir("closed");
+  dir_.Write("closed/c.jpg", test::CameraJpeg("2006:08:30 18:42:11"));
+  ::chmod(closed.c_str(), 0600);
+  struct Case {
+    std::string_view name;
+    std::string folder;
+    std::vector<std::string> names;
+    TimeSource source;
+    Lines expected;
+  } cases[] = {
+      {"Exif source", in_, {"locked.jpg", "gone.jpg", "a.jpg"}, TimeSource::Exif,
+       {"locked.jpg--> not read: Permission denied", "gone.jpg--> File not found, skipping",
+        "a.jpg-->20060830-a.jpg", "Finished."}},
+      {"folder that may not be searched", closed, {"c.jpg"}, TimeSource::FileTime,
+       {"c.jpg--> not read: Permission denied", "Finished."}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const test::ChildResult child = test::InChild(
+        [&] {
+          RunOptions options;
+          options.source = c.source;
+          options.fallback = true;
+          test::RecordingLog log;
+          test::RecordingProgress progress;
+          const RunSummary r = RunBatch(c.folder, c.names, out_, options, log, progress);
+          std::string text;
+          for (const auto& line : log.lines) text += line + "\n";
+          return text + "refused " + std::to_string(r.refused);
+        },
+        true);
+    std::string expected;
+    for (const auto& line : c.expected) expected += line + "\n";
+    EXPECT_EQ(child.output, expected + "refused 1");
+  }
+  EXPECT_EQ(test::ListNames(out_), "20060830-a.jpg");
+}
+
+// A bar that makes the output folder only once the run has started: the folder could not be
+// opened for the final flush, and the run says so instead of "Finished.".
+class FolderAtBegin : public test::RecordingProgress {
+ public:
+  explicit FolderAtBegin(std::string folder) : folder_(std::move(folder)) {}
+  void Begin(int maximum) override {
+    ::mkdir(folder_.c_str(), 0755);
+    RecordingProgress::Begin(maximum);
+  }
+
+ private:
+  std::string folder_;
+};
+
+TEST_F(BatchRun, FlushFailureIsSaidInsteadOfFinished) {
+  Photo("a.jpg", "2006:08:30 18:42:11");
+  const std::string late = dir_ / "late";
+  FolderAtBegin progress(late);
+  const RunSummary summary = RunBatch(in_, {"a.jpg"}, late, RunOptions{}, log_, progress);
+  EXPECT_EQ(log_.lines, (Lines{"a.jpg-->20060830-a.jpg",
+                               "The copies could not be flushed to disk: No such file or directory"}));
+  EXPECT_EQ(summary.flushError, ENOENT);
+  EXPECT_EQ(summary.copied, 1);
+  EXPECT_FALSE(progress.visible);
+}
+
+// An output folder that takes files but may not be listed (a drop box) is still flushed.
+TEST_F(BatchRun, DropBoxFolderIsFlushed) {
+  ::chmod(dir_.path().c_str(), 0755);
+  Photo("a.jpg", "2006:08:30 18:42:11");
+  ::chmod(out_.c_str(), 0733);
+  const test::ChildResult child = test::InChild(
+      [&] {
+        const RunSummary r = Run({"a.jpg"});
+        return log_.lines.back() + " " + std::to_string(r.flushError);
+      },
+      true);
+  EXPECT_EQ(child.output, "Finished. 0");
+  EXPECT_EQ(test::ListNames(out_), "20060830-a.jpg");
 }
 
 // A killed run leaves its hidden temporary behind: the next run removes it, a dry run does not.
