@@ -1,0 +1,99 @@
+// The checks of a dry run and the final flush, on real folders.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <functional>
+
+#include "Child.h"
+#include "Files.h"
+#include "TempDir.h"
+
+namespace fotarel::platform {
+namespace {
+
+// CheckCopy foretells CopyNoReplace: on the same folders it gives the same outcome, and it
+// writes nothing. Run as a user whom permission bits stop (root included).
+TEST(CheckCopy, ForetellsTheCopy) {
+  struct Case {
+    std::string_view name;
+    std::function<void(const test::TempDir&)> setup;
+    std::string target;  // below the temporary folder
+    CopyResult expected;
+  } cases[] = {
+      {"free name", {}, "out/a.jpg", CopyResult::Copied},
+      {"taken name", [](const test::TempDir& d) { d.Write("out/a.jpg", "old"); }, "out/a.jpg",
+       CopyResult::Exists},
+      {"dangling link",
+       [](const test::TempDir& d) { ::symlink("nowhere", (d / "out/a.jpg").c_str()); },
+       "out/a.jpg", CopyResult::Exists},
+      {"missing folder", {}, "none/a.jpg", CopyResult::NoFolder},
+      {"folder is a file", [](const test::TempDir& d) { d.Write("file", "x"); }, "file/a.jpg",
+       CopyResult::NoFolder},
+      {"name too long", {}, "out/" + std::string(256, 'n'), CopyResult::BadName},
+      {"unreadable source", [](const test::TempDir& d) { ::chmod((d / "in.jpg").c_str(), 0); },
+       "out/a.jpg", CopyResult::SystemError},
+      {"source gone", [](const test::TempDir& d) { ::unlink((d / "in.jpg").c_str()); },
+       "out/a.jpg", CopyResult::SystemError},
+      {"read-only folder", [](const test::TempDir& d) { ::chmod((d / "out").c_str(), 0555); },
+       "out/a.jpg", CopyResult::SystemError},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::TempDir d;
+    ::chmod(d.path().c_str(), 0755);
+    ::chmod(d.Mkdir("out").c_str(), 0777);
+    d.Write("in.jpg", "photo");
+    if (c.setup) c.setup(d);
+    const test::ChildResult child = test::InChild(
+        [&] {
+          const std::string before = test::ListNames(d.path()) + "|" + test::ListNames(d / "out");
+          const CopyOutcome check = CheckCopy(d / "in.jpg", d / c.target);
+          const bool unchanged =
+              before == test::ListNames(d.path()) + "|" + test::ListNames(d / "out");
+          const CopyOutcome copy = CopyNoReplace(d / "in.jpg", d / c.target);
+          return std::to_string(static_cast<int>(check.result)) + " " +
+                 std::to_string(check.error) + (unchanged ? "" : " wrote") + " | " +
+                 std::to_string(static_cast<int>(copy.result)) + " " + std::to_string(copy.error);
+        },
+        true);
+    const std::string_view prefix = child.output.substr(0, child.output.find(' '));
+    EXPECT_EQ(prefix, std::to_string(static_cast<int>(c.expected)));
+    const auto bar = child.output.find(" | ");
+    ASSERT_NE(bar, std::string::npos) << child.output;
+    EXPECT_EQ(child.output.substr(0, bar), child.output.substr(bar + 3));
+  }
+}
+
+TEST(FolderSync, FlushesOrSaysWhyNot) {
+  test::TempDir d;
+  const std::string folder = d.Mkdir("out");
+  const std::string file = d.Write("file", "x");
+  struct Case {
+    std::string_view name;
+    std::string folder;
+    int expected;
+  } cases[] = {
+      {"a folder", folder, 0},
+      {"a folder given with its slash", folder + "/", 0},
+      {"missing", d / "none", ENOENT},
+      {"a file", file, ENOTDIR},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FolderSync sync(c.folder);
+    EXPECT_EQ(sync.Sync(), c.expected);
+  }
+}
+
+// The descriptor is taken at the start: a folder made afterwards is not the one opened.
+TEST(FolderSync, OpensTheFolderAtOnce) {
+  test::TempDir d;
+  FolderSync sync(d / "later");
+  d.Mkdir("later");
+  EXPECT_EQ(sync.Sync(), ENOENT);
+}
+
+}  // namespace
+}  // namespace fotarel::platform
