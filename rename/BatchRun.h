@@ -23,10 +23,10 @@ struct RunOptions {
 
 struct RunSummary {
   bool emptyList = false;  // nothing was listed: nothing logged, the caller tells the user
-  int copied = 0;   // in a dry run: would be copied
-  int refused = 0;  // copies refused and files not read
-  int skipped = 0;  // by the options: zero size, no Exif date without the fallback, gone
-  int flushError = 0;  // errno when the copies could not be flushed to disk
+  int copied = 0;          // in a dry run: would be copied
+  int refused = 0;         // copies refused and files not read
+  int skipped = 0;         // by the options: zero size, no Exif date without the fallback, gone
+  int flushError = 0;      // errno when the copies could not be flushed to disk
 };
 
 // What the user is told when the list is empty.

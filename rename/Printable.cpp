@@ -4,7 +4,9 @@ namespace fotarel {
 
 namespace {
 
-bool Continuation(unsigned char c) { return (c & 0xC0) == 0x80; }
+bool Continuation(unsigned char c) {
+  return (c & 0xC0) == 0x80;
+}
 
 // The length of the valid UTF-8 sequence at `s[i]` and its code point, or 0 when none
 // starts there (overlong forms, surrogates and values past U+10FFFF are invalid).
@@ -39,7 +41,9 @@ std::size_t Sequence(std::string_view s, std::size_t i, char32_t& cp) {
   return n;
 }
 
-bool Control(char32_t cp) { return cp < 0x20 || (cp >= 0x7F && cp < 0xA0); }
+bool Control(char32_t cp) {
+  return cp < 0x20 || (cp >= 0x7F && cp < 0xA0);
+}
 
 void AppendUtf8(std::string& out, char32_t cp) {
   if (cp < 0x80) {

@@ -30,8 +30,8 @@ bool ParseExifDate(std::string_view text, TPhotoTime& PhotoTime) {
   return true;
 }
 
-SourceOutcome ObdelajEXIF(const std::string& folder, std::string_view name,
-                          TPhotoTime& PhotoTime, LogSink& log) {
+SourceOutcome ObdelajEXIF(const std::string& folder, std::string_view name, TPhotoTime& PhotoTime,
+                          LogSink& log) {
   TExif exif;
   try {
     exif.ReadFromFile(platform::JoinPath(folder, name));
@@ -47,8 +47,7 @@ SourceOutcome ObdelajEXIF(const std::string& folder, std::string_view name,
   return {SourceResult::NoDate, 0};
 }
 
-SourceOutcome ObdelajFile(const std::string& folder, std::string_view name,
-                          TPhotoTime& PhotoTime) {
+SourceOutcome ObdelajFile(const std::string& folder, std::string_view name, TPhotoTime& PhotoTime) {
   const platform::FileStatus status = platform::StatFile(platform::JoinPath(folder, name));
   if (!status.exists) {
     const bool gone = status.error == ENOENT || status.error == ENOTDIR;

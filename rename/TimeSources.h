@@ -27,13 +27,12 @@ struct SourceOutcome {
 // but has no usable Exif date (none, not a JPEG, a damaged or short header): the line
 // name + "--> No EXIF found" has then been logged. A file that could not be read is NotRead,
 // never NoDate, and logs nothing: it must not be named from its file time.
-SourceOutcome ObdelajEXIF(const std::string& folder, std::string_view name,
-                          TPhotoTime& PhotoTime, LogSink& log);
+SourceOutcome ObdelajEXIF(const std::string& folder, std::string_view name, TPhotoTime& PhotoTime,
+                          LogSink& log);
 
 // The file-time source: the last-write time in local time. Missing or NotRead leave
 // PhotoTime untouched.
-SourceOutcome ObdelajFile(const std::string& folder, std::string_view name,
-                          TPhotoTime& PhotoTime);
+SourceOutcome ObdelajFile(const std::string& folder, std::string_view name, TPhotoTime& PhotoTime);
 
 // Date text to PhotoTime: the digits in order, all else ignored; the first 14 give year (4),
 // month, day, hour, minute and second (2 each), missing pieces 0. Fewer than 8 digits is no

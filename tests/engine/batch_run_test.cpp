@@ -185,7 +185,7 @@ TEST(DryRun, ReadsAsTheRealRun) {
     Setup setup;
     std::vector<std::string> names;
     RunOptions options;
-    Lines expected;  // of both runs, "Finished." left out
+    Lines expected;      // of both runs, "Finished." left out
     std::string counts;  // copied, refused, skipped
   };
   RunOptions noBaseName, longPrefix, escape, fileTime;
@@ -197,50 +197,83 @@ TEST(DryRun, ReadsAsTheRealRun) {
   const std::string taken = " (not copied: a file of that name already exists)";
   const std::string noFolder = " (not copied: the output folder does not exist)";
   const Case cases[] = {
-      {"every file copied", plain, {"a.jpg", "b.jpg"}, {},
-       {"a.jpg-->20060830-a.jpg", "b.jpg-->20060830-b.jpg"}, "2 0 0"},
+      {"every file copied",
+       plain,
+       {"a.jpg", "b.jpg"},
+       {},
+       {"a.jpg-->20060830-a.jpg", "b.jpg-->20060830-b.jpg"},
+       "2 0 0"},
       {"target taken",
        [](const test::TempDir& d) {
          d.Write("out/20060830-a.jpg", "old");
          return d / "out/";
        },
-       {"a.jpg", "b.jpg"}, {}, {"a.jpg-->20060830-a.jpg" + taken, "b.jpg-->20060830-b.jpg"},
+       {"a.jpg", "b.jpg"},
+       {},
+       {"a.jpg-->20060830-a.jpg" + taken, "b.jpg-->20060830-b.jpg"},
        "1 1 0"},
       {"target a dangling link",
        [](const test::TempDir& d) {
          ::symlink("nowhere", (d / "out/20060830-a.jpg").c_str());
          return d / "out/";
        },
-       {"a.jpg"}, {}, {"a.jpg-->20060830-a.jpg" + taken}, "0 1 0"},
-      {"two files of the run, one name", plain, {"a.jpg", "b.jpg", "b.jpg"}, noBaseName,
-       {"a.jpg-->20060830-.jpg", "b.jpg-->20060830-.jpg" + taken,
-        "b.jpg-->20060830-.jpg" + taken},
+       {"a.jpg"},
+       {},
+       {"a.jpg-->20060830-a.jpg" + taken},
+       "0 1 0"},
+      {"two files of the run, one name",
+       plain,
+       {"a.jpg", "b.jpg", "b.jpg"},
+       noBaseName,
+       {"a.jpg-->20060830-.jpg", "b.jpg-->20060830-.jpg" + taken, "b.jpg-->20060830-.jpg" + taken},
        "1 2 0"},
-      {"missing output folder", [](const test::TempDir& d) { return d / "none/"; }, {"a.jpg"},
-       {}, {"a.jpg-->20060830-a.jpg" + noFolder}, "0 1 0"},
-      {"output folder is a file", [](const test::TempDir& d) { return d.Write("file", "x"); },
-       {"a.jpg"}, {}, {"a.jpg-->20060830-a.jpg" + noFolder}, "0 1 0"},
+      {"missing output folder",
+       [](const test::TempDir& d) { return d / "none/"; },
+       {"a.jpg"},
+       {},
+       {"a.jpg-->20060830-a.jpg" + noFolder},
+       "0 1 0"},
+      {"output folder is a file",
+       [](const test::TempDir& d) { return d.Write("file", "x"); },
+       {"a.jpg"},
+       {},
+       {"a.jpg-->20060830-a.jpg" + noFolder},
+       "0 1 0"},
       {"read-only output folder",
        [](const test::TempDir& d) {
          ::chmod((d / "out").c_str(), 0555);
          return d / "out/";
        },
-       {"a.jpg"}, {}, {"a.jpg-->20060830-a.jpg (not copied: Permission denied)"}, "0 1 0"},
+       {"a.jpg"},
+       {},
+       {"a.jpg-->20060830-a.jpg (not copied: Permission denied)"},
+       "0 1 0"},
       {"unreadable source",
        [](const test::TempDir& d) {
          ::chmod((d / "in/a.jpg").c_str(), 0);
          return d / "out/";
        },
-       {"a.jpg", "b.jpg"}, fileTime,
+       {"a.jpg", "b.jpg"},
+       fileTime,
        {"a.jpg-->20010909-a.jpg (not copied: Permission denied)", "b.jpg-->20010909-b.jpg"},
        "1 1 0"},
-      {"name reaching out", plain, {"a.jpg"}, escape,
-       {"a.jpg-->../20060830-a.jpg (not copied: the name is not a valid file name)"}, "0 1 0"},
-      {"name too long", plain, {"a.jpg"}, longPrefix,
+      {"name reaching out",
+       plain,
+       {"a.jpg"},
+       escape,
+       {"a.jpg-->../20060830-a.jpg (not copied: the name is not a valid file name)"},
+       "0 1 0"},
+      {"name too long",
+       plain,
+       {"a.jpg"},
+       longPrefix,
        {"a.jpg-->" + longPrefix.name.prefix +
         "20060830-a.jpg (not copied: the name is not a valid file name)"},
        "0 1 0"},
-      {"gone and empty", plain, {"gone.jpg", "empty.jpg"}, {},
+      {"gone and empty",
+       plain,
+       {"gone.jpg", "empty.jpg"},
+       {},
        {"gone.jpg--> File not found, skipping", "empty.jpg--> Zero file size, skipping"},
        "0 0 2"},
   };
@@ -250,8 +283,8 @@ TEST(DryRun, ReadsAsTheRealRun) {
     ::chmod(d.path().c_str(), 0755);
     const std::string in = d.Mkdir("in");
     ::chmod(d.Mkdir("out").c_str(), 0777);
-    for (const auto& [name, date] : {std::pair{"a.jpg", "2006:08:30 18:42:11"},
-                                     std::pair{"b.jpg", "2006:08:30 07:00:00"}}) {
+    for (const auto& [name, date] :
+         {std::pair{"a.jpg", "2006:08:30 18:42:11"}, std::pair{"b.jpg", "2006:08:30 07:00:00"}}) {
       test::SetLastWrite(d.Write("in/" + std::string(name), test::CameraJpeg(date)), 1000000000);
     }
     d.Write("in/empty.jpg", "");
@@ -297,7 +330,8 @@ TEST_F(BatchRun, ReadOutcomesThroughTheRun) {
       {"damaged.jpg", test::CameraJpeg("2006:08:30 18:42:11").substr(0, 30)},
       {"failing.jpg", test::CameraJpeg("2006:08:30 18:42:11")},
   };
-  for (const auto& [name, bytes] : files) test::SetLastWrite(dir_.Write("in/" + name, bytes), 1000000000);
+  for (const auto& [name, bytes] : files)
+    test::SetLastWrite(dir_.Write("in/" + name, bytes), 1000000000);
   test::RefusedReads refused(in_ + "/failing.jpg");
   if (!refused.available()) GTEST_SKIP() << "read errors: " << refused.why();
   const std::string notRead = "failing.jpg--> not read: " + platform::ErrorText(refused.error());
@@ -308,14 +342,21 @@ TEST_F(BatchRun, ReadOutcomesThroughTheRun) {
     std::string copies;
     int refused, skipped;
   } cases[] = {
-      {"without the fallback", false,
+      {"without the fallback",
+       false,
        {"cut.jpg-->20060830-cut.jpg", "unset.jpg--> No EXIF found", "damaged.jpg--> No EXIF found",
         notRead, "Finished."},
-       "20060830-cut.jpg", 1, 2},
-      {"with the fallback", true,
-       {"cut.jpg-->20060830-cut.jpg", "unset.jpg--> No EXIF found", "unset.jpg-->20010909-unset.jpg",
-        "damaged.jpg--> No EXIF found", "damaged.jpg-->20010909-damaged.jpg", notRead, "Finished."},
-       "20010909-damaged.jpg 20010909-unset.jpg 20060830-cut.jpg", 1, 0},
+       "20060830-cut.jpg",
+       1,
+       2},
+      {"with the fallback",
+       true,
+       {"cut.jpg-->20060830-cut.jpg", "unset.jpg--> No EXIF found",
+        "unset.jpg-->20010909-unset.jpg", "damaged.jpg--> No EXIF found",
+        "damaged.jpg-->20010909-damaged.jpg", notRead, "Finished."},
+       "20010909-damaged.jpg 20010909-unset.jpg 20060830-cut.jpg",
+       1,
+       0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -350,10 +391,16 @@ TEST_F(BatchRun, RefusedPhotosAreNotRead) {
     TimeSource source;
     Lines expected;
   } cases[] = {
-      {"Exif source", in_, {"locked.jpg", "gone.jpg", "a.jpg"}, TimeSource::Exif,
+      {"Exif source",
+       in_,
+       {"locked.jpg", "gone.jpg", "a.jpg"},
+       TimeSource::Exif,
        {"locked.jpg--> not read: Permission denied", "gone.jpg--> File not found, skipping",
         "a.jpg-->20060830-a.jpg", "Finished."}},
-      {"folder that may not be searched", closed, {"c.jpg"}, TimeSource::FileTime,
+      {"folder that may not be searched",
+       closed,
+       {"c.jpg"},
+       TimeSource::FileTime,
        {"c.jpg--> not read: Permission denied", "Finished."}},
   };
   for (const auto& c : cases) {
@@ -397,8 +444,9 @@ TEST_F(BatchRun, FlushFailureIsSaidInsteadOfFinished) {
   const std::string late = dir_ / "late";
   FolderAtBegin progress(late);
   const RunSummary summary = RunBatch(in_, {"a.jpg"}, late, RunOptions{}, log_, progress);
-  EXPECT_EQ(log_.lines, (Lines{"a.jpg-->20060830-a.jpg",
-                               "The copies could not be flushed to disk: No such file or directory"}));
+  EXPECT_EQ(log_.lines,
+            (Lines{"a.jpg-->20060830-a.jpg",
+                   "The copies could not be flushed to disk: No such file or directory"}));
   EXPECT_EQ(summary.flushError, ENOENT);
   EXPECT_EQ(summary.copied, 1);
   EXPECT_FALSE(progress.visible);

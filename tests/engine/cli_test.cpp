@@ -1,6 +1,6 @@
 // End-to-end runs of the real fotarel-cli on temporary folders.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <pty.h>
 #include <signal.h>
 #include <spawn.h>
@@ -130,10 +130,17 @@ TEST(Printable, ShowsBytesAsTheWindowDoes) {
       {"newline and return", "a\nFinished.\r.jpg", "a\uFFFDFinished.\uFFFD.jpg"},
       {"escape, tab, delete", "\x1b[2J\t\x7f", "\uFFFD[2J\uFFFD\uFFFD"},
       {"zero byte", std::string("a\0b", 3), "a\uFFFDb"},
-      {"UTF-8 kept", "\xC3\xA9t\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x93\xB7", "\u00E9t\u00E9 \u20AC \U0001F4F7"},
-      {"C1 control as UTF-8", "a\xC2\x85" "b", "a\uFFFDb"},
+      {"UTF-8 kept", "\xC3\xA9t\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x93\xB7",
+       "\u00E9t\u00E9 \u20AC \U0001F4F7"},
+      {"C1 control as UTF-8",
+       "a\xC2\x85"
+       "b",
+       "a\uFFFDb"},
       {"Latin-1 bytes", "\xE9t\xE9.jpg", "\u00E9t\u00E9.jpg"},
-      {"Latin-1 C1 byte", "a\x85" "b\x9B", "a\uFFFDb\uFFFD"},
+      {"Latin-1 C1 byte",
+       "a\x85"
+       "b\x9B",
+       "a\uFFFDb\uFFFD"},
       {"cut sequence", "\xE2\x82", "\u00E2\uFFFD"},
       {"overlong slash", "\xC0\xAF", "\u00C0\u00AF"},
       {"surrogate", "\xED\xA0\x80", "\u00ED\u00A0\uFFFD"},
@@ -173,7 +180,8 @@ TEST_F(Cli, NamesCannotSplitOrForgeLines) {
 TEST_F(Cli, KilledRunLeavesWholeLines) {
   const std::string in = dir_.Mkdir("many"), out = dir_.Mkdir("many-out");
   const std::string photo = test::CameraJpeg("2006:08:30 18:42:11");
-  for (int i = 0; i < 400; ++i) dir_.Write("many/photo_" + std::to_string(1000 + i) + ".jpg", photo);
+  for (int i = 0; i < 400; ++i)
+    dir_.Write("many/photo_" + std::to_string(1000 + i) + ".jpg", photo);
   int fds[2];
   ASSERT_EQ(::pipe2(fds, O_CLOEXEC), 0);
   ASSERT_GT(::fcntl(fds[0], F_SETPIPE_SZ, 4096), 0);
@@ -182,8 +190,8 @@ TEST_F(Cli, KilledRunLeavesWholeLines) {
   posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
   posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
   std::string cli = FOTAREL_CLI;
-  std::vector<char*> argv{cli.data(), const_cast<char*>(in.c_str()),
-                          const_cast<char*>(out.c_str()), nullptr};
+  std::vector<char*> argv{cli.data(), const_cast<char*>(in.c_str()), const_cast<char*>(out.c_str()),
+                          nullptr};
   pid_t pid = -1;
   ASSERT_EQ(posix_spawn(&pid, FOTAREL_CLI, &actions, nullptr, argv.data(), environ), 0);
   posix_spawn_file_actions_destroy(&actions);
@@ -214,8 +222,9 @@ TEST_F(Cli, KilledRunLeavesWholeLines) {
     EXPECT_TRUE(test::Exists(out + "/20060830-" + name)) << line;
   }
   std::size_t copies = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(out)) copies += entry.is_regular_file();
-  EXPECT_LT(copies, 400u);  // killed halfway
+  for (const auto& entry : std::filesystem::directory_iterator(out))
+    copies += entry.is_regular_file();
+  EXPECT_LT(copies, 400u);       // killed halfway
   EXPECT_GE(lines + 1, copies);  // at most the copy in hand has no line yet
 }
 

@@ -70,8 +70,7 @@ TEST(ObdelajEXIF, DateOrTheNoExifLine) {
       {"cut.jpg", CutAfterTheDate("2006:08:30 18:42:11"), false},
       {"blank.jpg", test::CameraJpeg("    :  :     :  :  "), true},
       {"unset clock.jpg", test::CameraJpeg("0000:00:00 00:00:00"), true},
-      {"zeros.jpg", test::JpegBuilder().ExifText(0x9003, std::string(20, '\0'), 20).Build(),
-       true},
+      {"zeros.jpg", test::JpegBuilder().ExifText(0x9003, std::string(20, '\0'), 20).Build(), true},
       {"plain.jpg", test::JpegBuilder().Jfif().WithoutExif().Build(), true},
       {"broken.jpg", "\xFF\xD8", true},
       {"cut in the header.jpg", test::CameraJpeg("2006:08:30 18:42:11").substr(0, 30), true},
@@ -113,13 +112,13 @@ TEST(ObdelajEXIF, ReadFailureIsNotRead) {
     test::RecordingLog log;
     TPhotoTime t{1, 2, 3, 4, 5, 6};
     const SourceOutcome outcome = ObdelajEXIF(dir.path(), name, t, log);
-    return std::to_string(static_cast<int>(outcome.result)) + " " +
-           std::to_string(outcome.error) + " " + std::to_string(log.lines.size()) + " " +
+    return std::to_string(static_cast<int>(outcome.result)) + " " + std::to_string(outcome.error) +
+           " " + std::to_string(log.lines.size()) + " " +
            (t == TPhotoTime{1, 2, 3, 4, 5, 6} ? "untouched" : "written");
   };
   auto notRead = [](int error) {
-    return std::to_string(static_cast<int>(SourceResult::NotRead)) + " " +
-           std::to_string(error) + " 0 untouched";
+    return std::to_string(static_cast<int>(SourceResult::NotRead)) + " " + std::to_string(error) +
+           " 0 untouched";
   };
 
   // Permission: as a user whom the mode bits stop, root included.
@@ -190,11 +189,12 @@ TEST_F(LocalZone, ObdelajFileTellsRefusedFromGone) {
         TPhotoTime t{1, 2, 3, 4, 5, 6};
         const SourceOutcome outcome = ObdelajFile(closed, "a.jpg", t);
         return std::to_string(static_cast<int>(outcome.result)) + " " +
-               std::to_string(outcome.error) + (t == TPhotoTime{1, 2, 3, 4, 5, 6} ? "" : " written");
+               std::to_string(outcome.error) +
+               (t == TPhotoTime{1, 2, 3, 4, 5, 6} ? "" : " written");
       },
       true);
-  EXPECT_EQ(child.output, std::to_string(static_cast<int>(SourceResult::NotRead)) + " " +
-                              std::to_string(EACCES));
+  EXPECT_EQ(child.output,
+            std::to_string(static_cast<int>(SourceResult::NotRead)) + " " + std::to_string(EACCES));
 }
 
 }  // namespace
@@ -207,5 +207,9 @@ void* operator new(std::size_t size) {
   if (void* p = std::malloc(size ? size : 1)) return p;
   throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p) noexcept {
+  std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+  std::free(p);
+}
