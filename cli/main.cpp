@@ -106,7 +106,7 @@ int Run(const Arguments& args) {
   try {
     const auto summary =
         fotarel::RunBatch(folder, listing.names, args.outputFolder, args.run, log, progress);
-    return summary.refused > 0 || summary.flushError != 0 ? 1 : 0;
+    return summary.AllDone() ? 0 : 1;
   } catch (...) {
     progress.Erase();
     throw;

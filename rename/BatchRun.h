@@ -27,6 +27,9 @@ struct RunSummary {
   int refused = 0;         // copies refused and files not read
   int skipped = 0;         // by the options: zero size, no Exif date without the fallback, gone
   int flushError = 0;      // errno when the copies could not be flushed to disk
+
+  // Every file copied or skipped by the options, and every copy on disk.
+  bool AllDone() const { return refused == 0 && flushError == 0; }
 };
 
 // What the user is told when the list is empty.

@@ -415,7 +415,7 @@ TEST_F(BatchRun, RefusedPhotosAreNotRead) {
           const RunSummary r = RunBatch(c.folder, c.names, out_, options, log, progress);
           std::string text;
           for (const auto& line : log.lines) text += line + "\n";
-          return text + "refused " + std::to_string(r.refused);
+          return text + "refused " + std::to_string(r.refused) + (r.AllDone() ? " all done" : "");
         },
         true);
     std::string expected;
@@ -448,6 +448,7 @@ TEST_F(BatchRun, FlushFailureIsSaidInsteadOfFinished) {
             (Lines{"a.jpg-->20060830-a.jpg",
                    "The copies could not be flushed to disk: No such file or directory"}));
   EXPECT_EQ(summary.flushError, ENOENT);
+  EXPECT_FALSE(summary.AllDone());
   EXPECT_EQ(summary.copied, 1);
   EXPECT_FALSE(progress.visible);
 }

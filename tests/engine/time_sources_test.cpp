@@ -107,11 +107,14 @@ TEST(ObdelajEXIF, ReadFailureIsNotRead) {
   const std::string locked = dir.Write("locked.jpg", photo);
   ::chmod(locked.c_str(), 0);
   const std::string failing = dir.Write("failing.jpg", photo);
+  const std::string closed = dir.Mkdir("closed");
+  dir.Write("closed/a.jpg", photo);
+  ::chmod(closed.c_str(), 0600);
   dir.Write("large.jpg", photo);
-  auto read = [&](std::string_view name) {
+  auto read = [&](std::string_view name, const std::string& folder = {}) {
     test::RecordingLog log;
     TPhotoTime t{1, 2, 3, 4, 5, 6};
-    const SourceOutcome outcome = ObdelajEXIF(dir.path(), name, t, log);
+    const SourceOutcome outcome = ObdelajEXIF(folder.empty() ? dir.path() : folder, name, t, log);
     return std::to_string(static_cast<int>(outcome.result)) + " " + std::to_string(outcome.error) +
            " " + std::to_string(log.lines.size()) + " " +
            (t == TPhotoTime{1, 2, 3, 4, 5, 6} ? "untouched" : "written");
@@ -121,10 +124,12 @@ TEST(ObdelajEXIF, ReadFailureIsNotRead) {
            " 0 untouched";
   };
 
-  // Permission: as a user whom the mode bits stop, root included.
-  const test::ChildResult denied = test::InChild([&] { return read("locked.jpg"); }, true);
+  // Permission, on the file or on its folder: as a user whom the mode bits stop, root
+  // included.
+  const test::ChildResult denied =
+      test::InChild([&] { return read("locked.jpg") + " | " + read("a.jpg", closed); }, true);
   EXPECT_EQ(denied.status, 0);
-  EXPECT_EQ(denied.output, notRead(EACCES));
+  EXPECT_EQ(denied.output, notRead(EACCES) + " | " + notRead(EACCES));
 
   gFailingAllocations = 4096;
   const std::string outOfMemory = read("large.jpg");
