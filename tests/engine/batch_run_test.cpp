@@ -1,15 +1,19 @@
 #include "BatchRun.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <functional>
+#include <optional>
 
 #include "Child.h"
 #include "Files.h"
@@ -451,6 +455,33 @@ TEST_F(BatchRun, FlushFailureIsSaidInsteadOfFinished) {
   EXPECT_FALSE(summary.AllDone());
   EXPECT_EQ(summary.copied, 1);
   EXPECT_FALSE(progress.visible);
+}
+
+// The kernel's count of a file's pages that wait to be written to disk (cachestat, Linux 6.5),
+// or nothing where the kernel cannot tell.
+std::optional<std::uint64_t> PagesNotOnDisk(const std::string& path) {
+  struct Range {
+    std::uint64_t offset, length;  // length 0: to the end
+  } range{0, 0};
+  struct Stat {
+    std::uint64_t cache, dirty, writeback, evicted, recentlyEvicted;
+  } stat{};
+  constexpr long kCachestat = 451;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  const long result = fd < 0 ? -1 : ::syscall(kCachestat, fd, &range, &stat, 0);
+  if (fd >= 0) ::close(fd);
+  if (result != 0) return std::nullopt;
+  return stat.dirty + stat.writeback;
+}
+
+// At "Finished." the copies are on disk, not only in the page cache.
+TEST_F(BatchRun, CopiesAreOnDiskAtFinished) {
+  dir_.Write("in/a.jpg", test::CameraJpeg("2006:08:30 18:42:11") + std::string(1 << 20, 'x'));
+  Run({"a.jpg"});
+  ASSERT_EQ(log_.lines.back(), "Finished.");
+  const auto waiting = PagesNotOnDisk(out_ + "20060830-a.jpg");
+  if (!waiting) GTEST_SKIP() << "this kernel does not count a file's dirty pages";
+  EXPECT_EQ(*waiting, 0u);
 }
 
 // An output folder that takes files but may not be listed (a drop box) is still flushed.
