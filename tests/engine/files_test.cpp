@@ -58,7 +58,7 @@ TEST(CheckCopy, ForetellsTheCopy) {
                  std::to_string(static_cast<int>(copy.result)) + " " + std::to_string(copy.error);
         },
         true);
-    const std::string_view prefix = child.output.substr(0, child.output.find(' '));
+    const std::string prefix = child.output.substr(0, child.output.find(' '));
     EXPECT_EQ(prefix, std::to_string(static_cast<int>(c.expected)));
     const auto bar = child.output.find(" | ");
     ASSERT_NE(bar, std::string::npos) << child.output;
