@@ -1,41 +1,60 @@
 #include "Arguments.h"
 
+#include <getopt.h>
+
 #include <array>
 #include <string_view>
 
 namespace fotarel::cli {
 
+const char* const kVersionText = "fotarel-cli " FOTAREL_VERSION "\n";
+
+// The one description of every option: --help prints it and the man page is made from it.
 const char* const kUsage =
-    "Usage: fotarel-cli INPUT_FOLDER OUTPUT_FOLDER [options]\n"
+    "Usage: fotarel-cli INPUT_FOLDER OUTPUT_FOLDER [OPTION]...\n"
     "Copies the photos of INPUT_FOLDER into OUTPUT_FOLDER under names that carry their\n"
     "capture time, such as 20060830-IMG_0001.JPG. Sources are never changed and an existing\n"
-    "file is never replaced.\n"
+    "file is never replaced. Options may come before, between or after the folders.\n"
     "\n"
-    "  --all-files        list every file, not only *.jpg, *.jpeg and *.jpe\n"
-    "  --file-time        name from the file's last-write time instead of its Exif date\n"
-    "  --fallback         use the file's last-write time when a photo has no Exif date\n"
-    "  --pieces LIST      the pieces of the name, comma-separated, from\n"
-    "                     prefix,year,month,day,dash1,hour,minute,second,dash2,name,suffix\n"
-    "                     (always in that order; default year,month,day,dash1,name;\n"
-    "                     none: only the extension)\n"
-    "  --prefix TEXT      text before the name (turns the prefix piece on)\n"
-    "  --suffix TEXT      text after the name (turns the suffix piece on)\n"
-    "  --add H:M:S        move the capture time forward\n"
-    "  --subtract H:M:S   move the capture time back\n"
-    "  --dry-run          check and print what would be done, write nothing\n"
-    "  --help             show this text\n"
+    "      --all-files       list every file, not only *.jpg, *.jpeg and *.jpe\n"
+    "      --file-time       name from the file's last-write time instead of its Exif date\n"
+    "      --fallback        use the file's last-write time when a photo has no Exif date\n"
+    "      --pieces=LIST     the pieces of the name, comma-separated, in this order:\n"
+    "                        prefix,year,month,day,dash1,hour,minute,second,dash2,name,suffix\n"
+    "                        (default year,month,day,dash1,name; none: only the extension)\n"
+    "      --prefix=TEXT     text before the name (turns the prefix piece on)\n"
+    "      --suffix=TEXT     text after the name (turns the suffix piece on)\n"
+    "      --add=H:M:S       move the capture time forward\n"
+    "      --subtract=H:M:S  move the capture time back\n"
+    "  -n, --dry-run         check and print what would be done, write nothing\n"
+    "  -h, --help            show this text and exit\n"
+    "      --version         show the program's name and version and exit\n"
     "\n"
-    "Exit status: 0 every file was copied or skipped by the options, 1 a copy was refused, a\n"
-    "photo or the input folder could not be read, the copies could not be flushed to disk or\n"
-    "an error stopped the run, 2 a usage error.\n";
+    "A value may follow its option after \"=\" or as the next argument; \"--\" ends the\n"
+    "options.\n"
+    "\n"
+    "Exit status:\n"
+    "  0  every file was copied or skipped by the options\n"
+    "  1  a copy was refused, a photo or the input folder could not be read, the copies\n"
+    "     could not be flushed to disk or an error stopped the run\n"
+    "  2  a usage error\n";
 
 namespace {
+
+struct Parse {
+  Arguments args;
+  bool shiftGiven = false, prefixGiven = false, suffixGiven = false;
+};
+
+// `option` is the long form ("--pieces"), for messages; `value` is empty for a flag.
+using Handler = void (*)(Parse&, const std::string& option, std::string_view value);
 
 struct Piece {
   std::string_view name;
   bool NameOptions::*flag;
 };
 
+// In the order the name puts them.
 constexpr std::array<Piece, 11> kPieces{{{"prefix", &NameOptions::PRE},
                                          {"year", &NameOptions::YY},
                                          {"month", &NameOptions::MM},
@@ -48,95 +67,176 @@ constexpr std::array<Piece, 11> kPieces{{{"prefix", &NameOptions::PRE},
                                          {"name", &NameOptions::FN},
                                          {"suffix", &NameOptions::SUF}}};
 
+std::string PieceOrder() {
+  std::string order;
+  for (const Piece& piece : kPieces) order += (order.empty() ? "" : ",") + std::string(piece.name);
+  return order;
+}
+
+// The list must follow the name's own order, so that what is written is what the name shows;
+// a piece named twice is a slip too.
 void SetPieces(NameOptions& options, std::string_view list) {
   for (const Piece& piece : kPieces) options.*piece.flag = false;
   if (list == "none") return;
+  std::size_t next = 0;  // the first piece that may still come
   while (true) {
     const auto comma = list.find(',');
     const std::string_view word = list.substr(0, comma);
-    bool known = false;
-    for (const Piece& piece : kPieces) {
-      if (piece.name == word) options.*piece.flag = known = true;
-    }
-    if (!known) throw UsageError("--pieces: unknown piece '" + std::string(word) + "'");
+    std::size_t i = 0;
+    while (i < kPieces.size() && kPieces[i].name != word) ++i;
+    if (i == kPieces.size())
+      throw UsageError("--pieces: unknown piece '" + std::string(word) + "'");
+    if (options.*kPieces[i].flag) throw UsageError("--pieces: '" + std::string(word) + "' twice");
+    if (i < next)
+      throw UsageError("--pieces: '" + std::string(word) + "' after '" +
+                       std::string(kPieces[next - 1].name) + "'; the order is " + PieceOrder());
+    options.*kPieces[i].flag = true;
+    next = i + 1;
     if (comma == std::string_view::npos) return;
     list.remove_prefix(comma + 1);
   }
 }
 
 // H:M:S, hours a whole number from 0, minutes and seconds from 0 to 59.
-ShiftOptions ParseShift(const std::string& flag, std::string_view text, ShiftMode mode) {
+ShiftOptions ParseShift(const std::string& option, std::string_view text, ShiftMode mode) {
   ShiftOptions shift{mode};
   std::int32_t* parts[] = {&shift.hours, &shift.minutes, &shift.seconds};
   for (int i = 0; i < 3; ++i) {
     const auto colon = i < 2 ? text.find(':') : std::string_view::npos;
     const std::string_view digits = text.substr(0, colon);
     const auto value = ParseWholeNumber(digits);
-    const bool digitsOnly = !digits.empty() && digits.find_first_not_of("0123456789") ==
-                                                   std::string_view::npos;
+    const bool digitsOnly =
+        !digits.empty() && digits.find_first_not_of("0123456789") == std::string_view::npos;
     if (!value || !digitsOnly || (i > 0 && *value > 59) || (i < 2 && colon == text.npos))
-      throw UsageError(flag + ": expected H:M:S, minutes and seconds from 0 to 59");
+      throw UsageError(option + ": expected H:M:S, minutes and seconds from 0 to 59");
     *parts[i] = *value;
     text.remove_prefix(i < 2 ? colon + 1 : text.size());
   }
   return shift;
 }
 
+void SetShift(Parse& p, const std::string& option, std::string_view value, ShiftMode mode) {
+  if (p.shiftGiven) throw UsageError(option + ": only one of --add and --subtract");
+  p.shiftGiven = true;
+  p.args.run.shift = ParseShift(option, value, mode);
+}
+
+struct OptionRow {
+  const char* name;
+  int hasArg;      // no_argument or required_argument
+  char shortName;  // 0: a long option only
+  Handler apply;
+};
+
+// One row per option, in the order of the usage text above.
+constexpr OptionRow kOptions[] = {
+    {"all-files", no_argument, 0, [](Parse& p, auto&, auto) { p.args.allFiles = true; }},
+    {"file-time", no_argument, 0,
+     [](Parse& p, auto&, auto) { p.args.run.source = TimeSource::FileTime; }},
+    {"fallback", no_argument, 0, [](Parse& p, auto&, auto) { p.args.run.fallback = true; }},
+    {"pieces", required_argument, 0,
+     [](Parse& p, auto&, auto v) { SetPieces(p.args.run.name, v); }},
+    {"prefix", required_argument, 0,
+     [](Parse& p, auto&, auto v) {
+       p.args.run.name.prefix = v;
+       p.prefixGiven = true;
+     }},
+    {"suffix", required_argument, 0,
+     [](Parse& p, auto&, auto v) {
+       p.args.run.name.suffix = v;
+       p.suffixGiven = true;
+     }},
+    {"add", required_argument, 0,
+     [](Parse& p, auto& o, auto v) { SetShift(p, o, v, ShiftMode::Add); }},
+    {"subtract", required_argument, 0,
+     [](Parse& p, auto& o, auto v) { SetShift(p, o, v, ShiftMode::Subtract); }},
+    {"dry-run", no_argument, 'n', [](Parse& p, auto&, auto) { p.args.run.dryRun = true; }},
+    {"help", no_argument, 'h', [](Parse& p, auto&, auto) { p.args.help = true; }},
+    {"version", no_argument, 0, [](Parse& p, auto&, auto) { p.args.version = true; }},
+};
+constexpr int kLongCode = 256;  // getopt_long's code for row i is kLongCode + i
+
+std::string LongName(const OptionRow& row) {
+  return std::string("--") + row.name;
+}
+
+// The row of getopt_long's code for an option, or of the option's letter; null for neither.
+const OptionRow* RowOf(int code) {
+  if (code >= kLongCode) return &kOptions[code - kLongCode];
+  for (const OptionRow& row : kOptions) {
+    if (code > 0 && row.shortName == code) return &row;
+  }
+  return nullptr;
+}
+
+// The rows whose names begin with `word` (without its "--" and any "=value").
+std::string Candidates(std::string_view word) {
+  std::string names;
+  for (const OptionRow& row : kOptions) {
+    if (std::string_view(row.name).starts_with(word))
+      names += (names.empty() ? "" : ", ") + LongName(row);
+  }
+  return names;
+}
+
+// getopt_long says only "unknown" or "missing"; this turns its report into a message that
+// names the argument, with opterr off so that nothing else is printed.
+[[noreturn]] void Refuse(int code, int optopt, std::string_view word) {
+  const OptionRow* row = RowOf(optopt);
+  if (code == ':') {
+    const std::string shown = row && word.starts_with("--") ? LongName(*row) : std::string(word);
+    throw UsageError(shown + ": a value is missing");
+  }
+  if (row && word.starts_with("--")) throw UsageError(LongName(*row) + ": takes no value");
+  if (word.starts_with("--")) {
+    const std::string_view bare = word.substr(2, word.find('=') - 2);
+    const std::string candidates = Candidates(bare);
+    if (candidates.find(',') != std::string::npos)
+      throw UsageError(std::string(word.substr(0, bare.size() + 2)) + ": ambiguous, could be " +
+                       candidates);
+    throw UsageError(std::string(word.substr(0, bare.size() + 2)) + ": unknown option");
+  }
+  throw UsageError("-" + std::string(1, static_cast<char>(optopt)) + ": unknown option");
+}
+
 }  // namespace
 
 Arguments ParseArguments(const std::vector<std::string>& args) {
-  Arguments parsed;
-  std::vector<std::string> folders;
-  bool shiftGiven = false, prefixGiven = false, suffixGiven = false, optionsEnded = false;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    if (optionsEnded) {
-      folders.push_back(a);
-      continue;
-    }
-    auto value = [&]() -> const std::string& {
-      if (i + 1 >= args.size()) throw UsageError(a + ": a value is missing");
-      return args[++i];
-    };
-    if (a == "--") {
-      optionsEnded = true;
-    } else if (a == "--help" || a == "-h") {
-      parsed.help = true;
-    } else if (a == "--all-files") {
-      parsed.allFiles = true;
-    } else if (a == "--file-time") {
-      parsed.run.source = TimeSource::FileTime;
-    } else if (a == "--fallback") {
-      parsed.run.fallback = true;
-    } else if (a == "--dry-run") {
-      parsed.run.dryRun = true;
-    } else if (a == "--pieces") {
-      SetPieces(parsed.run.name, value());
-    } else if (a == "--prefix") {
-      parsed.run.name.prefix = value();
-      prefixGiven = true;
-    } else if (a == "--suffix") {
-      parsed.run.name.suffix = value();
-      suffixGiven = true;
-    } else if (a == "--add" || a == "--subtract") {
-      if (shiftGiven) throw UsageError(a + ": only one of --add and --subtract");
-      shiftGiven = true;
-      parsed.run.shift = ParseShift(a, value(), a == "--add" ? ShiftMode::Add : ShiftMode::Subtract);
-    } else if (a.size() > 1 && a[0] == '-') {
-      throw UsageError(a + ": unknown option");
-    } else {
-      folders.push_back(a);
-    }
+  std::vector<std::string> words{"fotarel-cli"};
+  words.insert(words.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& w : words) argv.push_back(w.data());
+  argv.push_back(nullptr);
+
+  std::vector<option> longOptions;
+  std::string shortOptions = ":";  // ':' reports a missing value apart from an unknown option
+  for (const OptionRow& row : kOptions) {
+    longOptions.push_back({row.name, row.hasArg, nullptr, kLongCode + int(&row - kOptions)});
+    if (row.shortName) shortOptions += std::string(1, row.shortName) + (row.hasArg ? ":" : "");
   }
+  longOptions.push_back({});
+
+  Parse p;
+  optind = 0;  // 0, not 1: glibc then also forgets the state of an earlier parse
+  opterr = 0;
+  const int argc = static_cast<int>(words.size());
+  for (int code; (code = getopt_long(argc, argv.data(), shortOptions.c_str(), longOptions.data(),
+                                     nullptr)) != -1;) {
+    if (code == '?' || code == ':') Refuse(code, optopt, argv[optind - 1]);
+    const OptionRow* row = RowOf(code);
+    row->apply(p, LongName(*row), optarg ? std::string_view(optarg) : std::string_view());
+  }
+  Arguments& parsed = p.args;
   // After --pieces, whichever came first.
-  parsed.run.name.PRE = parsed.run.name.PRE || prefixGiven;
-  parsed.run.name.SUF = parsed.run.name.SUF || suffixGiven;
-  if (parsed.help) return parsed;
-  if (folders.size() != 2)
-    throw UsageError("expected INPUT_FOLDER and OUTPUT_FOLDER, got " +
-                     std::to_string(folders.size()) + " folder(s)");
-  parsed.inputFolder = folders[0];
-  parsed.outputFolder = folders[1];
+  parsed.run.name.PRE = parsed.run.name.PRE || p.prefixGiven;
+  parsed.run.name.SUF = parsed.run.name.SUF || p.suffixGiven;
+  if (parsed.help || parsed.version) return parsed;
+  const int folders = argc - optind;
+  if (folders != 2)
+    throw UsageError("expected INPUT_FOLDER and OUTPUT_FOLDER, got " + std::to_string(folders) +
+                     " folder(s)");
+  parsed.inputFolder = argv[optind];
+  parsed.outputFolder = argv[optind + 1];
   return parsed;
 }
 

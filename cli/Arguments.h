@@ -15,9 +15,11 @@ struct Arguments {
   bool allFiles = false;
   RunOptions run;
   bool help = false;
+  bool version = false;
 };
 
-// Throws UsageError with a short message naming the wrong argument.
+// Throws UsageError with a short message naming the wrong argument. Options and folders may
+// come in any order; "--" ends the options.
 Arguments ParseArguments(const std::vector<std::string>& args);
 
 class UsageError : public std::runtime_error {
@@ -26,5 +28,7 @@ class UsageError : public std::runtime_error {
 };
 
 extern const char* const kUsage;
+// The program's name and version, as --version prints it.
+extern const char* const kVersionText;
 
 }  // namespace fotarel::cli

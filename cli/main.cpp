@@ -127,6 +127,7 @@ int main(int argc, char** argv) {
     std::fputs(fotarel::cli::kUsage, stdout);
     return 0;
   }
+  if (args.version) return std::fputs(fotarel::cli::kVersionText, stdout) < 0;
   // An error that stops the run is said, never an abort; "Finished." is not written.
   try {
     return Run(args);

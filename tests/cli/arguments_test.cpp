@@ -1,0 +1,144 @@
+// The command line of fotarel-cli, parsed into the options of one run.
+#include "Arguments.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+namespace fotarel::cli {
+namespace {
+
+// Everything a parse decides, in one line, so that a case states all of it.
+std::string Describe(const Arguments& a) {
+  const NameOptions& n = a.run.name;
+  const char* const mode[] = {"keep", "add", "subtract"};
+  std::ostringstream s;
+  s << a.inputFolder << " -> " << a.outputFolder << (a.allFiles ? " all-files" : "")
+    << (a.run.source == TimeSource::FileTime ? " file-time" : "")
+    << (a.run.fallback ? " fallback" : "") << (a.run.dryRun ? " dry-run" : "")
+    << (a.help ? " help" : "") << (a.version ? " version" : "") << " pieces=";
+  const std::pair<bool, const char*> pieces[] = {
+      {n.PRE, "P"}, {n.YY, "Y"}, {n.MM, "M"},     {n.DD, "D"}, {n.Minus1, "-"}, {n.HH, "h"},
+      {n.MIN, "m"}, {n.SS, "s"}, {n.Minus2, "-"}, {n.FN, "N"}, {n.SUF, "S"}};
+  for (const auto& [on, letter] : pieces) s << (on ? letter : "");
+  if (!n.prefix.empty()) s << " prefix=" << n.prefix;
+  if (!n.suffix.empty()) s << " suffix=" << n.suffix;
+  if (a.run.shift.mode != ShiftMode::Keep)
+    s << " " << mode[static_cast<int>(a.run.shift.mode)] << "=" << a.run.shift.hours << ":"
+      << a.run.shift.minutes << ":" << a.run.shift.seconds;
+  return s.str();
+}
+
+TEST(ParseArguments, Accepted) {
+  struct Case {
+    std::string_view name;
+    std::vector<std::string> args;
+    std::string_view parsed;
+  } cases[] = {
+      {"defaults", {"in", "out"}, "in -> out pieces=YMD-N"},
+      {"options before, between and after the folders",
+       {"--all-files", "in", "--dry-run", "out", "--fallback"},
+       "in -> out all-files fallback dry-run pieces=YMD-N"},
+      {"values after =",
+       {"in", "out", "--pieces=year,hour,name", "--prefix=trip-", "--add=1:2:3"},
+       "in -> out pieces=PYhN prefix=trip- add=1:2:3"},
+      {"values as the next argument",
+       {"--pieces", "year,hour,name", "--prefix", "trip-", "--add", "1:2:3", "in", "out"},
+       "in -> out pieces=PYhN prefix=trip- add=1:2:3"},
+      {"a value that begins with a dash",
+       {"--suffix", "-x", "in", "out", "--subtract", "0:0:59"},
+       "in -> out pieces=YMD-NS suffix=-x subtract=0:0:59"},
+      {"an empty value still turns its piece on",
+       {"--suffix=", "in", "out"},
+       "in -> out pieces=YMD-NS"},
+      {"the prefix before the pieces",
+       {"--prefix", "p", "--pieces", "year", "in", "out"},
+       "in -> out pieces=PY prefix=p"},
+      {"every piece",
+       {"--pieces=prefix,year,month,day,dash1,hour,minute,second,dash2,name,suffix", "i", "o"},
+       "i -> o pieces=PYMD-hms-NS"},
+      {"no piece", {"--pieces", "none", "i", "o"}, "i -> o pieces="},
+      {"file time", {"--file-time", "i", "o"}, "i -> o file-time pieces=YMD-N"},
+      {"short dry run", {"-n", "i", "o"}, "i -> o dry-run pieces=YMD-N"},
+      {"abbreviations",
+       {"--dry", "--all", "--fi", "i", "o"},
+       "i -> o all-files file-time dry-run pieces=YMD-N"},
+      {"-- ends the options", {"in", "--", "-out"}, "in -> -out pieces=YMD-N"},
+      {"-- before an option's name",
+       {"-n", "--", "--help", "x"},
+       "--help -> x dry-run pieces=YMD-N"},
+      {"a lone dash is a folder", {"-", "o"}, "- -> o pieces=YMD-N"},
+      {"help needs no folders", {"-h"}, " ->  help pieces=YMD-N"},
+      {"version needs no folders", {"--version"}, " ->  version pieces=YMD-N"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Describe(ParseArguments(c.args)), c.parsed);
+  }
+}
+
+TEST(ParseArguments, UsageErrorsNameTheWrongArgument) {
+  struct Case {
+    std::string_view name;
+    std::vector<std::string> args;
+    std::string_view message;
+  } cases[] = {
+      {"one folder", {"in"}, "expected INPUT_FOLDER and OUTPUT_FOLDER, got 1 folder(s)"},
+      {"three folders",
+       {"a", "-n", "b", "c"},
+       "expected INPUT_FOLDER and OUTPUT_FOLDER, got 3 folder(s)"},
+      {"unknown long option", {"i", "o", "--colour"}, "--colour: unknown option"},
+      {"unknown long option with a value", {"i", "o", "--colour=red"}, "--colour: unknown option"},
+      {"unknown short option", {"-x", "i", "o"}, "-x: unknown option"},
+      {"ambiguous abbreviation",
+       {"--p", "x", "i", "o"},
+       "--p: ambiguous, could be --pieces, --prefix"},
+      {"a value for a flag", {"--dry-run=yes", "i", "o"}, "--dry-run: takes no value"},
+      {"a value for --version", {"--version=2"}, "--version: takes no value"},
+      {"value missing at the end", {"i", "o", "--prefix"}, "--prefix: a value is missing"},
+      {"value missing after an abbreviation", {"i", "o", "--suf"}, "--suffix: a value is missing"},
+      {"unknown piece",
+       {"--pieces", "year,weekday", "i", "o"},
+       "--pieces: unknown piece 'weekday'"},
+      {"empty piece", {"--pieces=year,,name", "i", "o"}, "--pieces: unknown piece ''"},
+      {"pieces out of order",
+       {"--pieces", "year,dash1,month", "i", "o"},
+       "--pieces: 'month' after 'dash1'; the order is "
+       "prefix,year,month,day,dash1,hour,minute,second,dash2,name,suffix"},
+      {"name before the date",
+       {"--pieces", "name,year", "i", "o"},
+       "--pieces: 'year' after 'name'; the order is "
+       "prefix,year,month,day,dash1,hour,minute,second,dash2,name,suffix"},
+      {"piece twice", {"--pieces", "year,month,year", "i", "o"}, "--pieces: 'year' twice"},
+      {"minutes past 59",
+       {"i", "o", "--add", "1:75:0"},
+       "--add: expected H:M:S, minutes and seconds from 0 to 59"},
+      {"two parts only",
+       {"i", "o", "--subtract=1:0"},
+       "--subtract: expected H:M:S, minutes and seconds from 0 to 59"},
+      {"a sign",
+       {"i", "o", "--add=-1:0:0"},
+       "--add: expected H:M:S, minutes and seconds from 0 to 59"},
+      {"both shifts",
+       {"i", "o", "--add", "1:0:0", "--subtract", "0:0:1"},
+       "--subtract: only one of --add and --subtract"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    try {
+      ParseArguments(c.args);
+      ADD_FAILURE() << "accepted";
+    } catch (const UsageError& e) {
+      EXPECT_EQ(e.what(), c.message);
+    }
+  }
+}
+
+// A second parse starts afresh: getopt keeps its place in static state.
+TEST(ParseArguments, EachParseStartsAfresh) {
+  EXPECT_THROW(ParseArguments({"-n", "a", "b", "c"}), UsageError);
+  EXPECT_EQ(Describe(ParseArguments({"x", "y"})), "x -> y pieces=YMD-N");
+}
+
+}  // namespace
+}  // namespace fotarel::cli
