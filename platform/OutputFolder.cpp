@@ -1,0 +1,138 @@
+#include "OutputFolder.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+#include "Folders.h"
+
+namespace fotarel::platform {
+
+namespace {
+
+constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+
+int OpenFolder(int parent, const std::string& name) {
+  const int fd = ::openat(parent, name.c_str(), kFolderFlags);
+  // The kernel says ENOTDIR for a link under O_DIRECTORY | O_NOFOLLOW; it is told apart here.
+  struct stat st;
+  if (fd < 0 && errno == ENOTDIR &&
+      ::fstatat(parent, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode))
+    errno = ELOOP;
+  return fd;
+}
+
+// Opens (making it first when missing) the folder `name` inside the open folder `parent`.
+int OpenOrMake(int parent, const std::string& name) {
+  int fd = OpenFolder(parent, name);
+  if (fd >= 0 || errno != ENOENT) return fd;
+  // Another run may make it between the two calls: EEXIST then is as good as made.
+  if (::mkdirat(parent, name.c_str(), 0777) != 0 && errno != EEXIST) return -1;
+  return OpenFolder(parent, name);
+}
+
+class Fd {
+ public:
+  explicit Fd(int fd) : fd_(fd) {}
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  ~Fd() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  int get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+// Reads up to `size` bytes, fewer only at the end of the file; -1 on an error.
+ssize_t ReadFull(int fd, char* buffer, std::size_t size) {
+  std::size_t done = 0;
+  while (done < size) {
+    const ssize_t n = ::read(fd, buffer + done, size - done);
+    if (n == 0) break;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return -1;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  return static_cast<ssize_t>(done);
+}
+
+}  // namespace
+
+Subfolder::~Subfolder() {
+  Close();
+}
+
+void Subfolder::Close() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+}
+
+int Subfolder::Open(const std::string& outputFolder, std::string_view relative) {
+  Close();
+  outputFolder_ = outputFolder;
+  relative_ = relative;
+  failedAt_.clear();
+  // The output folder itself is the user's choice and may well be a link.
+  int fd = ::open(outputFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return errno;
+  std::string done;
+  while (!relative.empty()) {
+    const auto slash = relative.find('/');
+    const std::string name(relative.substr(0, slash));
+    relative.remove_prefix(slash == std::string_view::npos ? relative.size() : slash + 1);
+    if (name.empty()) continue;
+    done += (done.empty() ? "" : "/") + name;
+    if (name == "." || name == "..") {
+      ::close(fd);
+      failedAt_ = done;
+      return EINVAL;
+    }
+    const int next = OpenOrMake(fd, name);
+    const int error = errno;
+    ::close(fd);
+    if (next < 0) {
+      failedAt_ = done;
+      return error;
+    }
+    fd = next;
+  }
+  fd_ = fd;
+  return 0;
+}
+
+std::string Subfolder::Path() const {
+  if (fd_ < 0) return JoinPath(outputFolder_, relative_);
+  // The kernel resolves this to the opened folder itself, never again through its names.
+  return "/proc/self/fd/" + std::to_string(fd_);
+}
+
+Comparison CompareFiles(const std::string& source, const std::string& existing) {
+  Fd in(::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+  if (in.get() < 0) return {Sameness::SourceUnread, errno};
+  Fd there(::open(existing.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW));
+  struct stat a, b;
+  if (::fstat(in.get(), &a) != 0) return {Sameness::SourceUnread, errno};
+  if (there.get() < 0 || ::fstat(there.get(), &b) != 0 || !S_ISREG(b.st_mode) ||
+      a.st_size != b.st_size)
+    return {};
+  if (a.st_dev == b.st_dev && a.st_ino == b.st_ino) return {Sameness::Same};
+  constexpr std::size_t kChunk = 1 << 20;
+  std::vector<char> x(kChunk), y(kChunk);
+  for (;;) {
+    const ssize_t n = ReadFull(in.get(), x.data(), kChunk);
+    if (n < 0) return {Sameness::SourceUnread, errno};
+    const ssize_t m = ReadFull(there.get(), y.data(), kChunk);
+    if (m != n || std::memcmp(x.data(), y.data(), static_cast<std::size_t>(n)) != 0) return {};
+    if (n == 0) return {Sameness::Same};
+  }
+}
+
+}  // namespace fotarel::platform

@@ -1,0 +1,45 @@
+// The output folder's side of an import: date folders made inside it, and the test whether a
+// file already there is the copy of a source.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace fotarel::platform {
+
+// A folder below the output folder, opened for the length of its use. Each component of its
+// relative path is made when missing and opened without following a symbolic link, so the
+// folder lies inside the output folder whatever the output folder holds.
+class Subfolder {
+ public:
+  Subfolder() = default;
+  Subfolder(const Subfolder&) = delete;
+  Subfolder& operator=(const Subfolder&) = delete;
+  ~Subfolder();
+
+  // `relative` like "2006/08"; empty for the output folder itself. Returns 0 or the errno,
+  // with failedAt() the part of the path that failed ("2006" when that is a symbolic link:
+  // ELOOP; a file: ENOTDIR).
+  int Open(const std::string& outputFolder, std::string_view relative);
+  const std::string& relative() const { return relative_; }
+  const std::string& failedAt() const { return failedAt_; }
+  // A path that names the opened folder itself, whatever happens to the names on the way.
+  std::string Path() const;
+
+ private:
+  void Close();
+  int fd_ = -1;
+  std::string outputFolder_, relative_, failedAt_;
+};
+
+enum class Sameness { Same, Different, SourceUnread };
+struct Comparison {
+  Sameness result = Sameness::Different;
+  int error = 0;  // errno, for SourceUnread
+};
+
+// Whether the regular file `existing` holds the same bytes as `source`. An existing name that
+// is not a regular file (a link, a folder) or cannot be read is Different.
+Comparison CompareFiles(const std::string& source, const std::string& existing);
+
+}  // namespace fotarel::platform

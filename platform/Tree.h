@@ -1,0 +1,29 @@
+// Listing a folder with its subfolders, for importing a card's DCIM tree in one run.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace fotarel::platform {
+
+struct TreeListing {
+  int error = 0;  // errno when the top folder could not be read; the rest is then empty
+  // Paths relative to the top folder, "/" between folders: each folder's own files first,
+  // then its subfolders, both in the order of LessIgnoringCase.
+  std::vector<std::string> names;
+  struct Unread {
+    std::string folder;  // relative to the top folder
+    int error;
+  };
+  std::vector<Unread> unread;  // subfolders that could not be opened or read
+};
+
+// The files of `folder` and of every folder below it, each folder listed as ListFolder lists
+// one (the mask, hidden names, one entry per matching pattern). Hidden folders are not
+// entered, nor symbolic links to folders, nor a folder reached a second time (a bind mount
+// of its parent), nor `leaveOut` (the output folder when it lies inside; empty for none).
+TreeListing ListTree(const std::string& folder, std::string_view mask,
+                     const std::string& leaveOut = {});
+
+}  // namespace fotarel::platform
