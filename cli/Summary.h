@@ -1,0 +1,24 @@
+// The line that ends every run of fotarel-cli on standard error.
+#pragma once
+
+#include <string>
+
+namespace fotarel::cli {
+
+struct SummaryCounts {
+  long long copied = 0;        // the counter's renamed ones included
+  long long alreadyThere = 0;  // an identical copy was found; nothing written
+  long long countered = 0;     // copied under NAME-1.ext, NAME-2.ext, ...
+  long long withoutDate = 0;   // skipped: no capture time and no fallback
+  long long otherSkipped = 0;  // skipped: empty, or gone since the listing
+  long long refused = 0;
+};
+
+// "1,911 copied, 0 already there, 1,089 without a date (skipped), 0 refused, in 0.33 s",
+// the counter's part only when it is on; a dry run says what would be done.
+std::string SummaryLine(const SummaryCounts& counts, bool counterOn, bool dryRun, double seconds);
+
+// 1234567 as "1,234,567".
+std::string WithThousands(long long n);
+
+}  // namespace fotarel::cli

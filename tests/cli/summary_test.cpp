@@ -1,0 +1,64 @@
+#include "Summary.h"
+
+#include <gtest/gtest.h>
+
+namespace fotarel::cli {
+namespace {
+
+TEST(WithThousands, GroupsOfThree) {
+  struct Case {
+    long long n;
+    std::string_view text;
+  } cases[] = {{0, "0"},         {999, "999"},        {1000, "1,000"},
+               {1911, "1,911"},  {100000, "100,000"}, {1234567, "1,234,567"},
+               {-1234, "-1,234"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(WithThousands(c.n), c.text);
+  }
+}
+
+TEST(SummaryLine, SaysEachCountOnce) {
+  struct Case {
+    std::string_view name;
+    SummaryCounts counts;
+    bool counter, dryRun;
+    double seconds;
+    std::string_view line;
+  } cases[] = {
+      {"a card",
+       {1911, 0, 0, 1089, 0, 0},
+       false,
+       false,
+       0.334,
+       "1,911 copied, 0 already there, 1,089 without a date (skipped), 0 refused, in 0.33 s"},
+      {"with the counter",
+       {12, 3, 2, 0, 0, 1},
+       true,
+       false,
+       1.5,
+       "12 copied, 3 already there, 2 renamed with a counter, 0 without a date (skipped), "
+       "1 refused, in 1.50 s"},
+      {"empty files",
+       {1, 0, 0, 0, 2, 0},
+       false,
+       false,
+       0,
+       "1 copied, 0 already there, 0 without a date (skipped), 2 empty or gone (skipped), "
+       "0 refused, in 0.00 s"},
+      {"a dry run",
+       {5, 1, 1, 0, 0, 0},
+       true,
+       true,
+       0.01,
+       "5 to copy, 1 already there, 1 to rename with a counter, 0 without a date (skipped), "
+       "0 refused, in 0.01 s (dry run, nothing written)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(SummaryLine(c.counts, c.counter, c.dryRun, c.seconds), c.line);
+  }
+}
+
+}  // namespace
+}  // namespace fotarel::cli
