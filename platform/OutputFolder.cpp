@@ -4,8 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <vector>
 
 #include "Folders.h"
@@ -124,7 +126,9 @@ Comparison CompareFiles(const std::string& source, const std::string& existing) 
       a.st_size != b.st_size)
     return {};
   if (a.st_dev == b.st_dev && a.st_ino == b.st_ino) return {Sameness::Same};
-  constexpr std::size_t kChunk = 1 << 20;
+  // One byte more than a small file holds, so that its end is seen in the first read.
+  const std::size_t kChunk =
+      std::min<std::size_t>(static_cast<std::size_t>(a.st_size) + 1, 1 << 20);
   std::vector<char> x(kChunk), y(kChunk);
   for (;;) {
     const ssize_t n = ReadFull(in.get(), x.data(), kChunk);
@@ -133,6 +137,26 @@ Comparison CompareFiles(const std::string& source, const std::string& existing) 
     if (m != n || std::memcmp(x.data(), y.data(), static_cast<std::size_t>(n)) != 0) return {};
     if (n == 0) return {Sameness::Same};
   }
+}
+
+int SetLastWriteLocal(const std::string& path, const LocalTime& t) {
+  struct tm fields {};
+  fields.tm_year = t.Year - 1900;
+  fields.tm_mon = t.Month - 1;
+  fields.tm_mday = t.Day;
+  fields.tm_hour = t.Hour;
+  fields.tm_min = t.Minute;
+  fields.tm_sec = t.Second;
+  fields.tm_isdst = -1;  // the zone's rule at that moment, not now
+  const bool inRange = t.Month >= 1 && t.Month <= 12 && t.Day >= 1 && t.Hour >= 0 && t.Hour <= 23 &&
+                       t.Minute >= 0 && t.Minute <= 59 && t.Second >= 0 && t.Second <= 59;
+  const time_t moment = ::mktime(&fields);
+  // mktime moves a day past the month's end into the next month; such a date is refused. An
+  // hour that a change to summer time skips is moved on by it, as a clock would be.
+  if (!inRange || moment == -1 || fields.tm_mday != t.Day || fields.tm_mon != t.Month - 1)
+    return EINVAL;
+  const struct timespec times[2] = {{0, UTIME_OMIT}, {moment, 0}};
+  return ::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW) == 0 ? 0 : errno;
 }
 
 }  // namespace fotarel::platform

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "Files.h"
+
 namespace fotarel::platform {
 
 // A folder below the output folder, opened for the length of its use. Each component of its
@@ -41,5 +43,10 @@ struct Comparison {
 // Whether the regular file `existing` holds the same bytes as `source`. An existing name that
 // is not a regular file (a link, a folder) or cannot be read is Different.
 Comparison CompareFiles(const std::string& source, const std::string& existing);
+
+// Sets the last-write time of the file `path` (a link itself is never followed) to a moment
+// of the local calendar, the access time left as it is. Returns 0 or the errno; EINVAL for a
+// date that the calendar does not have (30 February, month 13).
+int SetLastWriteLocal(const std::string& path, const LocalTime& t);
 
 }  // namespace fotarel::platform

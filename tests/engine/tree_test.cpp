@@ -228,5 +228,32 @@ TEST_F(Output, ComparesWholeFiles) {
   EXPECT_EQ(gone.error, ENOENT);
 }
 
+TEST_F(Output, LastWriteFromTheLocalCalendar) {
+  const std::string file = dir_.Write("copy", "x");
+  const std::int64_t before = test::LastWriteSeconds(file);
+  struct Case {
+    std::string_view name;
+    LocalTime t;
+    int error;
+  } cases[] = {
+      {"a summer moment", {2006, 8, 30, 18, 42, 11}, 0},
+      {"a winter moment", {2006, 12, 31, 23, 59, 59}, 0},
+      {"30 February", {2006, 2, 30, 12, 0, 0}, EINVAL},
+      {"month 13", {2006, 13, 1, 12, 0, 0}, EINVAL},
+      {"hour 24", {2006, 8, 30, 24, 0, 0}, EINVAL},
+      {"the year 0", {0, 0, 0, 0, 0, 0}, EINVAL},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(SetLastWriteLocal(file, c.t), c.error);
+    if (c.error == 0) {
+      EXPECT_EQ(test::LastWriteSeconds(file),
+                test::LocalToEpoch(c.t.Year, c.t.Month, c.t.Day, c.t.Hour, c.t.Minute, c.t.Second));
+    }
+  }
+  EXPECT_NE(test::LastWriteSeconds(file), before);
+  EXPECT_EQ(SetLastWriteLocal(dir_ / "missing", {2006, 8, 30, 18, 42, 11}), ENOENT);
+}
+
 }  // namespace
 }  // namespace fotarel::platform

@@ -1,0 +1,82 @@
+#include "Placement.h"
+
+#include <cstdio>
+
+#include "Folders.h"
+#include "OutputFolder.h"
+
+namespace fotarel {
+
+namespace {
+
+// Enough for any burst; past it the file is refused rather than tried forever.
+constexpr int kLastCounter = 99999;
+
+std::string Digits(int value, int width) {
+  char buffer[16];
+  std::snprintf(buffer, sizeof buffer, "%0*d", width, value);
+  return buffer;
+}
+
+}  // namespace
+
+std::string CheckFolderPieces(std::string_view pieces) {
+  if (pieces.empty()) return "expected year, month and day separated by / or -";
+  while (true) {
+    const auto end = pieces.find_first_of("/-");
+    const std::string_view word = pieces.substr(0, end);
+    if (word != "year" && word != "month" && word != "day")
+      return "unknown piece '" + std::string(word) + "' (year, month, day separated by / or -)";
+    if (end == std::string_view::npos) return {};
+    pieces.remove_prefix(end + 1);
+  }
+}
+
+std::string DateFolder(const TPhotoTime& t, std::string_view pieces) {
+  std::string folder;
+  while (true) {
+    const auto end = pieces.find_first_of("/-");
+    const std::string_view word = pieces.substr(0, end);
+    folder += word == "year" ? Digits(t.Year, 4) : Digits(word == "month" ? t.Month : t.Day, 2);
+    if (end == std::string_view::npos) return folder;
+    folder += pieces[end];
+    pieces.remove_prefix(end + 1);
+  }
+}
+
+std::string CounterName(std::string_view newName, std::string_view extension, int k) {
+  if (!newName.ends_with(extension)) extension = {};
+  const std::string_view stem = newName.substr(0, newName.size() - extension.size());
+  return std::string(stem) + "-" + std::to_string(k) + std::string(extension);
+}
+
+Placement PlaceCopy(const std::string& source, const std::string& folder,
+                    const std::string& newName, std::string_view extension, ClashRule rule) {
+  Placement p;
+  for (int k = 0; k <= kLastCounter; ++k) {
+    p.counter = k;
+    p.name = k == 0 ? newName : CounterName(newName, extension, k);
+    const std::string target = platform::JoinPath(folder, p.name);
+    // The copy itself finds out whether the name is free: no look beforehand that another
+    // run could make stale.
+    p.outcome = platform::CopyNoReplace(source, target);
+    if (p.outcome.result == platform::CopyResult::Copied) {
+      p.result = Placement::Result::Copied;
+      return p;
+    }
+    if (p.outcome.result != platform::CopyResult::Exists) return p;
+    const platform::Comparison same = platform::CompareFiles(source, target);
+    if (same.result == platform::Sameness::Same) {
+      p.result = Placement::Result::AlreadyThere;
+      return p;
+    }
+    if (same.result == platform::Sameness::SourceUnread) {
+      p.outcome = {platform::CopyResult::SystemError, same.error};
+      return p;
+    }
+    if (rule == ClashRule::Skip) return p;
+  }
+  return p;
+}
+
+}  // namespace fotarel

@@ -1,0 +1,41 @@
+// Where a copy goes and under which name: the date folder, the rule for a name that is
+// taken, and an identical copy found already there.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "Files.h"
+#include "PhotoTime.h"
+
+namespace fotarel {
+
+enum class ClashRule { Skip, Counter };
+
+// Empty when `pieces` is the words year, month and day separated by single "/" or "-" (such
+// as "year/month" or "year/year-month-day"); otherwise what is wrong with it.
+std::string CheckFolderPieces(std::string_view pieces);
+// The folder for a capture time: "year/month" gives "2006/08". `pieces` passed the check.
+std::string DateFolder(const TPhotoTime& PhotoTime, std::string_view pieces);
+
+// NAME-k.ext for the new name NAME.ext, where `extension` is the listed name's (".JPG", or
+// empty for a name without one): the counter after the whole name, before the extension.
+std::string CounterName(std::string_view newName, std::string_view extension, int k);
+
+struct Placement {
+  enum class Result { Copied, AlreadyThere, Refused };
+  Result result = Result::Refused;
+  std::string name;               // taken, or found identical; when refused, the last name tried
+  int counter = 0;                // 0: the new name itself
+  platform::CopyOutcome outcome;  // why it was refused
+};
+
+// Copies `source` into `folder` under `newName`, never replacing a file. A file already there
+// with the same bytes is the earlier copy: nothing is written. With the counter, a name taken
+// by another file moves on to the next counter name, each taken with the same no-replace
+// copy, so that two runs at once never take the same name; an identical file under any of
+// them is the earlier copy too.
+Placement PlaceCopy(const std::string& source, const std::string& folder,
+                    const std::string& newName, std::string_view extension, ClashRule rule);
+
+}  // namespace fotarel

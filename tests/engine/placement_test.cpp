@@ -1,0 +1,168 @@
+// Where a copy goes: date folders, counter names and copies already there, on real folders.
+#include "Placement.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <set>
+
+#include "TempDir.h"
+
+namespace fotarel {
+namespace {
+
+using Result = Placement::Result;
+
+TEST(DateFolder, PiecesAndSeparators) {
+  const TPhotoTime t{2006, 8, 3, 18, 42, 11};
+  struct Case {
+    std::string_view pieces, folder;
+  } cases[] = {{"year/month", "2006/08"},
+               {"year/year-month-day", "2006/2006-08-03"},
+               {"day", "03"},
+               {"month-year/day", "08-2006/03"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.pieces);
+    EXPECT_EQ(CheckFolderPieces(c.pieces), "");
+    EXPECT_EQ(DateFolder(t, c.pieces), c.folder);
+  }
+  EXPECT_EQ(DateFolder({987, 1, 2, 0, 0, 0}, "year/month"), "0987/01");
+}
+
+TEST(DateFolder, RefusedPieces) {
+  struct Case {
+    std::string_view pieces, message;
+  } cases[] = {
+      {"", "expected year, month and day separated by / or -"},
+      {"year//month", "unknown piece '' (year, month, day separated by / or -)"},
+      {"year/", "unknown piece '' (year, month, day separated by / or -)"},
+      {"/year", "unknown piece '' (year, month, day separated by / or -)"},
+      {"year/week", "unknown piece 'week' (year, month, day separated by / or -)"},
+      {"year_month", "unknown piece 'year_month' (year, month, day separated by / or -)"},
+      {"year/../month", "unknown piece '..' (year, month, day separated by / or -)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.pieces);
+    EXPECT_EQ(CheckFolderPieces(c.pieces), c.message);
+  }
+}
+
+TEST(CounterName, AfterTheWholeNameBeforeTheExtension) {
+  struct Case {
+    std::string_view name, extension;
+    int k;
+    std::string_view counted;
+  } cases[] = {{"20060830-184211.JPG", ".JPG", 1, "20060830-184211-1.JPG"},
+               {"20060830-IMG.0001.jpg", ".jpg", 12, "20060830-IMG.0001-12.jpg"},
+               {"20060830-README", "", 2, "20060830-README-2"},
+               {".JPG", ".JPG", 3, "-3.JPG"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.counted);
+    EXPECT_EQ(CounterName(c.name, c.extension, c.k), c.counted);
+  }
+}
+
+class Place : public ::testing::Test {
+ protected:
+  void SetUp() override { out_ = dir_.Mkdir("out"); }
+  std::string Source(std::string_view name, std::string_view bytes) {
+    return dir_.Write(std::string("in-") + std::string(name), bytes);
+  }
+  test::TempDir dir_;
+  std::string out_;
+};
+
+// Three photos of one second, then the same three again: the second round writes nothing.
+TEST_F(Place, BurstWithCounterThenAgain) {
+  const std::string burst[] = {Source("a", "first"), Source("b", "second"), Source("c", "third")};
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    for (int i = 0; i < 3; ++i) {
+      const Placement p =
+          PlaceCopy(burst[i], out_, "20060830-184211.JPG", ".JPG", ClashRule::Counter);
+      EXPECT_EQ(p.result, round == 0 ? Result::Copied : Result::AlreadyThere);
+      EXPECT_EQ(p.counter, i);
+      EXPECT_EQ(p.name,
+                i == 0 ? "20060830-184211.JPG" : CounterName("20060830-184211.JPG", ".JPG", i));
+    }
+    EXPECT_EQ(test::ListNames(out_),
+              "20060830-184211-1.JPG 20060830-184211-2.JPG 20060830-184211.JPG");
+  }
+  EXPECT_EQ(test::ReadFile(out_ + "/20060830-184211-2.JPG"), "third");
+}
+
+TEST_F(Place, SkipRefusesOnlyAnotherFile) {
+  test::WriteFile(out_ + "/n.JPG", "another photo");
+  test::WriteFile(out_ + "/m.JPG", "same");
+  const Placement other = PlaceCopy(Source("x", "mine"), out_, "n.JPG", ".JPG", ClashRule::Skip);
+  EXPECT_EQ(other.result, Result::Refused);
+  EXPECT_EQ(other.outcome.result, platform::CopyResult::Exists);
+  const Placement same = PlaceCopy(Source("y", "same"), out_, "m.JPG", ".JPG", ClashRule::Skip);
+  EXPECT_EQ(same.result, Result::AlreadyThere);
+  EXPECT_EQ(test::ListNames(out_), "m.JPG n.JPG");
+  EXPECT_EQ(test::ReadFile(out_ + "/n.JPG"), "another photo");
+}
+
+// The search for an earlier copy stops at the first free name, which the copy then takes.
+TEST_F(Place, CounterStopsAtTheFirstFreeName) {
+  test::WriteFile(out_ + "/n.JPG", "other 0");
+  test::WriteFile(out_ + "/n-1.JPG", "other 1");
+  test::WriteFile(out_ + "/n-3.JPG", "mine");
+  const Placement p = PlaceCopy(Source("x", "mine"), out_, "n.JPG", ".JPG", ClashRule::Counter);
+  EXPECT_EQ(p.result, Result::Copied);
+  EXPECT_EQ(p.name, "n-2.JPG");
+  EXPECT_EQ(test::ReadFile(out_ + "/n-2.JPG"), "mine");
+}
+
+TEST_F(Place, RefusalsThatNoCounterMends) {
+  const Placement gone = PlaceCopy(dir_ / "gone", out_, "n.JPG", ".JPG", ClashRule::Counter);
+  EXPECT_EQ(gone.result, Result::Refused);
+  EXPECT_EQ(gone.outcome.result, platform::CopyResult::SystemError);
+  EXPECT_EQ(gone.outcome.error, ENOENT);
+  const Placement noFolder =
+      PlaceCopy(Source("x", "x"), dir_ / "missing", "n.JPG", ".JPG", ClashRule::Counter);
+  EXPECT_EQ(noFolder.result, Result::Refused);
+  EXPECT_EQ(noFolder.outcome.result, platform::CopyResult::NoFolder);
+  EXPECT_EQ(noFolder.counter, 0);
+}
+
+// Two processes place different photos under one name at the same moment: every photo ends
+// up under a name of its own, none is lost and none is replaced.
+TEST_F(Place, TwoRunsAtOnceNeverShareAName) {
+  constexpr int kEach = 40;
+  std::vector<std::string> sources[2];
+  for (int run = 0; run < 2; ++run) {
+    for (int i = 0; i < kEach; ++i) {
+      const std::string id = std::to_string(run) + "-" + std::to_string(i);
+      sources[run].push_back(Source(id, "photo " + id));
+    }
+  }
+  pid_t children[2];
+  for (int run = 0; run < 2; ++run) {
+    children[run] = ::fork();
+    if (children[run] == 0) {
+      int copied = 0;
+      for (const std::string& s : sources[run]) {
+        copied +=
+            PlaceCopy(s, out_, "burst.JPG", ".JPG", ClashRule::Counter).result == Result::Copied;
+      }
+      ::_exit(copied == kEach ? 0 : 1);
+    }
+  }
+  for (pid_t child : children) {
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  std::set<std::string> contents;
+  for (int k = 0; k < 2 * kEach; ++k) {
+    const std::string name = k == 0 ? "burst.JPG" : CounterName("burst.JPG", ".JPG", k);
+    contents.insert(test::ReadFile(out_ + "/" + name));
+  }
+  EXPECT_EQ(contents.size(), 2u * kEach);
+  EXPECT_FALSE(test::Exists(out_ + "/" + CounterName("burst.JPG", ".JPG", 2 * kEach)));
+}
+
+}  // namespace
+}  // namespace fotarel
