@@ -77,7 +77,7 @@ void Subfolder::Close() {
   fd_ = -1;
 }
 
-int Subfolder::Open(const std::string& outputFolder, std::string_view relative) {
+int Subfolder::Open(const std::string& outputFolder, std::string_view relative, bool make) {
   Close();
   outputFolder_ = outputFolder;
   relative_ = relative;
@@ -97,9 +97,10 @@ int Subfolder::Open(const std::string& outputFolder, std::string_view relative) 
       failedAt_ = done;
       return EINVAL;
     }
-    const int next = OpenOrMake(fd, name);
+    const int next = make ? OpenOrMake(fd, name) : OpenFolder(fd, name);
     const int error = errno;
     ::close(fd);
+    if (next < 0 && !make && error == ENOENT) return 0;
     if (next < 0) {
       failedAt_ = done;
       return error;
@@ -137,6 +138,11 @@ Comparison CompareFiles(const std::string& source, const std::string& existing) 
     if (m != n || std::memcmp(x.data(), y.data(), static_cast<std::size_t>(n)) != 0) return {};
     if (n == 0) return {Sameness::Same};
   }
+}
+
+bool NameTaken(const std::string& path) {
+  struct stat st;
+  return ::lstat(path.c_str(), &st) == 0;
 }
 
 int SetLastWriteLocal(const std::string& path, const LocalTime& t) {

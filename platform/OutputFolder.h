@@ -21,8 +21,10 @@ class Subfolder {
 
   // `relative` like "2006/08"; empty for the output folder itself. Returns 0 or the errno,
   // with failedAt() the part of the path that failed ("2006" when that is a symbolic link:
-  // ELOOP; a file: ENOTDIR).
-  int Open(const std::string& outputFolder, std::string_view relative);
+  // ELOOP; a file: ENOTDIR). Without `make` (a dry run) nothing is made: a missing folder
+  // is fine, and exists() then says false.
+  int Open(const std::string& outputFolder, std::string_view relative, bool make = true);
+  bool exists() const { return fd_ >= 0; }
   const std::string& relative() const { return relative_; }
   const std::string& failedAt() const { return failedAt_; }
   // A path that names the opened folder itself, whatever happens to the names on the way.
@@ -43,6 +45,9 @@ struct Comparison {
 // Whether the regular file `existing` holds the same bytes as `source`. An existing name that
 // is not a regular file (a link, a folder) or cannot be read is Different.
 Comparison CompareFiles(const std::string& source, const std::string& existing);
+
+// Whether anything has the name `path`: a file, a folder, a link even to nothing.
+bool NameTaken(const std::string& path);
 
 // Sets the last-write time of the file `path` (a link itself is never followed) to a moment
 // of the local calendar, the access time left as it is. Returns 0 or the errno; EINVAL for a

@@ -50,22 +50,35 @@ std::string CounterName(std::string_view newName, std::string_view extension, in
   return std::string(stem) + "-" + std::to_string(k) + std::string(extension);
 }
 
-Placement PlaceCopy(const std::string& source, const std::string& folder,
-                    const std::string& newName, std::string_view extension, ClashRule rule) {
+platform::CopyOutcome Placer::Take(const std::string& source, const std::string& target,
+                                   bool folderExists, std::string& holder) {
+  holder = target;
+  if (!dryRun_) return platform::CopyNoReplace(source, target);
+  if (const auto it = planned_.find(target); it != planned_.end()) {
+    holder = it->second;
+    return {platform::CopyResult::Exists, EEXIST};
+  }
+  if (folderExists && platform::NameTaken(target)) return {platform::CopyResult::Exists, EEXIST};
+  planned_.emplace(target, source);
+  return {};
+}
+
+Placement Placer::Place(const std::string& source, const std::string& folder,
+                        const std::string& newName, std::string_view extension, bool folderExists) {
   Placement p;
   for (int k = 0; k <= kLastCounter; ++k) {
     p.counter = k;
     p.name = k == 0 ? newName : CounterName(newName, extension, k);
-    const std::string target = platform::JoinPath(folder, p.name);
     // The copy itself finds out whether the name is free: no look beforehand that another
     // run could make stale.
-    p.outcome = platform::CopyNoReplace(source, target);
+    std::string holder;
+    p.outcome = Take(source, platform::JoinPath(folder, p.name), folderExists, holder);
     if (p.outcome.result == platform::CopyResult::Copied) {
       p.result = Placement::Result::Copied;
       return p;
     }
     if (p.outcome.result != platform::CopyResult::Exists) return p;
-    const platform::Comparison same = platform::CompareFiles(source, target);
+    const platform::Comparison same = platform::CompareFiles(source, holder);
     if (same.result == platform::Sameness::Same) {
       p.result = Placement::Result::AlreadyThere;
       return p;
@@ -74,7 +87,7 @@ Placement PlaceCopy(const std::string& source, const std::string& folder,
       p.outcome = {platform::CopyResult::SystemError, same.error};
       return p;
     }
-    if (rule == ClashRule::Skip) return p;
+    if (rule_ == ClashRule::Skip) return p;
   }
   return p;
 }

@@ -2,6 +2,7 @@
 // taken, and an identical copy found already there.
 #pragma once
 
+#include <map>
 #include <string>
 #include <string_view>
 
@@ -35,7 +36,25 @@ struct Placement {
 // by another file moves on to the next counter name, each taken with the same no-replace
 // copy, so that two runs at once never take the same name; an identical file under any of
 // them is the earlier copy too.
-Placement PlaceCopy(const std::string& source, const std::string& folder,
-                    const std::string& newName, std::string_view extension, ClashRule rule);
+//
+// A dry run goes through the same steps, taking a name in a plan instead of on disk, so that
+// two files of the run that get the same name clash as they would in the real run.
+class Placer {
+ public:
+  Placer(ClashRule rule, bool dryRun) : rule_(rule), dryRun_(dryRun) {}
+  // `extension` is the listed name's (".JPG", or empty); `folderExists` false in a dry run
+  // for a date folder that the real run would make.
+  Placement Place(const std::string& source, const std::string& folder, const std::string& newName,
+                  std::string_view extension, bool folderExists = true);
+
+ private:
+  // Copies, or plans the copy; on Exists, `holder` is what holds the name.
+  platform::CopyOutcome Take(const std::string& source, const std::string& target,
+                             bool folderExists, std::string& holder);
+
+  ClashRule rule_;
+  bool dryRun_;
+  std::map<std::string, std::string> planned_;  // dry run: target path -> source path
+};
 
 }  // namespace fotarel

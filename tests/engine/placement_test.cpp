@@ -80,7 +80,7 @@ TEST_F(Place, BurstWithCounterThenAgain) {
     SCOPED_TRACE(round);
     for (int i = 0; i < 3; ++i) {
       const Placement p =
-          PlaceCopy(burst[i], out_, "20060830-184211.JPG", ".JPG", ClashRule::Counter);
+          Placer(ClashRule::Counter, false).Place(burst[i], out_, "20060830-184211.JPG", ".JPG");
       EXPECT_EQ(p.result, round == 0 ? Result::Copied : Result::AlreadyThere);
       EXPECT_EQ(p.counter, i);
       EXPECT_EQ(p.name,
@@ -95,10 +95,12 @@ TEST_F(Place, BurstWithCounterThenAgain) {
 TEST_F(Place, SkipRefusesOnlyAnotherFile) {
   test::WriteFile(out_ + "/n.JPG", "another photo");
   test::WriteFile(out_ + "/m.JPG", "same");
-  const Placement other = PlaceCopy(Source("x", "mine"), out_, "n.JPG", ".JPG", ClashRule::Skip);
+  const Placement other =
+      Placer(ClashRule::Skip, false).Place(Source("x", "mine"), out_, "n.JPG", ".JPG");
   EXPECT_EQ(other.result, Result::Refused);
   EXPECT_EQ(other.outcome.result, platform::CopyResult::Exists);
-  const Placement same = PlaceCopy(Source("y", "same"), out_, "m.JPG", ".JPG", ClashRule::Skip);
+  const Placement same =
+      Placer(ClashRule::Skip, false).Place(Source("y", "same"), out_, "m.JPG", ".JPG");
   EXPECT_EQ(same.result, Result::AlreadyThere);
   EXPECT_EQ(test::ListNames(out_), "m.JPG n.JPG");
   EXPECT_EQ(test::ReadFile(out_ + "/n.JPG"), "another photo");
@@ -109,19 +111,56 @@ TEST_F(Place, CounterStopsAtTheFirstFreeName) {
   test::WriteFile(out_ + "/n.JPG", "other 0");
   test::WriteFile(out_ + "/n-1.JPG", "other 1");
   test::WriteFile(out_ + "/n-3.JPG", "mine");
-  const Placement p = PlaceCopy(Source("x", "mine"), out_, "n.JPG", ".JPG", ClashRule::Counter);
+  const Placement p =
+      Placer(ClashRule::Counter, false).Place(Source("x", "mine"), out_, "n.JPG", ".JPG");
   EXPECT_EQ(p.result, Result::Copied);
   EXPECT_EQ(p.name, "n-2.JPG");
   EXPECT_EQ(test::ReadFile(out_ + "/n-2.JPG"), "mine");
 }
 
+// The dry run's plan: the names the real run would take, with the same clashes, and nothing
+// written.
+TEST_F(Place, DryRunPlansTheSameNames) {
+  test::WriteFile(out_ + "/n.JPG", "first");
+  const std::string a = Source("a", "first"), b = Source("b", "second"), c = Source("c", "third");
+  struct Case {
+    std::string_view name;
+    ClashRule rule;
+    std::vector<std::string> sources;
+    std::string_view plan;  // result and name of each source
+  } cases[] = {
+      {"counter",
+       ClashRule::Counter,
+       {a, b, c, b},
+       "there n.JPG, copy n-1.JPG, copy n-2.JPG, there n-1.JPG"},
+      {"skip", ClashRule::Skip, {b, a, c}, "refused n.JPG, there n.JPG, refused n.JPG"},
+  };
+  const char* const results[] = {"copy", "there", "refused"};
+  for (const auto& cs : cases) {
+    SCOPED_TRACE(cs.name);
+    Placer placer(cs.rule, true);
+    std::string plan;
+    for (const std::string& source : cs.sources) {
+      const Placement p = placer.Place(source, out_, "n.JPG", ".JPG");
+      plan += (plan.empty() ? "" : ", ") + std::string(results[static_cast<int>(p.result)]) + " " +
+              p.name;
+    }
+    EXPECT_EQ(plan, cs.plan);
+  }
+  Placer placer(ClashRule::Skip, true);
+  EXPECT_EQ(placer.Place(a, out_ + "/2006", "n.JPG", ".JPG", false).result, Result::Copied);
+  EXPECT_EQ(placer.Place(b, out_ + "/2006", "n.JPG", ".JPG", false).result, Result::Refused);
+  EXPECT_EQ(test::ListNames(out_), "n.JPG");
+}
+
 TEST_F(Place, RefusalsThatNoCounterMends) {
-  const Placement gone = PlaceCopy(dir_ / "gone", out_, "n.JPG", ".JPG", ClashRule::Counter);
+  const Placement gone =
+      Placer(ClashRule::Counter, false).Place(dir_ / "gone", out_, "n.JPG", ".JPG");
   EXPECT_EQ(gone.result, Result::Refused);
   EXPECT_EQ(gone.outcome.result, platform::CopyResult::SystemError);
   EXPECT_EQ(gone.outcome.error, ENOENT);
   const Placement noFolder =
-      PlaceCopy(Source("x", "x"), dir_ / "missing", "n.JPG", ".JPG", ClashRule::Counter);
+      Placer(ClashRule::Counter, false).Place(Source("x", "x"), dir_ / "missing", "n.JPG", ".JPG");
   EXPECT_EQ(noFolder.result, Result::Refused);
   EXPECT_EQ(noFolder.outcome.result, platform::CopyResult::NoFolder);
   EXPECT_EQ(noFolder.counter, 0);
@@ -144,8 +183,8 @@ TEST_F(Place, TwoRunsAtOnceNeverShareAName) {
     if (children[run] == 0) {
       int copied = 0;
       for (const std::string& s : sources[run]) {
-        copied +=
-            PlaceCopy(s, out_, "burst.JPG", ".JPG", ClashRule::Counter).result == Result::Copied;
+        copied += Placer(ClashRule::Counter, false).Place(s, out_, "burst.JPG", ".JPG").result ==
+                  Result::Copied;
       }
       ::_exit(copied == kEach ? 0 : 1);
     }

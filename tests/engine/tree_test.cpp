@@ -176,6 +176,20 @@ TEST_F(Output, NeverThroughALinkOrAFile) {
   EXPECT_EQ(test::ListNames(out_), "2006 2007 2008 2009 2010 2011");
 }
 
+TEST_F(Output, DryRunMakesNothing) {
+  fs::create_directory_symlink(elsewhere_, out_ + "/2006");
+  Subfolder folder;
+  EXPECT_EQ(folder.Open(out_, "2007/08", false), 0);
+  EXPECT_FALSE(folder.exists());
+  EXPECT_EQ(folder.Path(), out_ + "/2007/08");
+  EXPECT_EQ(folder.Open(out_, "2006/08", false), ELOOP);
+  EXPECT_EQ(folder.Open(dir_ / "missing", "2007", false), ENOENT);
+  fs::create_directories(out_ + "/2008/08");
+  EXPECT_EQ(folder.Open(out_, "2008/08", false), 0);
+  EXPECT_TRUE(folder.exists());
+  EXPECT_EQ(test::ListNames(out_), "2006 2008");
+}
+
 TEST_F(Output, OutputFolderItselfMayBeALink) {
   fs::create_directory_symlink(out_, dir_ / "link");
   Subfolder folder;
