@@ -17,6 +17,9 @@ const char* const kUsage =
     "file is never replaced. Options may come before, between or after the folders.\n"
     "\n"
     "      --all-files       list every file, not only *.jpg, *.jpeg and *.jpe\n"
+    "  -r, --recursive       the input folder's subfolders too, each file shown by its path\n"
+    "                        below INPUT_FOLDER (hidden folders, links to folders and the\n"
+    "                        output folder are not entered)\n"
     "      --file-time       name from the file's last-write time instead of its Exif date\n"
     "      --fallback        use the file's last-write time when a photo has no Exif date\n"
     "      --pieces=LIST     the pieces of the name, comma-separated, in this order:\n"
@@ -26,17 +29,28 @@ const char* const kUsage =
     "      --suffix=TEXT     text after the name (turns the suffix piece on)\n"
     "      --add=H:M:S       move the capture time forward\n"
     "      --subtract=H:M:S  move the capture time back\n"
+    "      --folders=PIECES  copy into date folders below OUTPUT_FOLDER, made as needed:\n"
+    "                        year, month and day separated by / or -, e.g. year/month gives\n"
+    "                        OUTPUT_FOLDER/2006/08/20060830-IMG_0001.JPG\n"
+    "      --on-clash=RULE   when another file has the new name: skip (the default) refuses\n"
+    "                        the copy; counter takes the first free NAME-1.ext, NAME-2.ext...\n"
+    "                        A file already there with the same bytes is the earlier copy:\n"
+    "                        nothing is written, under any of those names\n"
+    "      --set-file-time   set each copy's last-write time to the capture time of its name\n"
     "  -n, --dry-run         check and print what would be done, write nothing\n"
+    "  -q, --quiet           print only the refusals and the summary\n"
     "  -h, --help            show this text and exit\n"
     "      --version         show the program's name and version and exit\n"
     "\n"
     "A value may follow its option after \"=\" or as the next argument; \"--\" ends the\n"
-    "options.\n"
+    "options. At the end a summary on standard error counts the files copied, already\n"
+    "there, renamed with a counter, skipped without a date and refused, and the time taken.\n"
     "\n"
     "Exit status:\n"
-    "  0  every file was copied or skipped by the options\n"
-    "  1  a copy was refused, a photo or the input folder could not be read, the copies\n"
-    "     could not be flushed to disk or an error stopped the run\n"
+    "  0  every file was copied, found already there, or skipped by the options\n"
+    "  1  a copy was refused, a copy's time could not be set, a photo or a folder of the\n"
+    "     input could not be read, the copies could not be flushed to disk or an error\n"
+    "     stopped the run\n"
     "  2  a usage error\n";
 
 namespace {
@@ -121,6 +135,18 @@ void SetShift(Parse& p, const std::string& option, std::string_view value, Shift
   p.args.run.shift = ParseShift(option, value, mode);
 }
 
+void SetFolders(RunOptions& run, std::string_view pieces) {
+  const std::string wrong = CheckFolderPieces(pieces);
+  if (!wrong.empty()) throw UsageError("--folders: " + wrong);
+  run.folders = pieces;
+}
+
+ClashRule ParseClashRule(std::string_view rule) {
+  if (rule == "skip") return ClashRule::Skip;
+  if (rule == "counter") return ClashRule::Counter;
+  throw UsageError("--on-clash: expected skip or counter, got '" + std::string(rule) + "'");
+}
+
 struct OptionRow {
   const char* name;
   int hasArg;      // no_argument or required_argument
@@ -131,6 +157,7 @@ struct OptionRow {
 // One row per option, in the order of the usage text above.
 constexpr OptionRow kOptions[] = {
     {"all-files", no_argument, 0, [](Parse& p, auto&, auto) { p.args.allFiles = true; }},
+    {"recursive", no_argument, 'r', [](Parse& p, auto&, auto) { p.args.recursive = true; }},
     {"file-time", no_argument, 0,
      [](Parse& p, auto&, auto) { p.args.run.source = TimeSource::FileTime; }},
     {"fallback", no_argument, 0, [](Parse& p, auto&, auto) { p.args.run.fallback = true; }},
@@ -150,7 +177,12 @@ constexpr OptionRow kOptions[] = {
      [](Parse& p, auto& o, auto v) { SetShift(p, o, v, ShiftMode::Add); }},
     {"subtract", required_argument, 0,
      [](Parse& p, auto& o, auto v) { SetShift(p, o, v, ShiftMode::Subtract); }},
+    {"folders", required_argument, 0, [](Parse& p, auto&, auto v) { SetFolders(p.args.run, v); }},
+    {"on-clash", required_argument, 0,
+     [](Parse& p, auto&, auto v) { p.args.run.clash = ParseClashRule(v); }},
+    {"set-file-time", no_argument, 0, [](Parse& p, auto&, auto) { p.args.run.setFileTime = true; }},
     {"dry-run", no_argument, 'n', [](Parse& p, auto&, auto) { p.args.run.dryRun = true; }},
+    {"quiet", no_argument, 'q', [](Parse& p, auto&, auto) { p.args.quiet = true; }},
     {"help", no_argument, 'h', [](Parse& p, auto&, auto) { p.args.help = true; }},
     {"version", no_argument, 0, [](Parse& p, auto&, auto) { p.args.version = true; }},
 };

@@ -13,6 +13,8 @@ struct Arguments {
   std::string inputFolder;
   std::string outputFolder;
   bool allFiles = false;
+  bool recursive = false;
+  bool quiet = false;
   RunOptions run;
   bool help = false;
   bool version = false;

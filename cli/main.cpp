@@ -14,6 +14,8 @@
 #include "Files.h"
 #include "Folders.h"
 #include "Printable.h"
+#include "Summary.h"
+#include "Tree.h"
 
 namespace {
 
@@ -64,9 +66,15 @@ class TerminalProgress : public fotarel::ProgressSink {
 // be written stops the run: copies without their record are not wanted.
 class StdoutLog : public fotarel::LogSink {
  public:
-  StdoutLog(TerminalProgress& progress, bool sharesTerminal)
-      : progress_(progress), sharesTerminal_(sharesTerminal) {}
+  StdoutLog(TerminalProgress& progress, bool sharesTerminal, bool quiet)
+      : progress_(progress), sharesTerminal_(sharesTerminal), quiet_(quiet) {}
   void Line(std::string_view line) override {
+    if (!quiet_) Print(line);
+  }
+  void Refusal(std::string_view line) override { Print(line); }
+
+ private:
+  void Print(std::string_view line) {
     if (sharesTerminal_) progress_.Erase();
     const std::string text = fotarel::Printable(line) + "\n";
     for (std::size_t done = 0; done < text.size();) {
@@ -77,9 +85,9 @@ class StdoutLog : public fotarel::LogSink {
     }
   }
 
- private:
   TerminalProgress& progress_;
   bool sharesTerminal_;
+  bool quiet_;
 };
 
 std::string WithoutTrailingSlashes(std::string folder) {
@@ -87,10 +95,42 @@ std::string WithoutTrailingSlashes(std::string folder) {
   return folder;
 }
 
+// The listing of the input folder, or with --recursive of its tree; a subfolder that cannot
+// be read is said on standard error and counted.
+fotarel::platform::TreeListing List(const Arguments& args, const std::string& folder) {
+  const std::string_view mask = args.allFiles ? "*.*" : "*.jpg;*.jpeg;*.jpe";
+  if (!args.recursive) {
+    auto listing = fotarel::platform::ListFolder(folder, mask);
+    return {.error = listing.error, .names = std::move(listing.names), .unread = {}};
+  }
+  auto tree = fotarel::platform::ListTree(folder, mask, args.outputFolder);
+  for (const auto& unread : tree.unread) {
+    std::fprintf(stderr, "fotarel-cli: cannot read the folder %s: %s\n",
+                 fotarel::platform::JoinPath(folder, unread.folder).c_str(),
+                 fotarel::platform::ErrorText(unread.error).c_str());
+  }
+  return tree;
+}
+
+void PrintSummary(const Arguments& args, const fotarel::RunSummary& run, int unreadFolders,
+                  std::chrono::steady_clock::time_point start) {
+  const fotarel::cli::SummaryCounts counts{.copied = run.copied,
+                                           .alreadyThere = run.alreadyThere,
+                                           .countered = run.countered,
+                                           .withoutDate = run.withoutDate,
+                                           .otherSkipped = run.skipped - run.withoutDate,
+                                           .refused = run.refused + unreadFolders};
+  const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
+  const std::string line = fotarel::cli::SummaryLine(
+      counts, args.run.clash == fotarel::ClashRule::Counter, args.run.dryRun, seconds.count());
+  std::fprintf(stderr, "%s\n", line.c_str());
+}
+
 int Run(const Arguments& args) {
+  const auto start = std::chrono::steady_clock::now();
   const std::string folder = WithoutTrailingSlashes(args.inputFolder);
-  const auto listing =
-      fotarel::platform::ListFolder(folder, args.allFiles ? "*.*" : "*.jpg;*.jpeg;*.jpe");
+  const auto listing = List(args, folder);
+  const int unreadFolders = static_cast<int>(listing.unread.size());
   if (listing.error) {
     std::fprintf(stderr, "fotarel-cli: cannot read the input folder %s: %s\n", folder.c_str(),
                  fotarel::platform::ErrorText(listing.error).c_str());
@@ -98,15 +138,16 @@ int Run(const Arguments& args) {
   }
   if (listing.names.empty()) {
     std::fprintf(stderr, "%s\n", fotarel::kNoValidFilesText);
-    return 0;
+    return unreadFolders > 0 ? 1 : 0;
   }
-  const bool barShown = ::isatty(STDERR_FILENO);
+  const bool barShown = !args.quiet && ::isatty(STDERR_FILENO);
   TerminalProgress progress(barShown);
-  StdoutLog log(progress, barShown && ::isatty(STDOUT_FILENO));
+  StdoutLog log(progress, barShown && ::isatty(STDOUT_FILENO), args.quiet);
   try {
     const auto summary =
         fotarel::RunBatch(folder, listing.names, args.outputFolder, args.run, log, progress);
-    return summary.AllDone() ? 0 : 1;
+    PrintSummary(args, summary, unreadFolders, start);
+    return summary.AllDone() && unreadFolders == 0 ? 0 : 1;
   } catch (...) {
     progress.Erase();
     throw;

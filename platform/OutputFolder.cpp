@@ -16,7 +16,8 @@ namespace fotarel::platform {
 
 namespace {
 
-constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+// O_PATH: a folder that takes new files but may not be listed (a drop box) still opens.
+constexpr int kFolderFlags = O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 
 int OpenFolder(int parent, const std::string& name) {
   const int fd = ::openat(parent, name.c_str(), kFolderFlags);
@@ -83,7 +84,7 @@ int Subfolder::Open(const std::string& outputFolder, std::string_view relative, 
   relative_ = relative;
   failedAt_.clear();
   // The output folder itself is the user's choice and may well be a link.
-  int fd = ::open(outputFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  int fd = ::open(outputFolder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return errno;
   std::string done;
   while (!relative.empty()) {

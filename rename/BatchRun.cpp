@@ -2,10 +2,11 @@
 
 #include <cerrno>
 #include <optional>
-#include <unordered_set>
+#include <set>
 
 #include "Files.h"
 #include "Folders.h"
+#include "OutputFolder.h"
 #include "TimeSources.h"
 
 namespace fotarel {
@@ -18,21 +19,55 @@ namespace {
 
 std::string RefusalReason(const platform::CopyOutcome& outcome) {
   switch (outcome.result) {
-    case platform::CopyResult::Copied: return {};
-    case platform::CopyResult::Exists: return "a file of that name already exists";
-    case platform::CopyResult::NoFolder: return "the output folder does not exist";
-    case platform::CopyResult::BadName: return "the name is not a valid file name";
-    case platform::CopyResult::SystemError: return platform::ErrorText(outcome.error);
+    case platform::CopyResult::Copied:
+      return {};
+    case platform::CopyResult::Exists:
+      return "a file of that name already exists";
+    case platform::CopyResult::NoFolder:
+      return "the output folder does not exist";
+    case platform::CopyResult::BadName:
+      return "the name is not a valid file name";
+    case platform::CopyResult::SystemError:
+      return platform::ErrorText(outcome.error);
   }
   return {};
+}
+
+// Why a date folder (or the output folder itself) cannot take the copy.
+std::string FolderRefusal(const platform::Subfolder& folder, int error) {
+  if (folder.failedAt().empty()) {
+    if (error == ENOENT || error == ENOTDIR) return "the output folder does not exist";
+    return platform::ErrorText(error);
+  }
+  if (error == ELOOP) return folder.failedAt() + " is a symbolic link";
+  if (error == ENOTDIR) return folder.failedAt() + " is not a folder";
+  return "cannot make the folder " + folder.failedAt() + ": " + platform::ErrorText(error);
+}
+
+std::string_view LastPart(std::string_view name) {
+  const auto slash = name.rfind('/');
+  return slash == std::string_view::npos ? name : name.substr(slash + 1);
+}
+
+std::string_view Extension(std::string_view name) {
+  const auto dot = name.rfind('.');
+  return dot == std::string_view::npos ? std::string_view() : name.substr(dot);
+}
+
+platform::LocalTime AsLocalTime(const TPhotoTime& t) {
+  return {t.Year, t.Month, t.Day, t.Hour, t.Minute, t.Second};
 }
 
 class Run {
  public:
   Run(const std::string& listFolder, const std::string& outputFolder, const RunOptions& options,
       LogSink& log, ProgressSink& progress)
-      : listFolder_(listFolder), outputFolder_(outputFolder), options_(options), log_(log),
-        progress_(progress) {}
+      : listFolder_(listFolder),
+        outputFolder_(outputFolder),
+        options_(options),
+        log_(log),
+        progress_(progress),
+        placer_(options.clash, options.dryRun) {}
 
   void File(int index, const std::string& name) {
     const std::string source = platform::JoinPath(listFolder_, name);
@@ -47,7 +82,10 @@ class Run {
     if (options_.source == TimeSource::Exif) {
       time = ObdelajEXIF(listFolder_, name, PhotoTime, log_);
       if (time.result == SourceResult::NoDate) {
-        if (!options_.fallback) return Skip(name, nullptr);
+        if (!options_.fallback) {
+          ++summary.withoutDate;
+          return Skip(name, nullptr);
+        }
         time = ObdelajFile(listFolder_, name, PhotoTime);
       }
     } else {
@@ -57,16 +95,27 @@ class Run {
     if (time.result == SourceResult::NotRead) return NotRead(name, time.error);
 
     ShiftPhotoTime(PhotoTime, options_.shift);
-    const std::string newName = ComposeNewName(PhotoTime, options_.name, name);
-    std::string line = name + "-->" + newName;
-    const platform::CopyOutcome outcome = Copy(source, newName);
-    if (outcome.result == platform::CopyResult::Copied) {
+    const std::string_view listed = LastPart(name);
+    const std::string newName = ComposeNewName(PhotoTime, options_.name, listed);
+    const std::string folder =
+        options_.folders.empty() ? std::string() : DateFolder(PhotoTime, options_.folders);
+
+    std::string line = name + "-->" + (folder.empty() ? "" : folder + "/");
+    std::string refusal;
+    const Placement p = Place(source, folder, newName, Extension(listed), refusal);
+    line += p.name;
+    if (p.result == Placement::Result::Copied) {
       ++summary.copied;
+      summary.countered += p.counter > 0;
+      if (options_.setFileTime && !options_.dryRun) SetFileTime(p.name, PhotoTime, line);
+      log_.Line(line);
+    } else if (p.result == Placement::Result::AlreadyThere) {
+      ++summary.alreadyThere;
+      log_.Line(line + " (already there, identical)");
     } else {
       ++summary.refused;
-      line += " (not copied: " + RefusalReason(outcome) + ")";
+      log_.Refusal(line + " (not copied: " + refusal + ")");
     }
-    log_.Line(line);
     progress_.Position(index);
   }
 
@@ -75,17 +124,37 @@ class Run {
  private:
   static bool Gone(int error) { return error == ENOENT || error == ENOTDIR; }
 
-  platform::CopyOutcome Copy(const std::string& source, const std::string& newName) {
-    // No name may reach outside the output folder.
-    if (!IsValidFileName(newName)) return {platform::CopyResult::BadName, 0};
-    if (outputFolder_.empty()) return {platform::CopyResult::NoFolder, 0};
-    const std::string target = platform::JoinPath(outputFolder_, newName);
-    if (!options_.dryRun) return platform::CopyNoReplace(source, target);
-    // The plan: a name that an earlier file of this run would have taken is taken.
-    if (planned_.contains(newName)) return {platform::CopyResult::Exists, EEXIST};
-    const platform::CopyOutcome outcome = platform::CheckCopy(source, target);
-    if (outcome.result == platform::CopyResult::Copied) planned_.insert(newName);
-    return outcome;
+  // Into the date folder `folder` (empty: the output folder itself), with the run's rule for
+  // a taken name; `refusal` says why not.
+  Placement Place(const std::string& source, const std::string& folder, const std::string& newName,
+                  std::string_view extension, std::string& refusal) {
+    Placement p;
+    p.name = newName;
+    // No name may reach outside its folder.
+    if (!IsValidFileName(newName)) {
+      refusal = RefusalReason({platform::CopyResult::BadName, 0});
+      return p;
+    }
+    if (!folderOpened_ || folder_.relative() != folder) {
+      folderError_ = folder_.Open(outputFolder_, folder, !options_.dryRun);
+      folderOpened_ = true;
+    }
+    if (folderError_) {
+      refusal = FolderRefusal(folder_, folderError_);
+      return p;
+    }
+    p = placer_.Place(source, folder_.Path(), newName, extension, folder_.exists());
+    if (p.result == Placement::Result::Refused) refusal = RefusalReason(p.outcome);
+    return p;
+  }
+
+  void SetFileTime(const std::string& name, const TPhotoTime& t, std::string& line) {
+    const int error =
+        platform::SetLastWriteLocal(platform::JoinPath(folder_.Path(), name), AsLocalTime(t));
+    if (error == 0) return;
+    ++summary.timeNotSet;
+    line += " (last-write time not set: " +
+            (error == EINVAL ? std::string("no such date") : platform::ErrorText(error)) + ")";
   }
 
   void Skip(const std::string& name, const char* why) {
@@ -95,7 +164,7 @@ class Run {
 
   void NotRead(const std::string& name, int error) {
     ++summary.refused;
-    log_.Line(name + "--> not read: " + platform::ErrorText(error));
+    log_.Refusal(name + "--> not read: " + platform::ErrorText(error));
   }
 
   const std::string& listFolder_;
@@ -103,7 +172,10 @@ class Run {
   const RunOptions& options_;
   LogSink& log_;
   ProgressSink& progress_;
-  std::unordered_set<std::string> planned_;
+  Placer placer_;
+  platform::Subfolder folder_;  // the folder of the latest copy, kept open for the next
+  bool folderOpened_ = false;
+  int folderError_ = 0;
 };
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "LogSink.h"
 #include "NewName.h"
+#include "Placement.h"
 #include "TimeShift.h"
 
 namespace fotarel {
@@ -19,24 +20,33 @@ struct RunOptions {
   NameOptions name;
   // Write nothing, but check and log everything as the real run would, refusals included.
   bool dryRun = false;
+  ClashRule clash = ClashRule::Skip;  // a name that another file has: refuse, or count on
+  std::string folders;       // date folders below the output folder ("year/month"); empty: none
+  bool setFileTime = false;  // a copy's last-write time is the capture time of its name
 };
 
 struct RunSummary {
   bool emptyList = false;  // nothing was listed: nothing logged, the caller tells the user
-  int copied = 0;          // in a dry run: would be copied
+  int copied = 0;          // counted ones included; in a dry run: would be copied
+  int countered = 0;       // copied under a counter name
+  int alreadyThere = 0;    // an identical copy was there: nothing written
   int refused = 0;         // copies refused and files not read
   int skipped = 0;         // by the options: zero size, no Exif date without the fallback, gone
+  int withoutDate = 0;     // of the skipped: no capture time
+  int timeNotSet = 0;      // copied, but the last-write time could not be set
   int flushError = 0;      // errno when the copies could not be flushed to disk
 
-  // Every file copied or skipped by the options, and every copy on disk.
-  bool AllDone() const { return refused == 0 && flushError == 0; }
+  // Every file copied, already there or skipped by the options, and every copy on disk.
+  bool AllDone() const { return refused == 0 && flushError == 0 && timeNotSet == 0; }
 };
 
 // What the user is told when the list is empty.
 extern const char* const kNoValidFilesText;
 
-// Runs the batch over `names`, the listed files of `listFolder`, into `outputFolder`. Before
-// "Finished." every copy is flushed to disk; when that fails, the failure is logged instead.
+// Runs the batch over `names`, the listed files of `listFolder`, into `outputFolder`. A name
+// may hold folders below the list folder ("DCIM/100CANON/IMG_0001.JPG"): the log shows it so,
+// and the new name is made from its last part. Before "Finished." every copy is flushed to
+// disk; when that fails, the failure is logged instead.
 RunSummary RunBatch(const std::string& listFolder, const std::vector<std::string>& names,
                     const std::string& outputFolder, const RunOptions& options, LogSink& log,
                     ProgressSink& progress);

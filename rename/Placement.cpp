@@ -58,7 +58,12 @@ platform::CopyOutcome Placer::Take(const std::string& source, const std::string&
     holder = it->second;
     return {platform::CopyResult::Exists, EEXIST};
   }
-  if (folderExists && platform::NameTaken(target)) return {platform::CopyResult::Exists, EEXIST};
+  // What the copy would refuse, found without writing; a date folder still to be made holds
+  // no name yet.
+  if (folderExists) {
+    const platform::CopyOutcome check = platform::CheckCopy(source, target);
+    if (check.result != platform::CopyResult::Copied) return check;
+  }
   planned_.emplace(target, source);
   return {};
 }

@@ -43,8 +43,10 @@ check() {  # name, command line, what it should offer
 check "long options" "--dr" "--dry-run"
 check "every option starting so, = for a value" "--p" "--pieces= --prefix="
 check "options from --help" "--ver" "--version"
-check "every option" "-" \
-  "--add= --all-files --dry-run --fallback --file-time --help --pieces= --prefix= --subtract= --suffix= --version"
+# Every option that --help shows, with "=" after those that take a value.
+check "every option" "-" "$("$cli" --help | grep -Eo -- '^ +(-[a-z], )?--[a-z-]+=?' |
+  sed -E 's/^ +(-[a-z], )?//' | sort | paste -sd ' ')"
+check "an option added later" "--on" "--on-clash="
 check "the first piece" "--pieces " "dash1 dash2 day hour minute month name none prefix second suffix year"
 check "pieces after the last one only" "--pieces year,m" "year,minute year,month"
 check "pieces after the last one, given with =" "--pieces=year,month,d" "year,month,dash1 year,month,dash2 year,month,day"

@@ -27,7 +27,7 @@ check "version" 0 "fotarel-cli $version" "" --version
 check "version, abbreviated" 0 "fotarel-cli $version" "" --vers
 check "unknown option" 2 "" "fotarel-cli: --colour: unknown option$try" "$scratch/in" --colour
 check "unknown letter" 2 "" "fotarel-cli: -x: unknown option$try" -x "$scratch/in" "$scratch/out"
-check "ambiguous" 2 "" "fotarel-cli: --s: ambiguous, could be --suffix, --subtract$try" --s 1 a b
+check "ambiguous" 2 "" "fotarel-cli: --su: ambiguous, could be --suffix, --subtract$try" --su 1 a b
 check "value missing" 2 "" "fotarel-cli: --pieces: a value is missing$try" a b --pieces
 check "value for a flag" 2 "" "fotarel-cli: --fallback: takes no value$try" --fallback=1 a b
 check "pieces out of order" 2 "" \

@@ -70,24 +70,32 @@ class Cli : public ::testing::Test {
   std::string in_, out_;
 };
 
-TEST_F(Cli, CopiesPrintsTheLogAndRefusesOnTheSecondRun) {
+TEST_F(Cli, CopiesPrintsTheLogAndFindsTheCopiesOnTheSecondRun) {
   const Result first = RunCli({in_, out_}, scratch_);
   EXPECT_EQ(first.status, 0) << first.err;
   EXPECT_EQ(first.out, "b.jpeg-->20060831-b.jpeg\nIMG_0001.JPG-->20060830-IMG_0001.JPG\nFinished.\n");
-  EXPECT_EQ(first.err, "");  // no bar: standard error is no terminal
+  // No bar, as standard error is no terminal: only the summary.
+  EXPECT_EQ(first.err.substr(0, first.err.find(", in ")),
+            "2 copied, 0 already there, 0 without a date (skipped), 0 refused");
   EXPECT_EQ(test::ListNames(out_), "20060830-IMG_0001.JPG 20060831-b.jpeg");
 
   const Result second = RunCli({in_, out_}, scratch_);
-  EXPECT_EQ(second.status, 1);
+  EXPECT_EQ(second.status, 0);
   EXPECT_EQ(second.out,
+            "b.jpeg-->20060831-b.jpeg (already there, identical)\n"
+            "IMG_0001.JPG-->20060830-IMG_0001.JPG (already there, identical)\nFinished.\n");
+
+  test::WriteFile(out_ + "/20060831-b.jpeg", "another photo");
+  const Result third = RunCli({in_, out_}, scratch_);
+  EXPECT_EQ(third.status, 1);
+  EXPECT_EQ(third.out,
             "b.jpeg-->20060831-b.jpeg (not copied: a file of that name already exists)\n"
-            "IMG_0001.JPG-->20060830-IMG_0001.JPG (not copied: a file of that name already "
-            "exists)\nFinished.\n");
+            "IMG_0001.JPG-->20060830-IMG_0001.JPG (already there, identical)\nFinished.\n");
 
   // The dry run foretells the same, status included.
   const Result dry = RunCli({in_, out_, "--dry-run"}, scratch_);
   EXPECT_EQ(dry.status, 1);
-  EXPECT_EQ(dry.out, second.out);
+  EXPECT_EQ(dry.out, third.out);
 }
 
 // Each option changes the names it is for; dropped or mistaken, it gives other names.
