@@ -280,7 +280,7 @@ TEST_P(FuseVolume, ANameTheVolumeCannotHoldIsRefused) {
   EXPECT_EQ(test::ListNames(mount_), "");
 }
 
-TEST_P(FuseVolume, TheProgramCopiesOntoItAndRefusesOnTheSecondRun) {
+TEST_P(FuseVolume, TheProgramCopiesOntoItAndFindsTheCopiesOnTheSecondRun) {
   const std::string in = dir_.Mkdir("in");
   dir_.Write("in/IMG_0001.JPG", test::CameraJpeg("2006:08:30 18:42:11"));
   dir_.Write("in/b.jpeg", test::CameraJpeg("2006:08:31 07:00:05"));
@@ -293,12 +293,15 @@ TEST_P(FuseVolume, TheProgramCopiesOntoItAndRefusesOnTheSecondRun) {
   EXPECT_EQ(test::ReadFile(mount_ + "/20060830-IMG_0001.JPG"),
             test::ReadFile(in + "/IMG_0001.JPG"));
 
+  // Removed first: fusefat does not truncate on open.
+  ::unlink((mount_ + "/20060831-b.jpeg").c_str());
+  test::WriteFile(mount_ + "/20060831-b.jpeg", "another photo");
   const Ran second = RunProgram({FOTAREL_CLI, in, mount_}, scratch_);
   EXPECT_EQ(second.status, 1);
   EXPECT_EQ(second.out,
             "b.jpeg-->20060831-b.jpeg (not copied: a file of that name already exists)\n"
-            "IMG_0001.JPG-->20060830-IMG_0001.JPG (not copied: a file of that name already "
-            "exists)\nFinished.\n");
+            "IMG_0001.JPG-->20060830-IMG_0001.JPG (already there, identical)\nFinished.\n");
+  EXPECT_EQ(test::ReadFile(mount_ + "/20060831-b.jpeg"), "another photo");
 }
 
 INSTANTIATE_TEST_SUITE_P(Fuse, FuseVolume, ::testing::ValuesIn(kVolumes),
