@@ -3,9 +3,15 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QDir>
+#include <QDropEvent>
+#include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QToolButton>
@@ -48,6 +54,7 @@ TForm1::TForm1(FolderPicker& picker, MessageBoxes& messages, ShellOpen& shell)
   for (TLabel* label : client_->findChildren<TLabel*>()) label->Fit();
   Wire();
   WatchActivation();
+  AcceptFoldersAndKeys();
   // The frame's corner where the design puts it; the client area of the design's size below
   // the menu bar. How thick the frame is, the window manager decides.
   move(Form1Design::kPosition);
@@ -210,9 +217,9 @@ void TForm1::SetStartingStates() {
 
   GroupBox1->setTitle("Rename file - what should the new file name contain?");
   const std::pair<QCheckBox*, const char*> pieces[] = {
-      {PRE, "Prefix"},  {YY, "Year"},   {MM, "Month"},  {DD, "Day"},
-      {Minus1, "-"},    {HH, "Hour"},   {MIN, "Minute"}, {SS, "Second"},
-      {Minus2, "-"},    {FN, "Original file name"},      {SUF, "Suffix"}};
+      {PRE, "Prefix"}, {YY, "Year"},    {MM, "Month"},  {DD, "Day"},   {Minus1, "-"},
+      {HH, "Hour"},    {MIN, "Minute"}, {SS, "Second"}, {Minus2, "-"}, {FN, "Original file name"},
+      {SUF, "Suffix"}};
   for (const auto& [box, caption] : pieces) box->setText(caption);
   const NameOptions defaults;
   PRE->setChecked(defaults.PRE);
@@ -260,9 +267,8 @@ void TForm1::SetStartingStates() {
 
 template <class Sender, class Signal>
 void TForm1::On(Sender* sender, Signal signal, void (TForm1::*handler)(QObject*)) {
-  connect(sender, signal, this, [this, sender, handler] {
-    Guarded([&] { (this->*handler)(sender); });
-  });
+  connect(sender, signal, this,
+          [this, sender, handler] { Guarded([&] { (this->*handler)(sender); }); });
 }
 
 void TForm1::Wire() {
@@ -311,6 +317,67 @@ void TForm1::WatchActivation() {
     if (focus->type() == Qt::Popup || focus->type() == Qt::ToolTip) return;
     activeForm_ = false;
   });
+}
+
+void TForm1::AcceptFoldersAndKeys() {
+  for (QPushButton* button : findChildren<QPushButton*>()) button->installEventFilter(this);
+  // Drops on the group's labels and buttons reach the group, which none of them accepts.
+  GroupBox7->setAcceptDrops(true);
+  GroupBox7->installEventFilter(this);
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+  const QEvent::Type type = event->type();
+  if (type == QEvent::KeyPress) {
+    // A push button outside a dialog takes only Space; users of such a window expect Enter
+    // (and the keypad's Enter) to press a focused button too.
+    const auto* key = static_cast<QKeyEvent*>(event);
+    auto* button = qobject_cast<QPushButton*>(watched);
+    const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+    if (button && enter && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+      button->click();
+      return true;
+    }
+  }
+  if (watched == GroupBox7 &&
+      (type == QEvent::DragEnter || type == QEvent::DragMove || type == QEvent::Drop))
+    return DropFolder(static_cast<QDropEvent*>(event));
+  return QMainWindow::eventFilter(watched, event);
+}
+
+namespace {
+
+// The folder that a drop from a file manager stands for: the first local item, or its folder
+// when it is a file. Empty for a drop of anything else.
+std::string DroppedFolder(const QMimeData* data) {
+  for (const QUrl& url : data ? data->urls() : QList<QUrl>()) {
+    if (!url.isLocalFile()) continue;
+    const QFileInfo item(url.toLocalFile());
+    if (!item.exists()) continue;
+    const QString folder = item.isDir() ? item.absoluteFilePath() : item.absolutePath();
+    return QFile::encodeName(QDir::cleanPath(folder)).toStdString();
+  }
+  return {};
+}
+
+}  // namespace
+
+// The upper part of the group (its first row, up to half-way to the second) is the input's.
+bool TForm1::DropFolder(QDropEvent* event) {
+  const std::string folder = DroppedFolder(event->mimeData());
+  if (folder.empty()) {
+    event->ignore();
+    return true;
+  }
+  event->acceptProposedAction();
+  if (event->type() != QEvent::Drop) return true;
+  const double between = (Button1->geometry().bottom() + Button2->geometry().top()) / 2.0;
+  if (event->position().y() < between) {
+    Guarded([&] { TakeInputFolder(&folder); });
+  } else {
+    Guarded([&] { TakeOutputFolder(&folder); });
+  }
+  return true;
 }
 
 void TForm1::changeEvent(QEvent* event) {
@@ -404,9 +471,13 @@ void TForm1::SUFClick(QObject* Sender) {
   OsveziPrimer(Sender);
 }
 
-void TForm1::Edit3Change(QObject* Sender) { OsveziPrimer(Sender); }
+void TForm1::Edit3Change(QObject* Sender) {
+  OsveziPrimer(Sender);
+}
 
-void TForm1::Edit4Change(QObject* Sender) { OsveziPrimer(Sender); }
+void TForm1::Edit4Change(QObject* Sender) {
+  OsveziPrimer(Sender);
+}
 
 // The check mark stays; only whether it can be changed follows the time source.
 void TForm1::RadioGroup3Click(QObject*) {
@@ -417,11 +488,17 @@ void TForm1::OsveziPrimer(QObject*) {
   Label1->SetCaption(Readable(ComposeExample(ReadNameOptions())));
 }
 
-void TForm1::Ext1Click(QObject*) { close(); }
+void TForm1::Ext1Click(QObject*) {
+  close();
+}
 
 void TForm1::Button1Click(QObject*) {
   std::string picked;
-  if (picker_.SelectFolder(kInputPrompt, picked)) Edit1->SetPath(FolderText(picked));
+  TakeInputFolder(picker_.SelectFolder(kInputPrompt, picked) ? &picked : nullptr);
+}
+
+void TForm1::TakeInputFolder(const std::string* picked) {
+  if (picked) Edit1->SetPath(FolderText(*picked));
   // Also after a cancel: the list may still show the folder of the program's start.
   FileListBox1->SetDirectory(Edit1->Path());
   if (FileListBox1->Count() == 0 && messages_.Confirm(kNoJpegQuestion)) {
@@ -433,20 +510,30 @@ void TForm1::Button1Click(QObject*) {
 // The output folder is never listed, looked at or created.
 void TForm1::Button2Click(QObject*) {
   std::string picked;
-  if (picker_.SelectFolder(kOutputPrompt, picked)) Edit2->SetPath(FolderText(picked));
+  TakeOutputFolder(picker_.SelectFolder(kOutputPrompt, picked) ? &picked : nullptr);
+}
+
+void TForm1::TakeOutputFolder(const std::string* picked) {
+  if (picked) Edit2->SetPath(FolderText(*picked));
   Label8->SetCaption(Readable(Edit2->Path()));
 }
 
-void TForm1::SpeedButton1Click(QObject*) { shell_.Open(Edit1->Path()); }
+void TForm1::SpeedButton1Click(QObject*) {
+  shell_.Open(Edit1->Path());
+}
 
-void TForm1::SpeedButton2Click(QObject*) { shell_.Open(Edit2->Path()); }
+void TForm1::SpeedButton2Click(QObject*) {
+  shell_.Open(Edit2->Path());
+}
 
 void TForm1::RadioGroup2Click(QObject*) {
   FileListBox1->SetMask(RadioGroup2->ItemIndex() == OnlyJpeg ? TFileListBox::kJpegMask
                                                              : TFileListBox::kAllFilesMask);
 }
 
-void TForm1::Refresh1Click(QObject*) { FileListBox1->Reread(); }
+void TForm1::Refresh1Click(QObject*) {
+  FileListBox1->Reread();
+}
 
 // The bare name resolves against the working folder, which is the listed folder.
 void TForm1::FileListBox1DblClick(QObject*) {
@@ -505,13 +592,21 @@ void TForm1::FormClose(QObject*) {
   WriteRegString(kSettingsKey, "output", Edit2->Path());
 }
 
-void TForm1::StatusBar1Click(QObject*) { shell_.Open(kHomePage); }
+void TForm1::StatusBar1Click(QObject*) {
+  shell_.Open(kHomePage);
+}
 
-void TForm1::Fotarelontheweb1Click(QObject*) { shell_.Open(kProductPage); }
+void TForm1::Fotarelontheweb1Click(QObject*) {
+  shell_.Open(kProductPage);
+}
 
-void TForm1::Quilosutilitiesforum1Click(QObject*) { shell_.Open(kForumPage); }
+void TForm1::Quilosutilitiesforum1Click(QObject*) {
+  shell_.Open(kForumPage);
+}
 
-void TForm1::Donate1Click(QObject*) { shell_.Open(kDonationsPage); }
+void TForm1::Donate1Click(QObject*) {
+  shell_.Open(kDonationsPage);
+}
 
 void TForm1::About1Click(QObject*) {
   if (AboutForm) AboutForm->exec();

@@ -16,6 +16,7 @@
 
 class QAction;
 class QCheckBox;
+class QDropEvent;
 class QMenu;
 class QMenuBar;
 class QPlainTextEdit;
@@ -140,6 +141,8 @@ class TForm1 : public QMainWindow {
   void changeEvent(QEvent* event) override;
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  // Enter on a focused button, and folders dropped on "Input and output folders".
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   template <class Control, class... Arguments>
@@ -154,6 +157,13 @@ class TForm1 : public QMainWindow {
   // Runs a handler; shows an error escaping it in the error box. False after an error.
   bool Guarded(const std::function<void()>& handler);
   void WatchActivation();
+  void AcceptFoldersAndKeys();
+
+  // What Button1Click and Button2Click do with the picker's answer (null: cancelled); a
+  // folder dropped on the window is taken the same way.
+  void TakeInputFolder(const std::string* picked);
+  void TakeOutputFolder(const std::string* picked);
+  bool DropFolder(QDropEvent* event);
 
   NameOptions ReadNameOptions() const;
   RunOptions ReadRunOptions() const;
