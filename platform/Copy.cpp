@@ -333,6 +333,11 @@ constexpr CopyWay kWays[] = {CopyWay::UnnamedFile, CopyWay::RenamedTemporary,
 }  // namespace
 
 CopyOutcome CopyNoReplace(const std::string& source, const std::string& target) {
+  CopyWay first = kWays[0];
+  return CopyNoReplace(source, target, first);
+}
+
+CopyOutcome CopyNoReplace(const std::string& source, const std::string& target, CopyWay& firstWay) {
   // A target that exists already is refused before any data moves; each way still refuses one
   // that appears meanwhile.
   struct stat existing;
@@ -341,11 +346,15 @@ CopyOutcome CopyNoReplace(const std::string& source, const std::string& target) 
   Source in;
   if (int error = OpenSource(source, in)) return Fail(error);
   Attempt attempt;
+  bool tried = false;
   for (const CopyWay way : kWays) {
+    if (way < firstWay) continue;
     // A way that turned out impossible may have read some of the source.
-    if (way != kWays[0] && ::lseek(in.fd.get(), 0, SEEK_SET) != 0) return Fail(errno);
+    if (tried && ::lseek(in.fd.get(), 0, SEEK_SET) != 0) return Fail(errno);
+    tried = true;
     attempt = CopyVia(way, in, target);
     if (!attempt.unsupported) break;
+    if (way != CopyWay::ExclusiveTarget) firstWay = static_cast<CopyWay>(static_cast<int>(way) + 1);
   }
   return attempt.outcome;
 }

@@ -16,6 +16,11 @@ enum class CopyWay {
   ExclusiveTarget,   // the target name itself, taken with O_CREAT | O_EXCL
 };
 
+// CopyNoReplace for the many copies of a run into one file system: `firstWay` is where it
+// starts, and it moves on past each way that the file system turns out not to do, so that
+// later copies do not try those again.
+CopyOutcome CopyNoReplace(const std::string& source, const std::string& target, CopyWay& firstWay);
+
 // Copies by `way` alone, without CopyNoReplace's first look for an existing target, so that
 // what the way itself refuses is what the caller sees. A way that the file system cannot do
 // gives SystemError with the errno that said so, and leaves nothing behind.

@@ -141,6 +141,11 @@ Comparison CompareFiles(const std::string& source, const std::string& existing) 
   }
 }
 
+std::uint64_t FolderDevice(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 ? static_cast<std::uint64_t>(st.st_dev) : 0;
+}
+
 bool NameTaken(const std::string& path) {
   struct stat st;
   return ::lstat(path.c_str(), &st) == 0;

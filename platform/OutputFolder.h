@@ -2,6 +2,7 @@
 // file already there is the copy of a source.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -45,6 +46,9 @@ struct Comparison {
 // Whether the regular file `existing` holds the same bytes as `source`. An existing name that
 // is not a regular file (a link, a folder) or cannot be read is Different.
 Comparison CompareFiles(const std::string& source, const std::string& existing);
+
+// The device of the file system that holds the folder `path`; 0 when it cannot be looked at.
+std::uint64_t FolderDevice(const std::string& path);
 
 // Whether anything has the name `path`: a file, a folder, a link even to nothing.
 bool NameTaken(const std::string& path);

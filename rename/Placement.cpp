@@ -53,7 +53,7 @@ std::string CounterName(std::string_view newName, std::string_view extension, in
 platform::CopyOutcome Placer::Take(const std::string& source, const std::string& target,
                                    bool folderExists, std::string& holder) {
   holder = target;
-  if (!dryRun_) return platform::CopyNoReplace(source, target);
+  if (!dryRun_) return platform::CopyNoReplace(source, target, firstWay_);
   if (const auto it = planned_.find(target); it != planned_.end()) {
     holder = it->second;
     return {platform::CopyResult::Exists, EEXIST};
@@ -71,6 +71,10 @@ platform::CopyOutcome Placer::Take(const std::string& source, const std::string&
 Placement Placer::Place(const std::string& source, const std::string& folder,
                         const std::string& newName, std::string_view extension, bool folderExists) {
   Placement p;
+  if (const std::uint64_t device = platform::FolderDevice(folder); device != device_) {
+    device_ = device;
+    firstWay_ = platform::CopyWay::UnnamedFile;
+  }
   for (int k = 0; k <= kLastCounter; ++k) {
     p.counter = k;
     p.name = k == 0 ? newName : CounterName(newName, extension, k);

@@ -2,10 +2,12 @@
 // taken, and an identical copy found already there.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <string_view>
 
+#include "CopyWays.h"
 #include "Files.h"
 #include "PhotoTime.h"
 
@@ -54,6 +56,10 @@ class Placer {
 
   ClashRule rule_;
   bool dryRun_;
+  // The first way of copying worth trying on the file system of `device_`: one that a card's
+  // file system cannot do is found out once, not again for every photo.
+  platform::CopyWay firstWay_ = platform::CopyWay::UnnamedFile;
+  std::uint64_t device_ = 0;
   std::map<std::string, std::string> planned_;  // dry run: target path -> source path
 };
 

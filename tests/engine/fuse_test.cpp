@@ -272,6 +272,23 @@ TEST_P(FuseVolume, TheWaysItLacksSaySoAndLeaveNothing) {
   }
 }
 
+// The first copy finds out which ways the volume lacks; the later ones start past them and
+// still refuse an existing name.
+TEST_P(FuseVolume, ARunLearnsTheWaysOnce) {
+  const std::string source = Source("in.jpg", "bytes");
+  CopyWay first = CopyWay::UnnamedFile;
+  EXPECT_EQ(CopyNoReplace(source, mount_ + "/a.jpg", first).result, CopyResult::Copied);
+  EXPECT_EQ(first, CopyWay::ExclusiveTarget);
+  EXPECT_EQ(CopyNoReplace(source, mount_ + "/b.jpg", first).result, CopyResult::Copied);
+  EXPECT_EQ(CopyNoReplace(source, mount_ + "/a.jpg", first).result, CopyResult::Exists);
+  EXPECT_EQ(test::ListNames(mount_), "a.jpg b.jpg");
+  EXPECT_EQ(test::ReadFile(mount_ + "/b.jpg"), "bytes");
+  // On a file system that has them all, the first way stays.
+  CopyWay local = CopyWay::UnnamedFile;
+  EXPECT_EQ(CopyNoReplace(source, dir_ / "local.jpg", local).result, CopyResult::Copied);
+  EXPECT_EQ(local, CopyWay::UnnamedFile);
+}
+
 TEST_P(FuseVolume, ANameTheVolumeCannotHoldIsRefused) {
   const std::string source = Source("in.jpg", "bytes");
   const CopyOutcome outcome = CopyNoReplace(source, mount_ + "/trip 10:42.jpg");
