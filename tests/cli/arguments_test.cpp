@@ -16,7 +16,10 @@ std::string Describe(const Arguments& a) {
   s << a.inputFolder << " -> " << a.outputFolder << (a.allFiles ? " all-files" : "")
     << (a.run.source == TimeSource::FileTime ? " file-time" : "")
     << (a.run.fallback ? " fallback" : "") << (a.run.dryRun ? " dry-run" : "")
-    << (a.help ? " help" : "") << (a.version ? " version" : "") << " pieces=";
+    << (a.help ? " help" : "") << (a.version ? " version" : "") << (a.recursive ? " recursive" : "")
+    << (a.quiet ? " quiet" : "") << (a.run.clash == ClashRule::Counter ? " counter" : "")
+    << (a.run.setFileTime ? " set-file-time" : "")
+    << (a.run.folders.empty() ? "" : " folders=" + a.run.folders) << " pieces=";
   const std::pair<bool, const char*> pieces[] = {
       {n.PRE, "P"}, {n.YY, "Y"}, {n.MM, "M"},     {n.DD, "D"}, {n.Minus1, "-"}, {n.HH, "h"},
       {n.MIN, "m"}, {n.SS, "s"}, {n.Minus2, "-"}, {n.FN, "N"}, {n.SUF, "S"}};
@@ -60,6 +63,14 @@ TEST(ParseArguments, Accepted) {
       {"no piece", {"--pieces", "none", "i", "o"}, "i -> o pieces="},
       {"file time", {"--file-time", "i", "o"}, "i -> o file-time pieces=YMD-N"},
       {"short dry run", {"-n", "i", "o"}, "i -> o dry-run pieces=YMD-N"},
+      {"short options together", {"-rqn", "i", "o"}, "i -> o dry-run recursive quiet pieces=YMD-N"},
+      {"an import",
+       {"i", "o", "--recursive", "--folders=year/month", "--on-clash", "counter", "--set-file-time",
+        "--quiet"},
+       "i -> o recursive quiet counter set-file-time folders=year/month pieces=YMD-N"},
+      {"the default clash rule",
+       {"--on-clash=skip", "--folders", "year/year-month-day", "i", "o"},
+       "i -> o folders=year/year-month-day pieces=YMD-N"},
       {"abbreviations",
        {"--dry", "--all", "--fi", "i", "o"},
        "i -> o all-files file-time dry-run pieces=YMD-N"},
@@ -119,6 +130,15 @@ TEST(ParseArguments, UsageErrorsNameTheWrongArgument) {
       {"a sign",
        {"i", "o", "--add=-1:0:0"},
        "--add: expected H:M:S, minutes and seconds from 0 to 59"},
+      {"unknown clash rule",
+       {"i", "o", "--on-clash=rename"},
+       "--on-clash: expected skip or counter, got 'rename'"},
+      {"unknown folder piece",
+       {"i", "o", "--folders=year/week"},
+       "--folders: unknown piece 'week' (year, month, day separated by / or -)"},
+      {"a folder piece that climbs",
+       {"i", "o", "--folders", "../year"},
+       "--folders: unknown piece '..' (year, month, day separated by / or -)"},
       {"both shifts",
        {"i", "o", "--add", "1:0:0", "--subtract", "0:0:1"},
        "--subtract: only one of --add and --subtract"},

@@ -303,5 +303,39 @@ TEST_F(Import, SetFileTimeFromTheCaptureTime) {
   EXPECT_EQ(test::LastWriteSeconds(out_ + "/a.jpg"), 1000000000);
 }
 
+// A name's date that the calendar lacks cannot be a file time: the copy is made and kept,
+// its line says so and the run ends with status 1.
+TEST_F(Import, SetFileTimeOnADateTheCalendarLacks) {
+  Photo("a.jpg", "2006:02:30 12:00:00");
+  test::SetLastWrite(in_ + "/a.jpg", 1000000000);
+  const test::ProgramResult r = Cli({"--set-file-time"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "a.jpg-->20060230-a.jpg (last-write time not set: no such date)\nFinished.\n");
+  EXPECT_EQ(test::LastWriteSeconds(out_ + "/20060230-a.jpg"), 1000000000);
+}
+
+// A subfolder that cannot be read is said on standard error and fails the run; the rest of
+// the tree is still imported. Root reads every folder, so the program runs as nobody.
+TEST_F(Import, UnreadableSubfolder) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to run the program as nobody";
+  Photo("DCIM/100CANON/IMG_0001.JPG", "2006:08:30 18:42:11");
+  Photo("DCIM/101CANON/IMG_0002.JPG", "2006:08:31 18:42:11");
+  for (const std::string& folder : {dir_.path(), in_, in_ + "/DCIM", in_ + "/DCIM/101CANON"})
+    ::chmod(folder.c_str(), 0755);
+  ::chmod((in_ + "/DCIM/101CANON/IMG_0002.JPG").c_str(), 0644);
+  ::chmod(out_.c_str(), 0777);
+  ::chmod((in_ + "/DCIM/100CANON").c_str(), 0);
+  const test::ProgramResult r = test::RunProgram(
+      "/usr/bin/setpriv",
+      {"--reuid=65534", "--regid=65534", "--clear-groups", FOTAREL_CLI, "-r", in_, out_},
+      scratch_.path());
+  ::chmod((in_ + "/DCIM/100CANON").c_str(), 0755);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "DCIM/101CANON/IMG_0002.JPG-->20060831-IMG_0002.JPG\nFinished.\n");
+  EXPECT_EQ(r.err.substr(0, r.err.find('\n')),
+            "fotarel-cli: cannot read the folder " + in_ + "/DCIM/100CANON: Permission denied");
+  EXPECT_EQ(Counts(r), "1 copied, 0 already there, 0 without a date (skipped), 1 refused");
+}
+
 }  // namespace
 }  // namespace fotarel
