@@ -138,6 +138,9 @@ class Run {
     if (!folderOpened_ || folder_.relative() != folder) {
       folderError_ = folder_.Open(outputFolder_, folder, !options_.dryRun);
       folderOpened_ = true;
+      // A killed run may have left its temporaries in a date folder too.
+      if (!folderError_ && !options_.dryRun && !folder.empty() && cleaned_.insert(folder).second)
+        platform::RemoveStaleTemporaries(folder_.Path());
     }
     if (folderError_) {
       refusal = FolderRefusal(folder_, folderError_);
@@ -175,6 +178,7 @@ class Run {
   Placer placer_;
   platform::Subfolder folder_;  // the folder of the latest copy, kept open for the next
   bool folderOpened_ = false;
+  std::set<std::string> cleaned_;  // date folders rid of earlier runs' temporaries
   int folderError_ = 0;
 };
 

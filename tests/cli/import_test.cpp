@@ -217,6 +217,19 @@ TEST_F(Import, DateFoldersAcrossTheYearsEnd) {
             "b.jpg-->2007/2007-01-01/20070101-b.jpg (already there, identical)\nFinished.\n");
 }
 
+// A run killed in the middle of a copy may leave its temporary in a date folder; the next run
+// that copies there removes it, and only it.
+TEST_F(Import, TemporariesOfAKilledRunLeaveDateFolders) {
+  Photo("a.jpg", "2006:12:31 23:59:59");
+  const std::string stale = ".fotarel-" + std::to_string(test::GoneProcessId()) + "-0.part";
+  dir_.Mkdir("out/2006/12");
+  test::WriteFile(out_ + "/2006/12/" + stale, "partial");
+  test::WriteFile(out_ + "/2006/12/.fotarel-1-0.part", "init's, alive");
+  const test::ProgramResult r = Cli({"--folders=year/month"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(test::ListNames(out_ + "/2006/12"), ".fotarel-1-0.part 20061231-a.jpg");
+}
+
 // A date folder is never made through a link, wherever it points.
 TEST_F(Import, DateFolderThatIsALinkIsRefused) {
   Photo("a.jpg", "2006:12:31 23:59:59");
