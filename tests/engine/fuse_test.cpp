@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/inotify.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
@@ -19,6 +20,7 @@
 #include "CopyWays.h"
 #include "Files.h"
 #include "JpegBuilder.h"
+#include "Placement.h"
 #include "TempDir.h"
 
 extern char** environ;
@@ -287,6 +289,33 @@ TEST_P(FuseVolume, ARunLearnsTheWaysOnce) {
   CopyWay local = CopyWay::UnnamedFile;
   EXPECT_EQ(CopyNoReplace(source, dir_ / "local.jpg", local).result, CopyResult::Copied);
   EXPECT_EQ(local, CopyWay::UnnamedFile);
+}
+
+// A run that copies onto the volume and then into a folder elsewhere starts afresh there: the
+// local copy is made without a name until it is complete, so the folder sees no write to the
+// target's name (inotify's IN_MODIFY for "a.jpg"), as it would with the volume's exclusive
+// way. (Writes to the unnamed file show as "#" and its inode number.)
+TEST_P(FuseVolume, ARunForgetsTheWaysOnAnotherFileSystem) {
+  const std::string source = Source("in.jpg", "bytes");
+  const std::string local = dir_.Mkdir("local");
+  const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  ASSERT_GE(watch, 0);
+  ASSERT_GE(::inotify_add_watch(watch, local.c_str(), IN_MODIFY), 0);
+  fotarel::Placer placer(fotarel::ClashRule::Skip, false);
+  EXPECT_EQ(placer.Place(source, mount_, "a.jpg", ".jpg").result,
+            fotarel::Placement::Result::Copied);
+  EXPECT_EQ(placer.Place(source, local, "a.jpg", ".jpg").result,
+            fotarel::Placement::Result::Copied);
+  alignas(inotify_event) char events[4096];
+  const ssize_t n = ::read(watch, events, sizeof events);
+  for (ssize_t at = 0; at < n;) {
+    const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+    EXPECT_FALSE(event->len > 0 && std::string_view(event->name) == "a.jpg")
+        << "the target's name was written to";
+    at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+  }
+  ::close(watch);
+  EXPECT_EQ(test::ReadFile(local + "/a.jpg"), "bytes");
 }
 
 TEST_P(FuseVolume, ANameTheVolumeCannotHoldIsRefused) {
