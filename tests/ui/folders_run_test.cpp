@@ -89,6 +89,7 @@ class FoldersRunTest : public QObject {
   void nameBytesKept();
   void run_data();
   void run();
+  void secondRunFindsItsCopies();
   void runReadsOptions_data();
   void runReadsOptions();
   void runOfEmptyList();
@@ -350,6 +351,23 @@ void FoldersRunTest::run() {
   QCOMPARE(form().ProgressBar1->Max(), 2);
   QCOMPARE(form().ProgressBar1->Position(), 1);
   QVERIFY(form().ProgressBar1->isHidden());
+}
+
+// A copy already there with the same bytes is no refusal; another file under the name is.
+void FoldersRunTest::secondRunFindsItsCopies() {
+  WritePhoto("IMG_0001.JPG", "2006:08:30 18:42:11");
+  WritePhoto("IMG_0002.JPG", "2007:01:02 03:04:05");
+  ChooseInput(input->path());
+  ChooseOutput(output->path());
+  QTest::mouseClick(form().Button3, Qt::LeftButton);
+  output->Write("20070102-IMG_0002.JPG", "another photo");
+  QTest::mouseClick(form().Button3, Qt::LeftButton);
+  QCOMPARE(Log(form()),
+           Names({"IMG_0001.JPG-->20060830-IMG_0001.JPG (already there, identical)",
+                  "IMG_0002.JPG-->20070102-IMG_0002.JPG (not copied: a file of that name "
+                  "already exists)",
+                  "Finished."}));
+  QCOMPARE(fotarel::test::ReadFile(*output / "20070102-IMG_0002.JPG"), "another photo");
 }
 
 // Each option as the controls hold it when the run starts.
