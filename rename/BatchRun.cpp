@@ -200,8 +200,8 @@ RunSummary RunBatch(const std::string& listFolder, const std::vector<std::string
   if (run.summary.flushError == 0) {
     log.Line("Finished.");
   } else {
-    log.Line("The copies could not be flushed to disk: " +
-             platform::ErrorText(run.summary.flushError));
+    log.Refusal("The copies could not be flushed to disk: " +
+                platform::ErrorText(run.summary.flushError));
   }
   progress.End();
   return run.summary;

@@ -10,7 +10,8 @@ class LogSink {
  public:
   virtual ~LogSink() = default;
   virtual void Line(std::string_view line) = 0;
-  // A line that says a file was not copied: a sink that shows only these overrides it.
+  // A line that says a file was not copied, or its copy is not safe: a sink that shows only
+  // these overrides it.
   virtual void Refusal(std::string_view line) { Line(line); }
 };
 
