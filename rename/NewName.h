@@ -19,14 +19,16 @@ struct NameOptions {
   bool HH = false;
   bool MIN = false;
   bool SS = false;
+  bool subsec = false;  // SubSecTimeOriginal's digits: fotarel-cli's alone, the window has no box
   bool Minus2 = false;
   bool FN = true;
   bool SUF = false;
   std::string suffix;  // the text of Edit4
 };
 
+// `subSeconds` is the text of the subsec piece; only its digits go into the name.
 std::string ComposeNewName(const TPhotoTime& PhotoTime, const NameOptions& options,
-                           std::string_view listedName);
+                           std::string_view listedName, std::string_view subSeconds = {});
 
 // The example that the window shows for the options: 2006-08-30 18:42:11, IMAGE, ".JPG".
 std::string ComposeExample(const NameOptions& options);

@@ -7,9 +7,10 @@ namespace {
 
 NameOptions Only(std::initializer_list<bool NameOptions::*> on) {
   NameOptions o;
-  for (auto flag : {&NameOptions::PRE, &NameOptions::YY, &NameOptions::MM, &NameOptions::DD,
-                    &NameOptions::Minus1, &NameOptions::HH, &NameOptions::MIN, &NameOptions::SS,
-                    &NameOptions::Minus2, &NameOptions::FN, &NameOptions::SUF})
+  for (auto flag :
+       {&NameOptions::PRE, &NameOptions::YY, &NameOptions::MM, &NameOptions::DD,
+        &NameOptions::Minus1, &NameOptions::HH, &NameOptions::MIN, &NameOptions::SS,
+        &NameOptions::subsec, &NameOptions::Minus2, &NameOptions::FN, &NameOptions::SUF})
     o.*flag = false;
   for (auto flag : on) o.*flag = true;
   return o;
@@ -53,6 +54,39 @@ TEST(ComposeNewName, PiecesInTheirOrder) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(ComposeNewName(c.time, c.options, c.listed), c.expected);
   }
+}
+
+// A burst in one second: the stored digits right after the second keep the shots apart and
+// in their order.
+TEST(ComposeNewName, SubSecondsAfterTheSecond) {
+  const NameOptions withSubsec =
+      Only({&NameOptions::HH, &NameOptions::MIN, &NameOptions::SS, &NameOptions::subsec,
+            &NameOptions::Minus2, &NameOptions::FN});
+  struct Case {
+    std::string_view name;
+    NameOptions options;
+    std::string_view subSeconds, listed, expected;
+  } cases[] = {
+      {"three digits, zeros kept", withSubsec, "042", "IMG_3579.HEIC", "184211042-IMG_3579.HEIC"},
+      {"two digits", withSubsec, "29", "a.jpg", "18421129-a.jpg"},
+      {"none stored", withSubsec, "", "a.jpg", "184211-a.jpg"},
+      {"only the digits of a padded tag", withSubsec, std::string_view(" 64\0", 4), "a.jpg",
+       "18421164-a.jpg"},
+      {"no separator reaches the name", withSubsec, "1/2", "a.jpg", "18421112-a.jpg"},
+      {"the piece off", NameOptions{}, "042", "a.jpg", "20060830-a.jpg"},
+      {"every piece", Every("p", "s"), "144", "a.jpg", "p20060830-184211-as.jpg"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(ComposeNewName(kExampleTime, c.options, c.listed, c.subSeconds), c.expected);
+  }
+  NameOptions everyWithSubsec = Every();
+  everyWithSubsec.subsec = true;
+  EXPECT_EQ(ComposeNewName(kExampleTime, everyWithSubsec, "a.jpg", "144"),
+            "20060830-184211144-a.jpg");
+  EXPECT_EQ(ComposeExample(everyWithSubsec), "20060830-18421100-IMAGE.JPG");
+  EXPECT_LT(ComposeNewName(kExampleTime, withSubsec, "x.jpg", "042"),
+            ComposeNewName(kExampleTime, withSubsec, "x.jpg", "144"));
 }
 
 TEST(ComposeExample, FollowsTheSwitches) {
