@@ -1,0 +1,160 @@
+#include "CameraShifts.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "Zones.h"
+
+namespace fotarel {
+
+namespace {
+
+constexpr std::int64_t kSecondsPerDay = 86400;
+
+// The colon-separated whole numbers of `text`, digits only; nullopt for an empty part, a
+// sign or anything but digits.
+std::optional<std::vector<std::int32_t>> Parts(std::string_view text) {
+  std::vector<std::int32_t> parts;
+  while (true) {
+    const auto colon = text.find(':');
+    const std::string_view digits = text.substr(0, colon);
+    const auto value = ParseWholeNumber(digits);
+    if (!value || digits.find_first_not_of("0123456789") != std::string_view::npos)
+      return std::nullopt;
+    parts.push_back(*value);
+    if (colon == std::string_view::npos) return parts;
+    text.remove_prefix(colon + 1);
+  }
+}
+
+std::string_view Trimmed(std::string_view model) {
+  while (!model.empty() && (model.back() == ' ' || model.back() == '\0')) model.remove_suffix(1);
+  while (!model.empty() && model.front() == ' ') model.remove_prefix(1);
+  return model;
+}
+
+char Lower(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+}  // namespace
+
+std::optional<ShiftOptions> ParseShiftAmount(std::string_view text, ShiftMode mode) {
+  const auto parts = Parts(text);
+  if (!parts || parts->size() < 3 || parts->size() > 4) return std::nullopt;
+  const bool days = parts->size() == 4;
+  const std::int32_t d = days ? (*parts)[0] : 0, h = (*parts)[days], m = (*parts)[days + 1],
+                     s = (*parts)[days + 2];
+  if (m > 59 || s > 59 || (days && h > 23)) return std::nullopt;
+  ShiftOptions shift{mode};
+  shift.hours = h;
+  shift.minutes = m;
+  shift.seconds = s;
+  if (days) {
+    const std::int64_t hours = std::int64_t{d} * 24 + h;
+    if (hours > INT32_MAX) return std::nullopt;
+    shift.hours = static_cast<std::int32_t>(hours);
+  }
+  return shift;
+}
+
+std::optional<ShiftOptions> ParseSignedShift(std::string_view text) {
+  ShiftMode mode = ShiftMode::Add;
+  if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
+    if (text.front() == '-') mode = ShiftMode::Subtract;
+    text.remove_prefix(1);
+  }
+  return ParseShiftAmount(text, mode);
+}
+
+std::optional<CameraShift> ParseCameraShift(std::string_view text) {
+  const auto equals = text.rfind('=');
+  if (equals == std::string_view::npos || Trimmed(text.substr(0, equals)).empty())
+    return std::nullopt;
+  const auto shift = ParseSignedShift(text.substr(equals + 1));
+  if (!shift) return std::nullopt;
+  return CameraShift{std::string(Trimmed(text.substr(0, equals))), *shift, {}};
+}
+
+std::optional<SyncPhoto> ParseSyncPhoto(std::string_view text) {
+  const auto equals = text.rfind('=');
+  if (equals == std::string_view::npos || equals == 0) return std::nullopt;
+  const std::string_view time = text.substr(equals + 1);
+  // YYYY:MM:DD HH:MM:SS, the date's colons also as dashes.
+  constexpr std::string_view kShape = "dddd:dd:dd dd:dd:dd";
+  if (time.size() != kShape.size()) return std::nullopt;
+  for (std::size_t i = 0; i < kShape.size(); ++i) {
+    const char c = time[i], want = kShape[i];
+    const bool fits = want == 'd'   ? c >= '0' && c <= '9'
+                      : want == ':' ? c == ':' || (i < 10 && c == '-')
+                                    : c == ' ';
+    if (!fits) return std::nullopt;
+  }
+  auto number = [&](std::size_t at, std::size_t width) {
+    return std::atoi(std::string(time.substr(at, width)).c_str());
+  };
+  const TPhotoTime trueTime{number(0, 4),  number(5, 2),  number(8, 2),
+                            number(11, 2), number(14, 2), number(17, 2)};
+  if (!CalendarSeconds(trueTime)) return std::nullopt;
+  return SyncPhoto{std::string(text.substr(0, equals)), trueTime};
+}
+
+std::int64_t ShiftSeconds(const ShiftOptions& shift) {
+  if (shift.mode == ShiftMode::Keep) return 0;
+  const std::int64_t total =
+      std::int64_t{shift.hours} * 3600 + std::int64_t{shift.minutes} * 60 + shift.seconds;
+  return shift.mode == ShiftMode::Subtract ? -total : total;
+}
+
+ShiftOptions ShiftOfSeconds(std::int64_t seconds) {
+  if (seconds == 0) return {};
+  const std::int64_t span = std::llabs(seconds);
+  ShiftOptions shift{seconds > 0 ? ShiftMode::Add : ShiftMode::Subtract};
+  shift.hours = static_cast<std::int32_t>(span / 3600);
+  shift.minutes = static_cast<std::int32_t>(span % 3600 / 60);
+  shift.seconds = static_cast<std::int32_t>(span % 60);
+  return shift;
+}
+
+std::string ShiftText(const ShiftOptions& shift) {
+  const std::int64_t total = ShiftSeconds(shift), span = std::llabs(total);
+  char text[48];
+  std::snprintf(text, sizeof text, "%c%lld:%02lld:%02lld:%02lld", total < 0 ? '-' : '+',
+                static_cast<long long>(span / kSecondsPerDay),
+                static_cast<long long>(span % kSecondsPerDay / 3600),
+                static_cast<long long>(span % 3600 / 60), static_cast<long long>(span % 60));
+  return text;
+}
+
+bool SameCamera(std::string_view a, std::string_view b) {
+  a = Trimmed(a);
+  b = Trimmed(b);
+  if (a.empty() || a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (Lower(a[i]) != Lower(b[i])) return false;
+  }
+  return true;
+}
+
+const ShiftOptions& ShiftFor(const std::vector<CameraShift>& cameras, std::string_view model,
+                             const ShiftOptions& general) {
+  for (const CameraShift& camera : cameras) {
+    if (SameCamera(camera.model, model)) return camera.shift;
+  }
+  return general;
+}
+
+std::vector<std::string> CameraShiftLines(const std::vector<CameraShift>& cameras,
+                                          const ShiftOptions& general) {
+  std::vector<std::string> lines;
+  if (cameras.empty()) return lines;
+  for (const CameraShift& camera : cameras) {
+    std::string line = camera.model + ": " + ShiftText(camera.shift);
+    if (!camera.from.empty()) line += " (from the photo " + camera.from + ")";
+    lines.push_back(std::move(line));
+  }
+  lines.push_back("Other photos: " + ShiftText(general));
+  return lines;
+}
+
+}  // namespace fotarel
