@@ -175,4 +175,14 @@ std::string CameraJpeg(std::string_view date) {
       .Build();
 }
 
+std::string CameraJpeg(std::string_view date, std::string_view model, std::string_view subSeconds,
+                       std::string_view offset) {
+  JpegBuilder photo;
+  if (!model.empty()) photo.Ifd0Text(0x0110, model);
+  photo.Date(date);
+  if (!offset.empty()) photo.ExifText(0x9011, offset);
+  if (!subSeconds.empty()) photo.ExifText(0x9291, subSeconds);
+  return photo.Build();
+}
+
 }  // namespace fotarel::test

@@ -65,5 +65,8 @@ class JpegBuilder {
 
 // A photo as a camera writes it: II, Make and Model, the Exif pointer, DateTimeOriginal.
 std::string CameraJpeg(std::string_view date);
+// The same from the camera `model`, with SubSecTimeOriginal and OffsetTimeOriginal when given.
+std::string CameraJpeg(std::string_view date, std::string_view model,
+                       std::string_view subSeconds = {}, std::string_view offset = {});
 
 }  // namespace fotarel::test
