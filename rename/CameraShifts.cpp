@@ -1,9 +1,13 @@
 #include "CameraShifts.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 
-#include "Zones.h"
+#include "Capture.h"
+#include "CaptureSource.h"
+#include "Files.h"
+#include "Folders.h"
 
 namespace fotarel {
 
@@ -142,6 +146,73 @@ const ShiftOptions& ShiftFor(const std::vector<CameraShift>& cameras, std::strin
     if (SameCamera(camera.model, model)) return camera.shift;
   }
   return general;
+}
+
+namespace {
+
+// A bare name is a file of the input folder; a path is taken as it stands.
+std::string SyncPath(const std::string& file, const std::string& inputFolder) {
+  return file.find('/') == std::string::npos ? platform::JoinPath(inputFolder, file) : file;
+}
+
+std::string Origin(const CameraShift& camera) {
+  return camera.from.empty() ? "from --shift-camera" : "from the photo " + camera.from;
+}
+
+// The shift of the sync photo's camera, or what is wrong with the photo.
+std::optional<CameraShift> Measure(const SyncPhoto& sync, const std::string& inputFolder,
+                                   const Zone& cameraZone, CameraShiftsOutcome& outcome) {
+  const std::string what = "--sync-photo " + sync.file + ": ";
+  std::optional<FileMoment> moment;
+  try {
+    moment = ReadFileMoment(SyncPath(sync.file, inputFolder));
+  } catch (const capture::CaptureReadError& e) {
+    outcome.readError = e.error() ? e.error() : EIO;
+    outcome.error = what + platform::ErrorText(outcome.readError);
+    return std::nullopt;
+  }
+  const auto stored = moment ? CalendarSeconds(moment->PhotoTime) : std::nullopt;
+  if (!stored) {
+    outcome.error = what + "no capture time found in the file";
+    return std::nullopt;
+  }
+  if (moment->model.empty()) {
+    outcome.error = what + "the file names no camera (no Exif Model), so its shift fits no photo";
+    return std::nullopt;
+  }
+  const std::int64_t trueTime = moment->utc ? cameraZone.MomentOf(sync.trueTime).value()
+                                            : CalendarSeconds(sync.trueTime).value();
+  return CameraShift{moment->model, ShiftOfSeconds(trueTime - *stored), sync.file};
+}
+
+// Adds `camera` unless its camera has a shift already; two that agree are one.
+bool Add(CameraShift camera, const std::string& option, CameraShiftsOutcome& outcome) {
+  for (const CameraShift& known : outcome.cameras) {
+    if (!SameCamera(known.model, camera.model)) continue;
+    if (ShiftSeconds(known.shift) == ShiftSeconds(camera.shift)) return true;
+    outcome.error = option + known.model + " already gets " + ShiftText(known.shift) + " (" +
+                    Origin(known) + "), not " + ShiftText(camera.shift);
+    return false;
+  }
+  outcome.cameras.push_back(std::move(camera));
+  return true;
+}
+
+}  // namespace
+
+CameraShiftsOutcome ResolveCameraShifts(const std::vector<CameraShift>& given,
+                                        const std::vector<SyncPhoto>& syncs,
+                                        const std::string& inputFolder, const Zone& cameraZone) {
+  CameraShiftsOutcome outcome;
+  for (const CameraShift& camera : given) {
+    if (!Add(camera, "--shift-camera: ", outcome)) return outcome;
+  }
+  for (const SyncPhoto& sync : syncs) {
+    auto camera = Measure(sync, inputFolder, cameraZone, outcome);
+    if (!camera || !Add(std::move(*camera), "--sync-photo " + sync.file + ": ", outcome))
+      return outcome;
+  }
+  return outcome;
 }
 
 std::vector<std::string> CameraShiftLines(const std::vector<CameraShift>& cameras,

@@ -10,6 +10,7 @@
 
 #include "PhotoTime.h"
 #include "TimeShift.h"
+#include "Zones.h"
 
 namespace fotarel {
 
@@ -51,6 +52,19 @@ bool SameCamera(std::string_view a, std::string_view b);
 // The shift for a photo of `model`: its camera's, else the general one.
 const ShiftOptions& ShiftFor(const std::vector<CameraShift>& cameras, std::string_view model,
                              const ShiftOptions& general);
+
+// The camera shifts of a run: the given ones, then one for the camera of each sync photo, the
+// clock's true time minus the time the photo stores. A video whose stored time is UTC is read
+// against the true time as local time of `cameraZone`: the clock it filmed showed local time.
+// A sync photo of a camera that already has a shift must agree with it.
+struct CameraShiftsOutcome {
+  std::vector<CameraShift> cameras;
+  std::string error;  // what is wrong, naming the option; empty when all is well
+  int readError = 0;  // the errno when a sync photo could not be read
+};
+CameraShiftsOutcome ResolveCameraShifts(const std::vector<CameraShift>& given,
+                                        const std::vector<SyncPhoto>& syncs,
+                                        const std::string& inputFolder, const Zone& cameraZone);
 
 // The lines that open the log of a run with camera shifts: one for each camera, in the order
 // given, then one for the other photos. None when there are no camera shifts.

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "JpegBuilder.h"
+#include "TempDir.h"
+
 namespace fotarel {
 namespace {
 
@@ -135,6 +138,122 @@ TEST(ShiftFor, OnlyTheNamedCamera) {
             (std::vector<std::string>{"Canon EOS 40D: +0:01:30:00 (from the photo IMG_0001.JPG)",
                                       "NIKON D70: -0:00:00:05", "Other photos: +0:01:00:00"}));
   EXPECT_TRUE(CameraShiftLines({}, general).empty());
+}
+
+// Photos of clocks in a real folder: each sync photo gives its camera the difference between
+// what the clock showed and what the photo stores.
+class Resolve : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    in_ = dir_.Mkdir("in");
+    dir_.Write("in/IMG_0001.JPG", test::CameraJpeg("2006:08:30 18:42:11", "Canon EOS 40D"));
+    dir_.Write("in/IMG_0002.JPG", test::CameraJpeg("2006:08:31 23:50:00", "Canon EOS 40D"));
+    dir_.Write("in/DSC_0001.JPG", test::CameraJpeg("2006:08:30 18:42:11", "NIKON D70"));
+    dir_.Write("in/anon.jpg", test::CameraJpeg("2006:08:30 18:42:11", ""));
+    dir_.Write("in/nodate.jpg", test::JpegBuilder().Ifd0Text(0x0110, "NIKON D70").Build());
+  }
+  CameraShiftsOutcome Run(const std::vector<CameraShift>& given,
+                          const std::vector<std::string_view>& syncs) {
+    std::vector<SyncPhoto> photos;
+    for (std::string_view text : syncs) photos.push_back(ParseSyncPhoto(text).value());
+    return ResolveCameraShifts(given, photos, in_, *Zone::Parse("+02:00"));
+  }
+  test::TempDir dir_;
+  std::string in_;
+};
+
+TEST_F(Resolve, SyncPhotosMeasureTheirCamera) {
+  const CameraShift nikonGiven{"nikon d70", ShiftOfSeconds(-5), ""};
+  struct Case {
+    std::string_view name;
+    std::vector<CameraShift> given;
+    std::vector<std::string_view> syncs;
+    std::vector<std::string> lines;  // CameraShiftLines of the outcome, with no general shift
+  } cases[] = {
+      {"clock ahead of the camera",
+       {},
+       {"IMG_0001.JPG=2006:08:30 20:12:11"},
+       {"Canon EOS 40D: +0:01:30:00 (from the photo IMG_0001.JPG)", "Other photos: +0:00:00:00"}},
+      {"clock behind the camera",
+       {},
+       {"IMG_0001.JPG=2006:08:30 18:42:06"},
+       {"Canon EOS 40D: -0:00:00:05 (from the photo IMG_0001.JPG)", "Other photos: +0:00:00:00"}},
+      {"across the month's end",
+       {},
+       {"IMG_0002.JPG=2006:09:01 00:10:00"},
+       {"Canon EOS 40D: +0:00:20:00 (from the photo IMG_0002.JPG)", "Other photos: +0:00:00:00"}},
+      {"days behind, a path",
+       {},
+       {"" /* filled below */},
+       {"Canon EOS 40D: -3:00:00:00 (from the photo " + dir_ / "in/IMG_0001.JPG" + ")",
+        "Other photos: +0:00:00:00"}},
+      {"two cameras, given and measured",
+       {nikonGiven},
+       {"IMG_0001.JPG=2006:08:30 18:43:11"},
+       {"nikon d70: -0:00:00:05", "Canon EOS 40D: +0:00:01:00 (from the photo IMG_0001.JPG)",
+        "Other photos: +0:00:00:00"}},
+      {"two photos of one camera that agree",
+       {},
+       {"IMG_0001.JPG=2006:08:30 18:43:11", "IMG_0002.JPG=2006:08:31 23:51:00"},
+       {"Canon EOS 40D: +0:00:01:00 (from the photo IMG_0001.JPG)", "Other photos: +0:00:00:00"}},
+  };
+  const std::string pathSync = dir_ / "in/IMG_0001.JPG" + "=2006:08:27 18:42:11";
+  cases[3].syncs = {pathSync};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const CameraShiftsOutcome outcome = Run(c.given, c.syncs);
+    EXPECT_EQ(outcome.error, "");
+    EXPECT_EQ(CameraShiftLines(outcome.cameras, ShiftOptions{}), c.lines);
+  }
+}
+
+TEST_F(Resolve, WhatCannotBeMeasuredIsSaid) {
+  struct Case {
+    std::string_view name;
+    std::vector<CameraShift> given;
+    std::vector<std::string_view> syncs;
+    std::string_view error;
+    int readError;
+  } cases[] = {
+      {"missing file",
+       {},
+       {"gone.jpg=2006:08:30 18:42:11"},
+       "--sync-photo gone.jpg: No such file or directory",
+       ENOENT},
+      {"no date",
+       {},
+       {"nodate.jpg=2006:08:30 18:42:11"},
+       "--sync-photo nodate.jpg: no capture time",
+       0},
+      {"no camera model",
+       {},
+       {"anon.jpg=2006:08:30 18:42:11"},
+       "--sync-photo anon.jpg: the file names no camera (no Exif Model)",
+       0},
+      {"disagrees with a given shift",
+       {{"Canon EOS 40D", ShiftOfSeconds(60), ""}},
+       {"IMG_0001.JPG=2006:08:30 18:42:12"},
+       "--sync-photo IMG_0001.JPG: Canon EOS 40D already gets +0:00:01:00 (from --shift-camera), "
+       "not +0:00:00:01",
+       0},
+      {"two photos of one camera that disagree",
+       {},
+       {"IMG_0001.JPG=2006:08:30 18:43:11", "IMG_0002.JPG=2006:08:31 23:52:00"},
+       "--sync-photo IMG_0002.JPG: Canon EOS 40D already gets +0:00:01:00 (from the photo "
+       "IMG_0001.JPG), not +0:00:02:00",
+       0},
+      {"one camera given twice",
+       {{"NIKON D70", ShiftOfSeconds(1), ""}, {"Nikon D70", ShiftOfSeconds(2), ""}},
+       {},
+       "--shift-camera: NIKON D70 already gets +0:00:00:01",
+       0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const CameraShiftsOutcome outcome = Run(c.given, c.syncs);
+    EXPECT_EQ(outcome.error.substr(0, c.error.size()), c.error) << outcome.error;
+    EXPECT_EQ(outcome.readError, c.readError);
+  }
 }
 
 }  // namespace

@@ -1,0 +1,43 @@
+#include "CaptureSource.h"
+
+#include "Capture.h"
+#include "Folders.h"
+#include "TimeSources.h"
+#include "Zones.h"
+
+namespace fotarel {
+
+namespace {
+
+std::string_view Trimmed(std::string_view text) {
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\0')) text.remove_suffix(1);
+  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  return text;
+}
+
+}  // namespace
+
+std::optional<FileMoment> ReadFileMoment(const std::string& path) {
+  const capture::CaptureTime time = capture::ReadCaptureTime(path);
+  FileMoment moment;
+  if (!time.found || !ParseExifDate(time.dateTime, moment.PhotoTime)) return std::nullopt;
+  moment.subSeconds = time.subSeconds;
+  moment.utc = time.utc;
+  // An offset the tag does not hold in a known form ("   :  " of a camera that leaves it
+  // blank) is no offset: the photo is then read as local time of the camera's zone.
+  moment.offset = time.utc ? std::optional<std::int32_t>(0) : ParseOffset(Trimmed(time.offset));
+  moment.model = std::string(Trimmed(time.model));
+  return moment;
+}
+
+bool ObdelajCapture(const std::string& folder, std::string_view name, FileMoment& moment,
+                    LogSink& log) {
+  if (auto read = ReadFileMoment(platform::JoinPath(folder, name))) {
+    moment = std::move(*read);
+    return false;
+  }
+  log.Line(std::string(name) + "--> No EXIF found");
+  return true;
+}
+
+}  // namespace fotarel

@@ -1,0 +1,37 @@
+// The capture time of a file of any camera format, with what fotarel-cli needs beside the
+// six fields: the sub-seconds, the clock's offset from UTC and the camera's model.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "LogSink.h"
+#include "PhotoTime.h"
+
+namespace fotarel {
+
+// Which reader the Exif source uses: the window's JPEG reader (TExif), or the reader of every
+// camera format.
+enum class PhotoReader { Jpeg = 0, AllFormats = 1 };
+
+struct FileMoment {
+  TPhotoTime PhotoTime;                // the reading of the camera's clock
+  std::string subSeconds;              // SubSecTimeOriginal as stored, empty when none
+  std::optional<std::int32_t> offset;  // seconds east of UTC of that clock; none: not stored
+  bool utc = false;                    // a video's UTC time (offset 0)
+  std::string model;                   // Exif Model, empty when none
+};
+
+// The moment of the file at `path`: nullopt when its content holds no usable date (none, or
+// all zeros). A system failure throws capture::CaptureReadError, with the errno.
+std::optional<FileMoment> ReadFileMoment(const std::string& path);
+
+// The Exif source over every format, as ObdelajEXIF over JPEG: for the listed file `name` of
+// `folder`, true when it has no usable date (N + "--> No EXIF found" has been logged, `moment`
+// is untouched), false when `moment` holds it. Throws as ReadFileMoment.
+bool ObdelajCapture(const std::string& folder, std::string_view name, FileMoment& moment,
+                    LogSink& log);
+
+}  // namespace fotarel
