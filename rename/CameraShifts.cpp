@@ -50,15 +50,7 @@ std::optional<ShiftOptions> ParseShiftAmount(std::string_view text, ShiftMode mo
   const std::int32_t d = days ? (*parts)[0] : 0, h = (*parts)[days], m = (*parts)[days + 1],
                      s = (*parts)[days + 2];
   if (m > 59 || s > 59 || (days && h > 23)) return std::nullopt;
-  ShiftOptions shift{mode};
-  shift.hours = h;
-  shift.minutes = m;
-  shift.seconds = s;
-  if (days) {
-    const std::int64_t hours = std::int64_t{d} * 24 + h;
-    if (hours > INT32_MAX) return std::nullopt;
-    shift.hours = static_cast<std::int32_t>(hours);
-  }
+  ShiftOptions shift{mode, h, m, s, d};
   return shift;
 }
 
@@ -101,23 +93,6 @@ std::optional<SyncPhoto> ParseSyncPhoto(std::string_view text) {
                             number(11, 2), number(14, 2), number(17, 2)};
   if (!CalendarSeconds(trueTime)) return std::nullopt;
   return SyncPhoto{std::string(text.substr(0, equals)), trueTime};
-}
-
-std::int64_t ShiftSeconds(const ShiftOptions& shift) {
-  if (shift.mode == ShiftMode::Keep) return 0;
-  const std::int64_t total =
-      std::int64_t{shift.hours} * 3600 + std::int64_t{shift.minutes} * 60 + shift.seconds;
-  return shift.mode == ShiftMode::Subtract ? -total : total;
-}
-
-ShiftOptions ShiftOfSeconds(std::int64_t seconds) {
-  if (seconds == 0) return {};
-  const std::int64_t span = std::llabs(seconds);
-  ShiftOptions shift{seconds > 0 ? ShiftMode::Add : ShiftMode::Subtract};
-  shift.hours = static_cast<std::int32_t>(span / 3600);
-  shift.minutes = static_cast<std::int32_t>(span % 3600 / 60);
-  shift.seconds = static_cast<std::int32_t>(span % 60);
-  return shift;
 }
 
 std::string ShiftText(const ShiftOptions& shift) {

@@ -38,10 +38,6 @@ struct SyncPhoto {
 // "FILE=YYYY:MM:DD HH:MM:SS" (or YYYY-MM-DD), a calendar moment; split at the last "=".
 std::optional<SyncPhoto> ParseSyncPhoto(std::string_view text);
 
-// The whole shift in seconds, negative for back; 0 for "keep".
-std::int64_t ShiftSeconds(const ShiftOptions& shift);
-// The shift of a span of seconds: forward, back, or "keep" for 0.
-ShiftOptions ShiftOfSeconds(std::int64_t seconds);
 // "+0:01:30:00": the sign, days, hours, minutes and seconds.
 std::string ShiftText(const ShiftOptions& shift);
 

@@ -124,19 +124,32 @@ bool ShiftAlongTheCalendar(TPhotoTime& t, std::int64_t total) {
   return true;
 }
 
+}  // namespace
+
 // The whole shift as one signed span: a negative hour count or a typed 75 minutes move the
 // time the way the user meant instead of leaving 75 in the name.
-std::int64_t SpanSeconds(const ShiftOptions& shift) {
-  const std::int64_t total =
-      std::int64_t{shift.hours} * 3600 + std::int64_t{shift.minutes} * 60 + shift.seconds;
+std::int64_t ShiftSeconds(const ShiftOptions& shift) {
+  if (shift.mode == ShiftMode::Keep) return 0;
+  const std::int64_t total = std::int64_t{shift.days} * kSecondsPerDay +
+                             std::int64_t{shift.hours} * 3600 + std::int64_t{shift.minutes} * 60 +
+                             shift.seconds;
   return shift.mode == ShiftMode::Subtract ? -total : total;
 }
 
-}  // namespace
+ShiftOptions ShiftOfSeconds(std::int64_t seconds) {
+  if (seconds == 0) return {};
+  const std::int64_t span = std::llabs(seconds);
+  ShiftOptions shift{seconds > 0 ? ShiftMode::Add : ShiftMode::Subtract};
+  shift.days = static_cast<std::int32_t>(span / kSecondsPerDay);
+  shift.hours = static_cast<std::int32_t>(span % kSecondsPerDay / 3600);
+  shift.minutes = static_cast<std::int32_t>(span % 3600 / 60);
+  shift.seconds = static_cast<std::int32_t>(span % 60);
+  return shift;
+}
 
 void ShiftPhotoTime(TPhotoTime& PhotoTime, const ShiftOptions& shift) {
   if (shift.mode == ShiftMode::Keep) return;
-  const std::int64_t total = SpanSeconds(shift);
+  const std::int64_t total = ShiftSeconds(shift);
   if (IsCalendarMoment(PhotoTime) && ShiftAlongTheCalendar(PhotoTime, total)) return;
   ShiftFieldByField(PhotoTime, shift.mode, total);
 }

@@ -39,7 +39,7 @@ TEST(ParseShiftAmount, HoursMinutesSecondsAndDays) {
       {"1:0:0 ", kAdd, {}},
       {"a:0:0", kAdd, {}},
       {"", kAdd, {}},
-      {"99999999:0:0:0", kAdd, {}},  // more hours than the shift can hold
+      {"9999999999:0:0:0", kAdd, {}},  // more days than the shift can hold
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);

@@ -43,6 +43,17 @@ TEST(ShiftPhotoTime, EdgeCases) {
       {"100 hours on", {2006, 8, 15, 10, 0, 0}, {kAdd, 100, 0, 0}, {2006, 8, 19, 14, 0, 0}},
       {"keep ignores the amounts", {2006, 8, 15, 10, 0, 0}, {kKeep, 5, 5, 5},
        {2006, 8, 15, 10, 0, 0}},
+      // Days, as fotarel-cli's D:H:M:S gives them, move along the calendar too.
+      {"two days into the next month", {2006, 8, 30, 10, 0, 0}, {kAdd, 0, 0, 0, 2},
+       {2006, 9, 1, 10, 0, 0}},
+      {"a day and an hour back into the last year", {2007, 1, 1, 0, 30, 0}, {kSub, 1, 0, 0, 1},
+       {2006, 12, 30, 23, 30, 0}},
+      {"366 days on across a leap day", {2003, 6, 1, 0, 0, 0}, {kAdd, 0, 0, 0, 366},
+       {2004, 6, 1, 0, 0, 0}},
+      {"keep ignores the days", {2006, 8, 15, 10, 0, 0}, {kKeep, 0, 0, 0, 5},
+       {2006, 8, 15, 10, 0, 0}},
+      {"days of a time that names no calendar moment", {2004, 13, 45, 10, 0, 0},
+       {kAdd, 0, 0, 0, 2}, {2004, 13, 47, 10, 0, 0}},
       // Amounts outside the fields' limits move the time as one span.
       {"negative hours under add", {2006, 8, 15, 1, 0, 0}, {kAdd, -3, 0, 0},
        {2006, 8, 14, 22, 0, 0}},
