@@ -2,36 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <ctime>
+
+#include "ScopedTz.h"
 
 namespace fotarel {
 namespace {
 
-// TZ for the length of one test, as the C library sees it; the old value comes back after.
-class ScopedTz {
- public:
-  explicit ScopedTz(const char* value) {
-    if (const char* old = std::getenv("TZ")) old_ = old;
-    if (value) {
-      ::setenv("TZ", value, 1);
-    } else {
-      ::unsetenv("TZ");
-    }
-    ::tzset();
-  }
-  ~ScopedTz() {
-    if (old_) {
-      ::setenv("TZ", old_->c_str(), 1);
-    } else {
-      ::unsetenv("TZ");
-    }
-    ::tzset();
-  }
-
- private:
-  std::optional<std::string> old_;
-};
+using test::ScopedTz;
 
 Zone Named(std::string_view name) {
   const auto zone = Zone::Parse(name);
