@@ -17,6 +17,13 @@ std::string_view Trimmed(std::string_view text) {
 
 }  // namespace
 
+std::string KnownFilesMask() {
+  std::string mask;
+  for (std::string_view extension : capture::KnownExtensions())
+    mask += (mask.empty() ? "*." : ";*.") + std::string(extension);
+  return mask;
+}
+
 std::optional<FileMoment> ReadFileMoment(const std::string& path) {
   const capture::CaptureTime time = capture::ReadCaptureTime(path);
   FileMoment moment;

@@ -16,6 +16,11 @@ namespace fotarel {
 // camera format.
 enum class PhotoReader { Jpeg = 0, AllFormats = 1 };
 
+// The list mask of every extension the reader of every format knows ("*.jpg;*.jpeg;..."),
+// matched without regard to letter case; and the window's, which its JPEG reader reads.
+std::string KnownFilesMask();
+inline constexpr const char* kJpegFilesMask = "*.jpg;*.jpeg;*.jpe";
+
 struct FileMoment {
   TPhotoTime PhotoTime;                // the reading of the camera's clock
   std::string subSeconds;              // SubSecTimeOriginal as stored, empty when none
