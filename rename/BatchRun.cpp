@@ -77,26 +77,30 @@ class Run {
     if (status.size == 0) return Skip(name, "--> Zero file size, skipping");
 
     // Cleared for every file: nothing of another file's time ever reaches this one's name.
-    TPhotoTime PhotoTime;
+    FileMoment moment;
     SourceOutcome time;
     if (options_.source == TimeSource::Exif) {
-      time = ObdelajEXIF(listFolder_, name, PhotoTime, log_);
+      time = ReadContent(name, moment);
       if (time.result == SourceResult::NoDate) {
         if (!options_.fallback) {
           ++summary.withoutDate;
           return Skip(name, nullptr);
         }
-        time = ObdelajFile(listFolder_, name, PhotoTime);
+        time = FileTime(name, status, moment);
       }
     } else {
-      time = ObdelajFile(listFolder_, name, PhotoTime);
+      time = FileTime(name, status, moment);
     }
     if (time.result == SourceResult::Missing) return Skip(name, "--> File not found, skipping");
     if (time.result == SourceResult::NotRead) return NotRead(name, time.error);
 
-    ShiftPhotoTime(PhotoTime, options_.shift);
+    // A camera's own shift puts its clock right first; the zone then moves the right time.
+    TPhotoTime& PhotoTime = moment.PhotoTime;
+    ShiftPhotoTime(PhotoTime, ShiftFor(options_.cameras, moment.model, options_.shift));
+    if (options_.zones) ToNamesZone(PhotoTime, moment.offset, *options_.zones);
     const std::string_view listed = LastPart(name);
-    const std::string newName = ComposeNewName(PhotoTime, options_.name, listed);
+    const std::string newName =
+        ComposeNewName(PhotoTime, options_.name, listed, moment.subSeconds);
     const std::string folder =
         options_.folders.empty() ? std::string() : DateFolder(PhotoTime, options_.folders);
 
@@ -123,6 +127,23 @@ class Run {
 
  private:
   static bool Gone(int error) { return error == ENOENT || error == ENOTDIR; }
+
+  SourceOutcome ReadContent(const std::string& name, FileMoment& moment) {
+    if (options_.reader == PhotoReader::AllFormats)
+      return ObdelajCapture(listFolder_, name, moment, log_);
+    return ObdelajEXIF(listFolder_, name, moment.PhotoTime, log_);
+  }
+
+  // A file time is the machine's local time, so its offset is what separates it from the
+  // file's time stamp. It names no camera: the general shift applies.
+  SourceOutcome FileTime(const std::string& name, const platform::FileStatus& status,
+                         FileMoment& moment) {
+    moment = {};
+    const SourceOutcome time = ObdelajFile(listFolder_, name, moment.PhotoTime);
+    if (const auto local = CalendarSeconds(moment.PhotoTime); local && options_.zones)
+      moment.offset = static_cast<std::int32_t>(*local - status.lastWriteSeconds);
+    return time;
+  }
 
   // Into the date folder `folder` (empty: the output folder itself), with the run's rule for
   // a taken name; `refusal` says why not.
@@ -192,6 +213,7 @@ RunSummary RunBatch(const std::string& listFolder, const std::vector<std::string
   // Opened before the first copy, so that the flush reports every write-back error since.
   std::optional<platform::FolderSync> sync;
   if (!options.dryRun) sync.emplace(outputFolder.empty() ? "." : outputFolder);
+  for (const std::string& line : CameraShiftLines(options.cameras, options.shift)) log.Line(line);
   progress.Begin(static_cast<int>(names.size()) - 1);
   Run run(listFolder, outputFolder, options, log, progress);
   for (std::size_t i = 0; i < names.size(); ++i) run.File(static_cast<int>(i), names[i]);

@@ -1,13 +1,17 @@
 // The batch run: every listed file to a capture time, a new name and a copy, with log lines.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "CameraShifts.h"
+#include "CaptureSource.h"
 #include "LogSink.h"
 #include "NewName.h"
 #include "Placement.h"
 #include "TimeShift.h"
+#include "Zones.h"
 
 namespace fotarel {
 
@@ -18,6 +22,10 @@ struct RunOptions {
   bool fallback = false;  // with the Exif source, use the file time when there is no date
   ShiftOptions shift;
   NameOptions name;
+  // fotarel-cli's alone; the window leaves them as they are.
+  PhotoReader reader = PhotoReader::Jpeg;
+  std::vector<CameraShift> cameras;  // over `shift`, for the photos of these cameras
+  std::optional<ZoneOptions> zones;  // names in another zone's local time
   // Write nothing, but check and log everything as the real run would, refusals included.
   bool dryRun = false;
   ClashRule clash = ClashRule::Skip;  // a name that another file has: refuse, or count on
@@ -45,8 +53,9 @@ extern const char* const kNoValidFilesText;
 
 // Runs the batch over `names`, the listed files of `listFolder`, into `outputFolder`. A name
 // may hold folders below the list folder ("DCIM/100CANON/IMG_0001.JPG"): the log shows it so,
-// and the new name is made from its last part. Before "Finished." every copy is flushed to
-// disk; when that fails, the failure is logged instead.
+// and the new name is made from its last part. With camera shifts, the log opens with the
+// shift each camera gets. Before "Finished." every copy is flushed to disk; when that fails,
+// the failure is logged instead.
 RunSummary RunBatch(const std::string& listFolder, const std::vector<std::string>& names,
                     const std::string& outputFolder, const RunOptions& options, LogSink& log,
                     ProgressSink& progress);

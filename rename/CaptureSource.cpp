@@ -1,5 +1,8 @@
 #include "CaptureSource.h"
 
+#include <cerrno>
+#include <new>
+
 #include "Capture.h"
 #include "Folders.h"
 #include "TimeSources.h"
@@ -37,14 +40,24 @@ std::optional<FileMoment> ReadFileMoment(const std::string& path) {
   return moment;
 }
 
-bool ObdelajCapture(const std::string& folder, std::string_view name, FileMoment& moment,
-                    LogSink& log) {
-  if (auto read = ReadFileMoment(platform::JoinPath(folder, name))) {
+SourceOutcome ObdelajCapture(const std::string& folder, std::string_view name, FileMoment& moment,
+                             LogSink& log) {
+  std::optional<FileMoment> read;
+  try {
+    read = ReadFileMoment(platform::JoinPath(folder, name));
+  } catch (const capture::CaptureReadError& e) {
+    if (e.error() == ENOENT || e.error() == ENOTDIR) return {SourceResult::Missing, e.error()};
+    // 0: the file shrank under the reader, which reads as a failed read.
+    return {SourceResult::NotRead, e.error() != 0 ? e.error() : EIO};
+  } catch (const std::bad_alloc&) {
+    return {SourceResult::NotRead, ENOMEM};
+  }
+  if (read) {
     moment = std::move(*read);
-    return false;
+    return {};
   }
   log.Line(std::string(name) + "--> No EXIF found");
-  return true;
+  return {SourceResult::NoDate, 0};
 }
 
 }  // namespace fotarel

@@ -9,6 +9,7 @@
 
 #include "LogSink.h"
 #include "PhotoTime.h"
+#include "TimeSources.h"
 
 namespace fotarel {
 
@@ -33,10 +34,10 @@ struct FileMoment {
 // all zeros). A system failure throws capture::CaptureReadError, with the errno.
 std::optional<FileMoment> ReadFileMoment(const std::string& path);
 
-// The Exif source over every format, as ObdelajEXIF over JPEG: for the listed file `name` of
-// `folder`, true when it has no usable date (N + "--> No EXIF found" has been logged, `moment`
-// is untouched), false when `moment` holds it. Throws as ReadFileMoment.
-bool ObdelajCapture(const std::string& folder, std::string_view name, FileMoment& moment,
-                    LogSink& log);
+// The Exif source over every format, as ObdelajEXIF over JPEG, for the listed file `name` of
+// `folder`: Found writes `moment`; NoDate has logged N + "--> No EXIF found"; a file gone is
+// Missing, one that could not be read is NotRead and logs nothing.
+SourceOutcome ObdelajCapture(const std::string& folder, std::string_view name, FileMoment& moment,
+                             LogSink& log);
 
 }  // namespace fotarel
