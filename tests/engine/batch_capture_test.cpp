@@ -1,0 +1,135 @@
+// The batch run with fotarel-cli's options: the reader of every format, sub-seconds, a shift
+// per camera and names in another zone, on real files in temporary folders.
+#include <gtest/gtest.h>
+
+#include "BatchRun.h"
+#include "JpegBuilder.h"
+#include "RecordingSinks.h"
+#include "ScopedTz.h"
+#include "TempDir.h"
+
+namespace fotarel {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+NameOptions ToTheSecond() {
+  NameOptions name;
+  name.HH = name.MIN = name.SS = name.Minus2 = true;
+  return name;
+}
+
+Zone Named(std::string_view name) {
+  return Zone::Parse(name).value();
+}
+
+class BatchCapture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    in_ = dir_.Mkdir("in");
+    out_ = dir_.Mkdir("out");
+  }
+  void Photo(const std::string& name, std::string_view date, std::string_view model = "",
+             std::string_view subsec = "", std::string_view offset = "") {
+    test::SetLastWrite(dir_.Write("in/" + name, test::CameraJpeg(date, model, subsec, offset)),
+                       1000000000);  // 2001-09-09 01:46:40 UTC
+  }
+  Lines Run(const std::vector<std::string>& names, RunOptions options) {
+    options.dryRun = true;
+    test::RecordingLog log;
+    test::RecordingProgress progress;
+    RunBatch(in_, names, out_, options, log, progress);
+    return log.lines;
+  }
+  test::TempDir dir_;
+  std::string in_, out_;
+};
+
+TEST_F(BatchCapture, TheRunsReaderReadsTheFile) {
+  // CreateDate alone: the reader of every format falls back to it, TExif reads
+  // DateTimeOriginal alone.
+  test::SetLastWrite(dir_.Write("in/digitized.jpg", test::JpegBuilder()
+                                                        .Ifd0Text(0x0110, "X")
+                                                        .ExifText(0x9004, "2006:08:30 18:42:11")
+                                                        .Build()),
+                     1000000000);
+  Photo("a.jpg", "2006:08:31 07:00:05");
+  RunOptions window;
+  RunOptions every;
+  every.reader = PhotoReader::AllFormats;
+  EXPECT_EQ(Run({"a.jpg", "digitized.jpg"}, window),
+            (Lines{"a.jpg-->20060831-a.jpg", "digitized.jpg--> No EXIF found", "Finished."}));
+  EXPECT_EQ(
+      Run({"a.jpg", "digitized.jpg"}, every),
+      (Lines{"a.jpg-->20060831-a.jpg", "digitized.jpg-->20060830-digitized.jpg", "Finished."}));
+  EXPECT_EQ(Run({"gone.jpg"}, every), (Lines{"gone.jpg--> File not found, skipping", "Finished."}));
+}
+
+TEST_F(BatchCapture, EachCameraItsShift) {
+  Photo("canon.jpg", "2006:08:31 23:00:00", "Canon EOS 40D");
+  Photo("nikon.jpg", "2006:08:31 23:00:00", "NIKON D70");
+  Photo("anon.jpg", "2006:08:31 23:00:00");
+  dir_.Write("in/nodate.jpg", test::JpegBuilder().Ifd0Text(0x0110, "NIKON D70").Build());
+  test::SetLastWrite(dir_ / "in/nodate.jpg", 1000000000);
+  RunOptions options;
+  options.reader = PhotoReader::AllFormats;
+  options.name = ToTheSecond();
+  options.fallback = true;
+  options.shift = ShiftOfSeconds(10);
+  options.cameras = {{"Canon EOS 40D", ShiftOfSeconds(3600), ""},
+                     {"nikon d70", ShiftOfSeconds(-86400 - 60), "clock.jpg"}};
+  {
+    test::ScopedTz tz("UTC");
+    EXPECT_EQ(
+        Run({"anon.jpg", "canon.jpg", "nikon.jpg", "nodate.jpg"}, options),
+        (Lines{"Canon EOS 40D: +0:01:00:00", "nikon d70: -1:00:01:00 (from the photo clock.jpg)",
+               "Other photos: +0:00:00:10", "anon.jpg-->20060831-230010-anon.jpg",
+               "canon.jpg-->20060901-000000-canon.jpg", "nikon.jpg-->20060830-225900-nikon.jpg",
+               "nodate.jpg--> No EXIF found",
+               // A file time is the machine's clock, not the camera's: the general shift.
+               "nodate.jpg-->20010909-014650-nodate.jpg", "Finished."}));
+  }
+  options.cameras.clear();
+  EXPECT_EQ(Run({"canon.jpg"}, options),
+            (Lines{"canon.jpg-->20060831-230010-canon.jpg", "Finished."}));
+}
+
+TEST_F(BatchCapture, NamesInAnotherZone) {
+  Photo("offset.jpg", "2021:07:01 12:00:00", "X", "", "+02:00");
+  Photo("local.jpg", "2021:03:28 02:30:00", "X");
+  dir_.Write("in/file.txt", "no photo");
+  test::SetLastWrite(dir_ / "in/file.txt", 1000000000);
+  RunOptions options;
+  options.reader = PhotoReader::AllFormats;
+  options.name = ToTheSecond();
+  options.fallback = true;
+  options.shift = ShiftOfSeconds(3600);
+  options.zones = ZoneOptions{Named("America/New_York"), Named("Europe/Ljubljana")};
+  test::ScopedTz tz("Asia/Tokyo");  // the machine's zone: that of the file time
+  EXPECT_EQ(Run({"file.txt", "local.jpg", "offset.jpg"}, options),
+            (Lines{"file.txt--> No EXIF found", "file.txt-->20010908-224640-file.txt",
+                   // 02:30 + 1 h is 03:30 summer time in Ljubljana, 01:30 UTC.
+                   "local.jpg-->20210327-213000-local.jpg",
+                   "offset.jpg-->20210701-070000-offset.jpg", "Finished."}));
+  options.zones.reset();
+  EXPECT_EQ(Run({"local.jpg", "offset.jpg"}, options),
+            (Lines{"local.jpg-->20210328-033000-local.jpg",
+                   "offset.jpg-->20210701-130000-offset.jpg", "Finished."}));
+}
+
+TEST_F(BatchCapture, SubSecondsOfTheReaderOfEveryFormat) {
+  Photo("b.jpg", "2020:04:17 10:03:42", "iPhone XR", "262", "-06:00");
+  Photo("a.jpg", "2020:04:17 10:03:42", "iPhone XR", "042", "-06:00");
+  RunOptions options;
+  options.reader = PhotoReader::AllFormats;
+  options.name = ToTheSecond();
+  options.name.subsec = true;
+  EXPECT_EQ(
+      Run({"a.jpg", "b.jpg"}, options),
+      (Lines{"a.jpg-->20200417-100342042-a.jpg", "b.jpg-->20200417-100342262-b.jpg", "Finished."}));
+  options.reader = PhotoReader::Jpeg;  // the window's reader reads no sub-seconds
+  EXPECT_EQ(Run({"a.jpg"}, options), (Lines{"a.jpg-->20200417-100342-a.jpg", "Finished."}));
+}
+
+}  // namespace
+}  // namespace fotarel
