@@ -1,6 +1,7 @@
 // The batch run with fotarel-cli's options: the reader of every format, sub-seconds, a shift
 // per camera and names in another zone, on real files in temporary folders.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "BatchRun.h"
 #include "JpegBuilder.h"
@@ -95,10 +96,13 @@ TEST_F(BatchCapture, EachCameraItsShift) {
 }
 
 TEST_F(BatchCapture, NamesInAnotherZone) {
-  Photo("offset.jpg", "2021:07:01 12:00:00", "X", "", "+02:00");
+  Photo("offset.jpg", "2021:07:01 12:00:00", "X", "", "+05:30");
   Photo("local.jpg", "2021:03:28 02:30:00", "X");
   dir_.Write("in/file.txt", "no photo");
   test::SetLastWrite(dir_ / "in/file.txt", 1000000000);
+  // A video's mvhd time, 2023-10-21 10:20:01 UTC.
+  ASSERT_EQ(::symlink(FOTAREL_FORMATS_DIR "/Panasonic_DS-CAMERA.mov", (in_ + "/video.mov").c_str()),
+            0);
   RunOptions options;
   options.reader = PhotoReader::AllFormats;
   options.name = ToTheSecond();
@@ -106,15 +110,17 @@ TEST_F(BatchCapture, NamesInAnotherZone) {
   options.shift = ShiftOfSeconds(3600);
   options.zones = ZoneOptions{Named("America/New_York"), Named("Europe/Ljubljana")};
   test::ScopedTz tz("Asia/Tokyo");  // the machine's zone: that of the file time
-  EXPECT_EQ(Run({"file.txt", "local.jpg", "offset.jpg"}, options),
-            (Lines{"file.txt--> No EXIF found", "file.txt-->20010908-224640-file.txt",
-                   // 02:30 + 1 h is 03:30 summer time in Ljubljana, 01:30 UTC.
-                   "local.jpg-->20210327-213000-local.jpg",
-                   "offset.jpg-->20210701-070000-offset.jpg", "Finished."}));
+  EXPECT_EQ(
+      Run({"file.txt", "local.jpg", "offset.jpg", "video.mov"}, options),
+      (Lines{"file.txt--> No EXIF found", "file.txt-->20010908-224640-file.txt",
+             // 02:30 + 1 h is 03:30 summer time in Ljubljana, 01:30 UTC.
+             "local.jpg-->20210327-213000-local.jpg", "offset.jpg-->20210701-033000-offset.jpg",
+             "video.mov-->20231021-072001-video.mov", "Finished."}));
   options.zones.reset();
-  EXPECT_EQ(Run({"local.jpg", "offset.jpg"}, options),
-            (Lines{"local.jpg-->20210328-033000-local.jpg",
-                   "offset.jpg-->20210701-130000-offset.jpg", "Finished."}));
+  EXPECT_EQ(
+      Run({"local.jpg", "offset.jpg", "video.mov"}, options),
+      (Lines{"local.jpg-->20210328-033000-local.jpg", "offset.jpg-->20210701-130000-offset.jpg",
+             "video.mov-->20231021-112001-video.mov", "Finished."}));
 }
 
 TEST_F(BatchCapture, SubSecondsOfTheReaderOfEveryFormat) {
