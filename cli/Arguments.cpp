@@ -16,19 +16,34 @@ const char* const kUsage =
     "capture time, such as 20060830-IMG_0001.JPG. Sources are never changed and an existing\n"
     "file is never replaced. Options may come before, between or after the folders.\n"
     "\n"
-    "      --all-files       list every file, not only *.jpg, *.jpeg and *.jpe\n"
+    "      --all-files       list every file, not only the photo and video formats known\n"
+    "      --jpeg-only       list only *.jpg, *.jpeg and *.jpe and read them as the window\n"
+    "                        does (with --all-files: every file, read so)\n"
     "  -r, --recursive       the input folder's subfolders too, each file shown by its path\n"
     "                        below INPUT_FOLDER (hidden folders, links to folders and the\n"
     "                        output folder are not entered)\n"
     "      --file-time       name from the file's last-write time instead of its Exif date\n"
     "      --fallback        use the file's last-write time when a photo has no Exif date\n"
     "      --pieces=LIST     the pieces of the name, comma-separated, in this order:\n"
-    "                        prefix,year,month,day,dash1,hour,minute,second,dash2,name,suffix\n"
+    "                        prefix,year,month,day,dash1,hour,minute,second,subsec,dash2,\n"
+    "                        name,suffix (subsec: the sub-second digits the camera stored)\n"
     "                        (default year,month,day,dash1,name; none: only the extension)\n"
     "      --prefix=TEXT     text before the name (turns the prefix piece on)\n"
     "      --suffix=TEXT     text after the name (turns the suffix piece on)\n"
-    "      --add=H:M:S       move the capture time forward\n"
-    "      --subtract=H:M:S  move the capture time back\n"
+    "      --add=H:M:S       move the capture time forward; D:H:M:S also D days, along\n"
+    "                        the calendar\n"
+    "      --subtract=H:M:S  move the capture time back; D:H:M:S also D days\n"
+    "      --shift-camera=CAMERA  CAMERA is MODEL=+H:M:S (or -, or D:H:M:S): the shift of\n"
+    "                        the photos whose Exif Model is MODEL, in place of the general\n"
+    "                        one; repeatable. Photos without a Model never match\n"
+    "      --sync-photo=PHOTO  PHOTO is 'FILE=YYYY:MM:DD HH:MM:SS': FILE shows a clock at\n"
+    "                        this true time, and the shift of its camera is the difference;\n"
+    "                        repeatable. FILE is a file of INPUT_FOLDER, or else a path\n"
+    "      --zone=ZONE       names in ZONE's local time: a zone of the system's database\n"
+    "                        (Europe/Ljubljana) or an offset (+02:00); each file's moment\n"
+    "                        from its own offset, a video's from its UTC time\n"
+    "      --camera-zone=ZONE  with --zone, the zone of photos that store no offset\n"
+    "                        (default: the machine's)\n"
     "      --folders=PIECES  copy into date folders below OUTPUT_FOLDER, made as needed:\n"
     "                        year, month and day separated by / or -, e.g. year/month gives\n"
     "                        OUTPUT_FOLDER/2006/08/20060830-IMG_0001.JPG\n"
@@ -58,6 +73,7 @@ namespace {
 struct Parse {
   Arguments args;
   bool shiftGiven = false, prefixGiven = false, suffixGiven = false;
+  std::optional<Zone> zone, cameraZone;
 };
 
 // `option` is the long form ("--pieces"), for messages; `value` is empty for a flag.
@@ -69,7 +85,7 @@ struct Piece {
 };
 
 // In the order the name puts them.
-constexpr std::array<Piece, 11> kPieces{{{"prefix", &NameOptions::PRE},
+constexpr std::array<Piece, 12> kPieces{{{"prefix", &NameOptions::PRE},
                                          {"year", &NameOptions::YY},
                                          {"month", &NameOptions::MM},
                                          {"day", &NameOptions::DD},
@@ -77,6 +93,7 @@ constexpr std::array<Piece, 11> kPieces{{{"prefix", &NameOptions::PRE},
                                          {"hour", &NameOptions::HH},
                                          {"minute", &NameOptions::MIN},
                                          {"second", &NameOptions::SS},
+                                         {"subsec", &NameOptions::subsec},
                                          {"dash2", &NameOptions::Minus2},
                                          {"name", &NameOptions::FN},
                                          {"suffix", &NameOptions::SUF}}};
@@ -111,28 +128,54 @@ void SetPieces(NameOptions& options, std::string_view list) {
   }
 }
 
-// H:M:S, hours a whole number from 0, minutes and seconds from 0 to 59.
+// H:M:S or D:H:M:S, whole numbers from 0: minutes and seconds to 59, hours to 23 after days.
 ShiftOptions ParseShift(const std::string& option, std::string_view text, ShiftMode mode) {
-  ShiftOptions shift{mode};
-  std::int32_t* parts[] = {&shift.hours, &shift.minutes, &shift.seconds};
-  for (int i = 0; i < 3; ++i) {
-    const auto colon = i < 2 ? text.find(':') : std::string_view::npos;
-    const std::string_view digits = text.substr(0, colon);
-    const auto value = ParseWholeNumber(digits);
-    const bool digitsOnly =
-        !digits.empty() && digits.find_first_not_of("0123456789") == std::string_view::npos;
-    if (!value || !digitsOnly || (i > 0 && *value > 59) || (i < 2 && colon == text.npos))
-      throw UsageError(option + ": expected H:M:S, minutes and seconds from 0 to 59");
-    *parts[i] = *value;
-    text.remove_prefix(i < 2 ? colon + 1 : text.size());
-  }
-  return shift;
+  if (const auto shift = ParseShiftAmount(text, mode)) return *shift;
+  throw UsageError(option +
+                   ": expected H:M:S or D:H:M:S, minutes and seconds from 0 to 59, hours to 23 "
+                   "after days");
 }
 
 void SetShift(Parse& p, const std::string& option, std::string_view value, ShiftMode mode) {
   if (p.shiftGiven) throw UsageError(option + ": only one of --add and --subtract");
   p.shiftGiven = true;
   p.args.run.shift = ParseShift(option, value, mode);
+}
+
+void SetZone(std::optional<Zone>& zone, const std::string& option, std::string_view value) {
+  zone = Zone::Parse(value);
+  if (!zone)
+    throw UsageError(option + ": unknown time zone '" + std::string(value) +
+                     "': a zone of /usr/share/zoneinfo such as Europe/Ljubljana, or +02:00");
+}
+
+void AddCameraShift(Parse& p, const std::string& option, std::string_view value) {
+  auto camera = ParseCameraShift(value);
+  if (!camera) throw UsageError(option + ": expected MODEL=+H:M:S or MODEL=-D:H:M:S");
+  p.args.cameraShifts.push_back(std::move(*camera));
+}
+
+void AddSyncPhoto(Parse& p, const std::string& option, std::string_view value) {
+  auto photo = ParseSyncPhoto(value);
+  if (!photo) throw UsageError(option + ": expected FILE=YYYY:MM:DD HH:MM:SS");
+  p.args.syncPhotos.push_back(std::move(*photo));
+}
+
+// What needs every option seen: the zones of a run with --zone, and camera shifts, which
+// the window's run has none of, kept from --jpeg-only.
+void Finish(Parse& p) {
+  Arguments& a = p.args;
+  if (a.jpegOnly && !a.cameraShifts.empty())
+    throw UsageError("--shift-camera: not with --jpeg-only");
+  if (a.jpegOnly && !a.syncPhotos.empty()) throw UsageError("--sync-photo: not with --jpeg-only");
+  if (p.cameraZone && !p.zone) throw UsageError("--camera-zone: only with --zone");
+  if (!p.cameraZone) p.cameraZone = Zone::Machine();
+  if (!p.cameraZone && p.zone)
+    throw UsageError(
+        "the machine's time zone (TZ) is not a zone of the time-zone database: give "
+        "--camera-zone");
+  if (p.zone) a.run.zones = ZoneOptions{*p.zone, *p.cameraZone};
+  if (p.cameraZone) a.cameraZone = *p.cameraZone;
 }
 
 void SetFolders(RunOptions& run, std::string_view pieces) {
@@ -157,6 +200,7 @@ struct OptionRow {
 // One row per option, in the order of the usage text above.
 constexpr OptionRow kOptions[] = {
     {"all-files", no_argument, 0, [](Parse& p, auto&, auto) { p.args.allFiles = true; }},
+    {"jpeg-only", no_argument, 0, [](Parse& p, auto&, auto) { p.args.jpegOnly = true; }},
     {"recursive", no_argument, 'r', [](Parse& p, auto&, auto) { p.args.recursive = true; }},
     {"file-time", no_argument, 0,
      [](Parse& p, auto&, auto) { p.args.run.source = TimeSource::FileTime; }},
@@ -177,6 +221,11 @@ constexpr OptionRow kOptions[] = {
      [](Parse& p, auto& o, auto v) { SetShift(p, o, v, ShiftMode::Add); }},
     {"subtract", required_argument, 0,
      [](Parse& p, auto& o, auto v) { SetShift(p, o, v, ShiftMode::Subtract); }},
+    {"shift-camera", required_argument, 0, AddCameraShift},
+    {"sync-photo", required_argument, 0, AddSyncPhoto},
+    {"zone", required_argument, 0, [](Parse& p, auto& o, auto v) { SetZone(p.zone, o, v); }},
+    {"camera-zone", required_argument, 0,
+     [](Parse& p, auto& o, auto v) { SetZone(p.cameraZone, o, v); }},
     {"folders", required_argument, 0, [](Parse& p, auto&, auto v) { SetFolders(p.args.run, v); }},
     {"on-clash", required_argument, 0,
      [](Parse& p, auto&, auto v) { p.args.run.clash = ParseClashRule(v); }},
@@ -262,7 +311,9 @@ Arguments ParseArguments(const std::vector<std::string>& args) {
   // After --pieces, whichever came first.
   parsed.run.name.PRE = parsed.run.name.PRE || p.prefixGiven;
   parsed.run.name.SUF = parsed.run.name.SUF || p.suffixGiven;
+  parsed.run.reader = parsed.jpegOnly ? PhotoReader::Jpeg : PhotoReader::AllFormats;
   if (parsed.help || parsed.version) return parsed;
+  Finish(p);
   const int folders = argc - optind;
   if (folders != 2)
     throw UsageError("expected INPUT_FOLDER and OUTPUT_FOLDER, got " + std::to_string(folders) +

@@ -1,11 +1,14 @@
 // The command line of fotarel-cli, parsed into the options of one run.
 #pragma once
 
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "BatchRun.h"
+#include "CameraShifts.h"
+#include "Zones.h"
 
 namespace fotarel::cli {
 
@@ -13,9 +16,14 @@ struct Arguments {
   std::string inputFolder;
   std::string outputFolder;
   bool allFiles = false;
+  bool jpegOnly = false;  // the window's list and its reader
   bool recursive = false;
   bool quiet = false;
   RunOptions run;
+  // Resolved into run.cameras before the run, since a sync photo must be read first.
+  std::vector<CameraShift> cameraShifts;
+  std::vector<SyncPhoto> syncPhotos;
+  std::optional<Zone> cameraZone;  // --camera-zone, else the machine's zone when known
   bool help = false;
   bool version = false;
 };

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdio>
 #include <exception>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -98,7 +99,10 @@ std::string WithoutTrailingSlashes(std::string folder) {
 // The listing of the input folder, or with --recursive of its tree; a subfolder that cannot
 // be read is said on standard error and counted.
 fotarel::platform::TreeListing List(const Arguments& args, const std::string& folder) {
-  const std::string_view mask = args.allFiles ? "*.*" : "*.jpg;*.jpeg;*.jpe";
+  // Every file, the window's JPEGs, or the photo and video formats that the reader knows.
+  const std::string mask = args.allFiles   ? "*.*"
+                           : args.jpegOnly ? fotarel::kJpegFilesMask
+                                           : fotarel::KnownFilesMask();
   if (!args.recursive) {
     auto listing = fotarel::platform::ListFolder(folder, mask);
     return {.error = listing.error, .names = std::move(listing.names), .unread = {}};
@@ -126,7 +130,22 @@ void PrintSummary(const Arguments& args, const fotarel::RunSummary& run, int unr
   std::fprintf(stderr, "%s\n", line.c_str());
 }
 
-int Run(const Arguments& args) {
+// The camera shifts of the run, sync photos measured; before anything is copied, so that a
+// photo that cannot be measured ends the run with nothing done. Returns the exit status then.
+std::optional<int> ResolveCameras(Arguments& args, const std::string& folder) {
+  if (args.cameraShifts.empty() && args.syncPhotos.empty()) return std::nullopt;
+  const auto outcome = fotarel::ResolveCameraShifts(
+      args.cameraShifts, args.syncPhotos, folder,
+      args.cameraZone ? *args.cameraZone : *fotarel::Zone::Parse("UTC"));
+  if (outcome.error.empty()) {
+    args.run.cameras = outcome.cameras;
+    return std::nullopt;
+  }
+  std::fprintf(stderr, "fotarel-cli: %s\n", outcome.error.c_str());
+  return outcome.readError != 0 ? 1 : 2;
+}
+
+int Run(Arguments args) {
   const auto start = std::chrono::steady_clock::now();
   const std::string folder = WithoutTrailingSlashes(args.inputFolder);
   const auto listing = List(args, folder);
@@ -140,6 +159,7 @@ int Run(const Arguments& args) {
     std::fprintf(stderr, "%s\n", fotarel::kNoValidFilesText);
     return unreadFolders > 0 ? 1 : 0;
   }
+  if (const auto status = ResolveCameras(args, folder)) return *status;
   const bool barShown = !args.quiet && ::isatty(STDERR_FILENO);
   TerminalProgress progress(barShown);
   StdoutLog log(progress, barShown && ::isatty(STDOUT_FILENO), args.quiet);

@@ -125,9 +125,10 @@ const ShiftOptions& ShiftFor(const std::vector<CameraShift>& cameras, std::strin
 
 namespace {
 
-// A bare name is a file of the input folder; a path is taken as it stands.
+// A file of the input folder (a listed name, also below it), else a path as it stands.
 std::string SyncPath(const std::string& file, const std::string& inputFolder) {
-  return file.find('/') == std::string::npos ? platform::JoinPath(inputFolder, file) : file;
+  const std::string listed = platform::JoinPath(inputFolder, file);
+  return platform::StatFile(listed).exists ? listed : file;
 }
 
 std::string Origin(const CameraShift& camera) {

@@ -19,16 +19,28 @@ std::string Describe(const Arguments& a) {
     << (a.help ? " help" : "") << (a.version ? " version" : "") << (a.recursive ? " recursive" : "")
     << (a.quiet ? " quiet" : "") << (a.run.clash == ClashRule::Counter ? " counter" : "")
     << (a.run.setFileTime ? " set-file-time" : "")
-    << (a.run.folders.empty() ? "" : " folders=" + a.run.folders) << " pieces=";
+    << (a.run.folders.empty() ? "" : " folders=" + a.run.folders)
+    << (a.run.reader == PhotoReader::Jpeg ? " jpeg-only" : "");
+  if (a.run.zones)
+    s << " zone=" << a.run.zones->names.name() << " camera=" << a.run.zones->camera.name();
+  for (const CameraShift& c : a.cameraShifts)
+    s << " shift-camera=" << c.model << ":" << ShiftSeconds(c.shift);
+  for (const SyncPhoto& p : a.syncPhotos) {
+    const TPhotoTime& t = p.trueTime;
+    s << " sync-photo=" << p.file << "@" << t.Year << "-" << t.Month << "-" << t.Day << " "
+      << t.Hour << ":" << t.Minute << ":" << t.Second;
+  }
+  s << " pieces=";
   const std::pair<bool, const char*> pieces[] = {
-      {n.PRE, "P"}, {n.YY, "Y"}, {n.MM, "M"},     {n.DD, "D"}, {n.Minus1, "-"}, {n.HH, "h"},
-      {n.MIN, "m"}, {n.SS, "s"}, {n.Minus2, "-"}, {n.FN, "N"}, {n.SUF, "S"}};
+      {n.PRE, "P"}, {n.YY, "Y"}, {n.MM, "M"},     {n.DD, "D"},     {n.Minus1, "-"}, {n.HH, "h"},
+      {n.MIN, "m"}, {n.SS, "s"}, {n.subsec, "u"}, {n.Minus2, "-"}, {n.FN, "N"},     {n.SUF, "S"}};
   for (const auto& [on, letter] : pieces) s << (on ? letter : "");
   if (!n.prefix.empty()) s << " prefix=" << n.prefix;
   if (!n.suffix.empty()) s << " suffix=" << n.suffix;
   if (a.run.shift.mode != ShiftMode::Keep)
-    s << " " << mode[static_cast<int>(a.run.shift.mode)] << "=" << a.run.shift.hours << ":"
-      << a.run.shift.minutes << ":" << a.run.shift.seconds;
+    s << " " << mode[static_cast<int>(a.run.shift.mode)] << "="
+      << (a.run.shift.days ? std::to_string(a.run.shift.days) + "d" : "") << a.run.shift.hours
+      << ":" << a.run.shift.minutes << ":" << a.run.shift.seconds;
   return s.str();
 }
 
@@ -61,6 +73,18 @@ TEST(ParseArguments, Accepted) {
        {"--pieces=prefix,year,month,day,dash1,hour,minute,second,dash2,name,suffix", "i", "o"},
        "i -> o pieces=PYMD-hms-NS"},
       {"no piece", {"--pieces", "none", "i", "o"}, "i -> o pieces="},
+      {"sub-seconds and days",
+       {"--pieces=hour,minute,second,subsec,name", "--add=2:1:0:5", "i", "o"},
+       "i -> o pieces=hmsuN add=2d1:0:5"},
+      {"the window's list and reader", {"--jpeg-only", "i", "o"}, "i -> o jpeg-only pieces=YMD-N"},
+      {"zones",
+       {"--zone", "America/New_York", "--camera-zone=+0200", "i", "o"},
+       "i -> o zone=America/New_York camera=+02:00 pieces=YMD-N"},
+      {"camera shifts and sync photos",
+       {"--shift-camera", "Canon EOS 40D=-1:0:0:5", "--shift-camera=X=+0:0:1", "--sync-photo",
+        "a.jpg=2006:08:30 18:42:11", "i", "o"},
+       "i -> o shift-camera=Canon EOS 40D:-86405 shift-camera=X:1 "
+       "sync-photo=a.jpg@2006-8-30 18:42:11 pieces=YMD-N"},
       {"file time", {"--file-time", "i", "o"}, "i -> o file-time pieces=YMD-N"},
       {"short dry run", {"-n", "i", "o"}, "i -> o dry-run pieces=YMD-N"},
       {"short options together", {"-rqn", "i", "o"}, "i -> o dry-run recursive quiet pieces=YMD-N"},
@@ -115,21 +139,24 @@ TEST(ParseArguments, UsageErrorsNameTheWrongArgument) {
       {"pieces out of order",
        {"--pieces", "year,dash1,month", "i", "o"},
        "--pieces: 'month' after 'dash1'; the order is "
-       "prefix,year,month,day,dash1,hour,minute,second,dash2,name,suffix"},
+       "prefix,year,month,day,dash1,hour,minute,second,subsec,dash2,name,suffix"},
       {"name before the date",
        {"--pieces", "name,year", "i", "o"},
        "--pieces: 'year' after 'name'; the order is "
-       "prefix,year,month,day,dash1,hour,minute,second,dash2,name,suffix"},
+       "prefix,year,month,day,dash1,hour,minute,second,subsec,dash2,name,suffix"},
       {"piece twice", {"--pieces", "year,month,year", "i", "o"}, "--pieces: 'year' twice"},
       {"minutes past 59",
        {"i", "o", "--add", "1:75:0"},
-       "--add: expected H:M:S, minutes and seconds from 0 to 59"},
+       "--add: expected H:M:S or D:H:M:S, minutes and seconds from 0 to 59, hours to 23 after "
+       "days"},
       {"two parts only",
        {"i", "o", "--subtract=1:0"},
-       "--subtract: expected H:M:S, minutes and seconds from 0 to 59"},
+       "--subtract: expected H:M:S or D:H:M:S, minutes and seconds from 0 to 59, hours to 23 "
+       "after days"},
       {"a sign",
        {"i", "o", "--add=-1:0:0"},
-       "--add: expected H:M:S, minutes and seconds from 0 to 59"},
+       "--add: expected H:M:S or D:H:M:S, minutes and seconds from 0 to 59, hours to 23 after "
+       "days"},
       {"unknown clash rule",
        {"i", "o", "--on-clash=rename"},
        "--on-clash: expected skip or counter, got 'rename'"},
@@ -139,6 +166,31 @@ TEST(ParseArguments, UsageErrorsNameTheWrongArgument) {
       {"a folder piece that climbs",
        {"i", "o", "--folders", "../year"},
        "--folders: unknown piece '..' (year, month, day separated by / or -)"},
+      {"hours of a day past 23",
+       {"i", "o", "--add=1:24:0:0"},
+       "--add: expected H:M:S or D:H:M:S, minutes and seconds from 0 to 59, hours to 23 after "
+       "days"},
+      {"unknown zone",
+       {"i", "o", "--zone=Mars/Base"},
+       "--zone: unknown time zone 'Mars/Base': a zone of /usr/share/zoneinfo such as "
+       "Europe/Ljubljana, or +02:00"},
+      {"unknown camera zone",
+       {"i", "o", "--zone=UTC", "--camera-zone", "+25:00"},
+       "--camera-zone: unknown time zone '+25:00': a zone of /usr/share/zoneinfo such as "
+       "Europe/Ljubljana, or +02:00"},
+      {"a camera zone alone", {"i", "o", "--camera-zone=UTC"}, "--camera-zone: only with --zone"},
+      {"a camera without its shift",
+       {"i", "o", "--shift-camera=Canon EOS 40D"},
+       "--shift-camera: expected MODEL=+H:M:S or MODEL=-D:H:M:S"},
+      {"a sync photo without its time",
+       {"i", "o", "--sync-photo", "a.jpg=yesterday"},
+       "--sync-photo: expected FILE=YYYY:MM:DD HH:MM:SS"},
+      {"camera shifts and the window's reader",
+       {"i", "o", "--jpeg-only", "--shift-camera=X=+0:0:1"},
+       "--shift-camera: not with --jpeg-only"},
+      {"sync photos and the window's reader",
+       {"i", "o", "--sync-photo=a.jpg=2006:08:30 18:42:11", "--jpeg-only"},
+       "--sync-photo: not with --jpeg-only"},
       {"both shifts",
        {"i", "o", "--add", "1:0:0", "--subtract", "0:0:1"},
        "--subtract: only one of --add and --subtract"},

@@ -47,7 +47,7 @@ check "options from --help" "--ver" "--version"
 check "every option" "-" "$("$cli" --help | grep -Eo -- '^ +(-[a-z], )?--[a-z-]+=?' |
   sed -E 's/^ +(-[a-z], )?//' | sort | paste -sd ' ')"
 check "an option added later" "--on" "--on-clash="
-check "the first piece" "--pieces " "dash1 dash2 day hour minute month name none prefix second suffix year"
+check "the first piece" "--pieces " "dash1 dash2 day hour minute month name none prefix second subsec suffix year"
 check "pieces after the last one only" "--pieces year,m" "year,minute year,month"
 check "pieces after the last one, given with =" "--pieces=year,month,d" "year,month,dash1 year,month,dash2 year,month,day"
 check "nothing after the last piece" "--pieces suffix," ""
