@@ -1,0 +1,317 @@
+// fotarel-cli over the formats corpus: every dated file named as the corpus's own table says
+// (exiftool's reading of each file), with sub-seconds, in other zones, with camera shifts.
+#include <gtest/gtest.h>
+
+#include <ctime>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <regex>
+#include <sstream>
+
+#include "JpegBuilder.h"
+#include "RunProgram.h"
+#include "ScopedTz.h"
+#include "TempDir.h"
+
+namespace fotarel {
+namespace {
+
+using test::ScopedTz;
+
+const std::string kFormats = FOTAREL_FORMATS_DIR;
+const std::string kPieces = "year,month,day,dash1,hour,minute,second,subsec,dash2,name";
+
+// One row of expected.tsv.
+struct Row {
+  std::string file, format, dateTimeOriginal, subSeconds, offset, createDate, quickTimeUtc, model,
+      byteOrder, location, notes;
+};
+
+std::vector<Row> ReadExpected() {
+  std::ifstream in(kFormats + "/expected.tsv");
+  std::vector<Row> rows;
+  std::string line;
+  std::getline(in, line);  // the header
+  while (std::getline(in, line)) {
+    std::vector<std::string> cells;
+    std::stringstream cellsOf(line);
+    for (std::string cell; std::getline(cellsOf, cell, '\t');) cells.push_back(cell);
+    cells.resize(11);
+    rows.push_back({cells[0], cells[1], cells[2], cells[3], cells[4], cells[5], cells[6], cells[7],
+                    cells[8], cells[9], cells[10]});
+  }
+  return rows;
+}
+
+struct Fields {
+  int year, month, day, hour, minute, second;
+};
+
+// What the table says of a file's capture time: the clock's reading, its sub-seconds, and
+// where the clock stood (an offset, UTC, or nothing said).
+struct Capture {
+  Fields clock;
+  std::string subSeconds;
+  std::optional<int> offset;  // seconds east of UTC
+};
+
+std::optional<Fields> DateOf(const std::string& text) {
+  Fields f{};
+  if (std::sscanf(text.c_str(), "%4d:%2d:%2d %2d:%2d:%2d", &f.year, &f.month, &f.day, &f.hour,
+                  &f.minute, &f.second) != 6)
+    return std::nullopt;
+  return f;
+}
+
+// "+01:00", "-0600" or "Z" after a date of 19 characters.
+std::optional<int> OffsetOf(std::string text) {
+  if (text == "Z") return 0;
+  if (text.size() == 6 && text[3] == ':') text.erase(3, 1);
+  int hours = 0, minutes = 0;
+  if (text.size() != 5 || (text[0] != '+' && text[0] != '-') ||
+      std::sscanf(text.c_str() + 1, "%2d%2d", &hours, &minutes) != 2)
+    return std::nullopt;
+  const int seconds = hours * 3600 + minutes * 60;
+  return text[0] == '-' ? -seconds : seconds;
+}
+
+// Files that hold a date exiftool does not report: the file's own date counts.
+const std::map<std::string, std::string> kOwnDates = {
+    // Its note: exiftool stops at the cut JPEG, the Exif block at 160 holds the date.
+    {"Fujifilm_X-T1_header65k.raf", "2014:01:30 12:49:13"},
+    // IFD0 holds a DateTimeOriginal inside the file; exiftool gives up IFD0 at an entry
+    // before it, a text past the cut.
+    {"Leica_M10_truncated100k.dng", "2017:01:05 17:54:40"},
+};
+
+// The capture time the reader takes by the table, in its order: the Exif DateTimeOriginal of a
+// photo; of a video the QuickTime creation date, then the udta date (each with its offset),
+// then mvhd's UTC time; and a date that exiftool misses. The table's other dates (XMP, IPTC,
+// vendor tags) are not Exif: no date.
+std::optional<Capture> Expected(const Row& row) {
+  static const std::regex keys(
+      R"(Keys:CreationDate=(\d{4}:\d\d:\d\d \d\d:\d\d:\d\d)([-+]\d\d:\d\d))");
+  std::smatch m;
+  const bool video = row.quickTimeUtc != "-";
+  if (video && std::regex_search(row.notes, m, keys))
+    return Capture{*DateOf(m[1]), "", OffsetOf(m[2])};
+  if (row.dateTimeOriginal.size() > 19 && row.location.find("udta") != std::string::npos)
+    return Capture{*DateOf(row.dateTimeOriginal), "", OffsetOf(row.dateTimeOriginal.substr(19))};
+  if (row.dateTimeOriginal.size() == 19 && row.location.find("ExifIFD") != std::string::npos) {
+    return Capture{*DateOf(row.dateTimeOriginal), row.subSeconds == "-" ? "" : row.subSeconds,
+                   row.offset == "-" ? std::nullopt : OffsetOf(row.offset)};
+  }
+  if (video && row.quickTimeUtc != "1904:01:01 00:00:00")
+    return Capture{*DateOf(row.quickTimeUtc), "", 0};
+  if (kOwnDates.count(row.file)) return Capture{*DateOf(kOwnDates.at(row.file)), "", std::nullopt};
+  return std::nullopt;
+}
+
+std::int64_t AsUtc(const Fields& f) {
+  std::tm tm{};
+  tm.tm_year = f.year - 1900;
+  tm.tm_mon = f.month - 1;
+  tm.tm_mday = f.day;
+  tm.tm_hour = f.hour;
+  tm.tm_min = f.minute;
+  tm.tm_sec = f.second;
+  return ::timegm(&tm);
+}
+
+Fields FieldsOf(const std::tm& tm) {
+  return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
+}
+
+Fields UtcFields(std::int64_t t) {
+  const std::time_t moment = static_cast<std::time_t>(t);
+  std::tm tm{};
+  ::gmtime_r(&moment, &tm);
+  return FieldsOf(tm);
+}
+
+// The C library's reading of the zone database, as the oracle of the zone conversion.
+std::int64_t MomentIn(const char* zone, const Fields& f) {
+  ScopedTz tz(zone);
+  std::tm tm{};
+  tm.tm_year = f.year - 1900;
+  tm.tm_mon = f.month - 1;
+  tm.tm_mday = f.day;
+  tm.tm_hour = f.hour;
+  tm.tm_min = f.minute;
+  tm.tm_sec = f.second;
+  tm.tm_isdst = -1;
+  return std::mktime(&tm);
+}
+
+Fields LocalIn(const char* zone, std::int64_t t) {
+  ScopedTz tz(zone);
+  const std::time_t moment = static_cast<std::time_t>(t);
+  std::tm tm{};
+  ::localtime_r(&moment, &tm);
+  return FieldsOf(tm);
+}
+
+std::string NameOf(const Fields& f, const std::string& subSeconds, const std::string& file) {
+  const auto dot = file.rfind('.');
+  char stamp[64];
+  std::snprintf(stamp, sizeof stamp, "%04d%02d%02d-%02d%02d%02d", f.year, f.month, f.day, f.hour,
+                f.minute, f.second);
+  return stamp + subSeconds + "-" + file.substr(0, dot) + file.substr(dot);
+}
+
+// How a run is set: the options, and how the oracle moves a file's time for them.
+struct Setting {
+  std::string name;
+  std::vector<std::string> options;
+  const char* machineZone;  // TZ of the run
+  const char* namesZone;    // nullptr: no --zone
+  const char* cameraZone;   // where a photo without an offset was taken
+  std::int64_t (*shift)(const Row&);
+  std::vector<std::string> opening = {};  // the log's lines before the files'
+};
+
+std::int64_t NoShift(const Row&) {
+  return 0;
+}
+
+Fields Oracle(const Setting& s, const Capture& c, const Row& row) {
+  const std::int64_t clock = AsUtc(c.clock) + s.shift(row);  // the clock, put right
+  if (!s.namesZone) return UtcFields(clock);
+  const std::int64_t moment =
+      c.offset ? clock - *c.offset : MomentIn(s.cameraZone, UtcFields(clock));
+  return LocalIn(s.namesZone, moment);
+}
+
+std::vector<std::string> Lines(const std::string& out) {
+  std::vector<std::string> lines;
+  std::stringstream in(out);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+std::map<std::string, std::string> LinesByFile(const std::string& out) {
+  std::map<std::string, std::string> lines;
+  std::stringstream in(out);
+  for (std::string line; std::getline(in, line);) {
+    const auto arrow = line.find("-->");
+    if (arrow != std::string::npos) lines[line.substr(0, arrow)] = line.substr(arrow + 3);
+  }
+  return lines;
+}
+
+TEST(FormatsCorpus, EveryDatedFileNamedAsTheTableSays) {
+  const std::vector<Row> rows = ReadExpected();
+  ASSERT_EQ(rows.size(), 70u);
+  const Setting settings[] = {
+      {"as stored, with sub-seconds", {}, "Europe/Ljubljana", nullptr, nullptr, NoShift},
+      {"in New York, the cameras in Ljubljana",
+       {"--zone", "America/New_York", "--camera-zone", "Europe/Ljubljana"},
+       "Asia/Tokyo",
+       "America/New_York",
+       "Europe/Ljubljana",
+       NoShift},
+      {"in a fixed zone, the cameras in the machine's zone",
+       {"--zone", "+05:30"},
+       "America/New_York",
+       "Asia/Kolkata",
+       "America/New_York",
+       NoShift},
+      {"one camera an hour on, the others ten seconds",
+       {"--shift-camera", "iPhone XR=+1:00:00", "--add", "0:0:10"},
+       "UTC",
+       nullptr,
+       nullptr,
+       [](const Row& row) -> std::int64_t { return row.model == "iPhone XR" ? 3600 : 10; },
+       {"iPhone XR: +0:01:00:00", "Other photos: +0:00:00:10"}},
+      {"a day and a second back, in UTC",
+       {"--subtract", "1:0:0:1", "--zone", "UTC"},
+       "Europe/Ljubljana",
+       "UTC",
+       "Europe/Ljubljana",
+       [](const Row&) -> std::int64_t { return -86401; }},
+  };
+  for (const Setting& s : settings) {
+    SCOPED_TRACE(s.name);
+    test::TempDir out, scratch;
+    std::vector<std::string> args{kFormats, out.path(), "--dry-run", "--pieces", kPieces};
+    args.insert(args.end(), s.options.begin(), s.options.end());
+    test::ProgramResult r;
+    {
+      ScopedTz tz(s.machineZone);
+      r = test::RunProgram(FOTAREL_CLI, args, scratch.path());
+    }
+    EXPECT_EQ(r.status, 0) << r.err;
+    const auto lines = LinesByFile(r.out);
+    int dated = 0;
+    for (const Row& row : rows) {
+      SCOPED_TRACE(row.file);
+      ASSERT_TRUE(lines.count(row.file)) << "not listed";
+      const auto capture = Expected(row);
+      if (!capture) {
+        EXPECT_EQ(lines.at(row.file), " No EXIF found");
+        continue;
+      }
+      ++dated;
+      EXPECT_EQ(lines.at(row.file),
+                NameOf(Oracle(s, *capture, row), capture->subSeconds, row.file));
+    }
+    EXPECT_EQ(dated, 55);
+    const std::vector<std::string> all = Lines(r.out);
+    ASSERT_GE(all.size(), s.opening.size());
+    EXPECT_EQ(std::vector<std::string>(all.begin(), all.begin() + s.opening.size()), s.opening);
+    EXPECT_EQ(lines.size(), rows.size());
+  }
+}
+
+// A shot saved twice, as RAW and JPEG or as a live photo's still and movie, gets one stem.
+TEST(FormatsCorpus, OneShotOneStem) {
+  test::TempDir dir, scratch;
+  const std::string in = dir.Mkdir("in"), out = dir.Mkdir("out");
+  auto link = [&](const std::string& corpusFile, const std::string& name) {
+    ASSERT_EQ(::symlink((kFormats + "/" + corpusFile).c_str(), (in + "/" + name).c_str()), 0);
+  };
+  link("Canon_EOS-1DsMkIII_truncated.cr2", "IMG_0001.CR2");
+  dir.Write("in/IMG_0001.JPG",
+            test::CameraJpeg("2007:10:18 13:44:32", "Canon EOS-1Ds Mark III", "00"));
+  link("Apple_iPhoneXR_IMG_3589_live.heic", "IMG_3589.HEIC");
+  link("Apple_iPhoneXR_IMG_3589_live.mov", "IMG_3589.MOV");
+  struct Case {
+    std::string name;
+    std::vector<std::string> options;
+    std::map<std::string, std::string> stems;
+  } cases[] = {
+      {"the default pieces",
+       {},
+       {{"IMG_0001.CR2", "20071018-IMG_0001"},
+        {"IMG_0001.JPG", "20071018-IMG_0001"},
+        {"IMG_3589.HEIC", "20200417-IMG_3589"},
+        {"IMG_3589.MOV", "20200417-IMG_3589"}}},
+      {"to the minute, in UTC",
+       {"--pieces", "year,month,day,dash1,hour,minute,dash2,name", "--zone", "UTC", "--camera-zone",
+        "Europe/Berlin"},
+       {{"IMG_0001.CR2", "20071018-1144-IMG_0001"},
+        {"IMG_0001.JPG", "20071018-1144-IMG_0001"},
+        {"IMG_3589.HEIC", "20200417-1603-IMG_3589"},
+        {"IMG_3589.MOV", "20200417-1603-IMG_3589"}}},
+      {"RAW and JPEG to the sub-second",
+       {"--pieces", kPieces},
+       {{"IMG_0001.CR2", "20071018-13443200-IMG_0001"},
+        {"IMG_0001.JPG", "20071018-13443200-IMG_0001"}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> args{in, out, "--dry-run"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    const test::ProgramResult r = test::RunProgram(FOTAREL_CLI, args, scratch.path());
+    EXPECT_EQ(r.status, 0) << r.err;
+    const auto lines = LinesByFile(r.out);
+    for (const auto& [file, stem] : c.stems) {
+      const std::string& name = lines.at(file);
+      EXPECT_EQ(name.substr(0, name.rfind('.')), stem) << file;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace fotarel
