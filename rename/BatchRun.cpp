@@ -172,9 +172,20 @@ class Run {
     return p;
   }
 
+  // The moment of the name. A name in another zone's time is turned back into the machine's
+  // local time, in which the time stamps are set.
+  platform::LocalTime CopyTime(const TPhotoTime& t) const {
+    if (options_.zones) {
+      if (const auto moment = options_.zones->names.MomentOf(t)) {
+        if (const auto local = platform::ToLocalTime(*moment)) return *local;
+      }
+    }
+    return AsLocalTime(t);
+  }
+
   void SetFileTime(const std::string& name, const TPhotoTime& t, std::string& line) {
     const int error =
-        platform::SetLastWriteLocal(platform::JoinPath(folder_.Path(), name), AsLocalTime(t));
+        platform::SetLastWriteLocal(platform::JoinPath(folder_.Path(), name), CopyTime(t));
     if (error == 0) return;
     ++summary.timeNotSet;
     line += " (last-write time not set: " +

@@ -123,6 +123,23 @@ TEST_F(BatchCapture, NamesInAnotherZone) {
              "video.mov-->20231021-112001-video.mov", "Finished."}));
 }
 
+// With --set-file-time a copy named in another zone's time still gets the moment of its name.
+TEST_F(BatchCapture, TheCopysTimeIsTheMomentOfItsName) {
+  Photo("offset.jpg", "2021:07:01 13:00:00", "X", "", "+05:30");  // 07:30 UTC
+  RunOptions options;
+  options.reader = PhotoReader::AllFormats;
+  options.name = ToTheSecond();
+  options.setFileTime = true;
+  options.zones = ZoneOptions{Named("America/New_York"), Named("UTC")};
+  test::ScopedTz tz("Asia/Tokyo");
+  test::RecordingLog log;
+  test::RecordingProgress progress;
+  RunBatch(in_, {"offset.jpg"}, out_, options, log, progress);
+  EXPECT_EQ(log.lines, (Lines{"offset.jpg-->20210701-033000-offset.jpg", "Finished."}));
+  EXPECT_EQ(test::LastWriteSeconds(out_ + "/20210701-033000-offset.jpg"),
+            CalendarSeconds({2021, 7, 1, 7, 30, 0}));
+}
+
 TEST_F(BatchCapture, SubSecondsOfTheReaderOfEveryFormat) {
   Photo("b.jpg", "2020:04:17 10:03:42", "iPhone XR", "262", "-06:00");
   Photo("a.jpg", "2020:04:17 10:03:42", "iPhone XR", "042", "-06:00");
