@@ -1,0 +1,353 @@
+// Drives the real fotarel program in a real X server from inside it. Qt loads this file as a
+// generic plugin (QT_QPA_GENERIC_PLUGINS=fotarel-e2e), so the program runs unchanged with its
+// own seams: Qt's folder dialog, Qt's message boxes and the desktop's open (xdg-open). Each
+// step waits until the window it needs is mapped by the X server, checks what the user would
+// see (the title the X server holds included), then acts with Qt Test's mouse and keys on
+// the controls found by their names. Any broken expectation ends the program at once with
+// "FAIL: ..." in the report; a finished script writes "PASS" as the program quits.
+//
+// The environment gives FOTAREL_E2E_PASS ("first": pick, confirm, rename, Help, About, Exit;
+// "again": the folders came back, Exit), FOTAREL_E2E_INPUT and FOTAREL_E2E_OUTPUT (folders
+// without a final "/"), FOTAREL_E2E_OPENED (what the stand-in xdg-open records) and
+// FOTAREL_E2E_REPORT.
+#include <xcb/xcb.h>
+
+#include <QtGui/qguiapplication_platform.h>
+#include <QAbstractButton>
+#include <QAbstractItemModel>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileDialog>
+#include <QGenericPlugin>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QTimer>
+#include <QWindow>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <vector>
+
+namespace {
+
+constexpr int kStepMilliseconds = 30000;
+
+QString Env(const char* name) {
+  return QString::fromLocal8Bit(qgetenv(name));
+}
+
+class Driver : public QObject {
+ public:
+  Driver() {
+    report_.setFileName(Env("FOTAREL_E2E_REPORT"));
+    report_.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text);
+    input_ = Env("FOTAREL_E2E_INPUT");
+    output_ = Env("FOTAREL_E2E_OUTPUT");
+    if (Env("FOTAREL_E2E_PASS") == "again")
+      Again();
+    else
+      First();
+    connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
+      if (next_ < steps_.size()) Fail("the program quit before: " + steps_[next_].what);
+      Write("PASS");
+    });
+    connect(&poll_, &QTimer::timeout, this, &Driver::Poll);
+    poll_.start(50);
+    clock_.start();
+  }
+
+ private:
+  struct Step {
+    QString what;                 // what the step waits for
+    std::function<bool()> ready;  // checked every 50 ms
+    std::function<void()> act;    // run once, from the event loop: it may open a modal box
+  };
+
+  void First() {
+    Activate();
+    Wait(
+        "the first activation", [this] { return Text("Label7") != "Label7"; },
+        [this] {
+          const QString home = Env("HOME") + "/";
+          Expect(Text("Label7") == home && Text("Label8") == home,
+                 "without saved folders: " + Text("Label7") + ", " + Text("Label8"));
+          Click(Control<QPushButton>("Button1"));
+        });
+    PickFolder("Please select the input folder", input_);
+    Wait(
+        "the Confirm box", [this] { return Shown(Modal<QMessageBox>()); },
+        [this] {
+          auto* box = Modal<QMessageBox>();
+          Expect(XTitle(box) == "Confirm", "Confirm box title: " + XTitle(box));
+          Expect(box->text() ==
+                     "There are no JPEG images in the selected folder. Do you want to "
+                     "change to all files?",
+                 "Confirm box text: " + box->text());
+          Expect(box->icon() == QMessageBox::Question, "Confirm box icon");
+          Expect(ButtonTexts(box) == QStringList({"&Yes", "&No"}),
+                 "Confirm box buttons: " + ButtonTexts(box).join(", "));
+          Expect(box->escapeButton() && box->escapeButton()->text() == "&No", "Escape is No");
+          QTest::keyClick(box, Qt::Key_Return);  // the default button
+        });
+    Wait(
+        "the input folder listed with all files",
+        [this] { return !Modal<QWidget>() && Text("Label7") == input_ + "/"; },
+        [this] {
+          Expect(Item("RadioGroup2", "all files")->isChecked(), "all files not selected");
+          const int listed = Control<QListView>("FileListBox1")->model()->rowCount();
+          Expect(listed == Env("FOTAREL_E2E_LISTED").toInt(),
+                 QString("%1 files listed").arg(listed));
+          Click(Control<QPushButton>("Button2"));
+        });
+    PickFolder("Please select the output folder", output_);
+    Wait(
+        "the output folder chosen",
+        [this] { return !Modal<QWidget>() && Text("Label8") == output_ + "/"; },
+        [this] { Click(Control<QPushButton>("Button3")); });
+    Wait(
+        "Finished.", [this] { return LogLines().value(LogLines().size() - 1) == "Finished."; },
+        [this] {
+          Expect(Control<QProgressBar>("ProgressBar1")->isHidden(), "progress bar still shown");
+          for (const QString& line : LogLines()) Write("log: " + line);
+          Click(Control<QAbstractButton>("SpeedButton1"));
+        });
+    Wait(
+        "the input folder opened", [this] { return Opened() == 1; }, [this] { OpenMenu("Help"); });
+    ChooseFromMenu("Help", "Fotarel on the web");
+    Wait(
+        "the web page opened", [this] { return Opened() == 2; }, [this] { OpenMenu("Help"); });
+    ChooseFromMenu("Help", "About...");
+    Wait(
+        "the About window", [this] { return Shown(Modal<QDialog>()); },
+        [this] {
+          auto* about = Modal<QDialog>();
+          Expect(about->inherits("fotarel::TAboutForm"), "not the About window");
+          Expect(XTitle(about) == "About...", "About window title: " + XTitle(about));
+          Expect(HasLabel(about, "Fotarel 3.0"), "no label Fotarel 3.0");
+          for (auto* button : about->findChildren<QPushButton*>())
+            if (button->text() == "OK") return Click(button);
+          Fail("the About window has no OK button");
+        });
+    Wait(
+        "the About window closed", [this] { return !Modal<QWidget>(); },
+        [this] { OpenMenu("File"); });
+    ChooseFromMenu("File", "Exit");
+  }
+
+  // A second start: the first activation has loaded both folders.
+  void Again() {
+    Activate();
+    Wait(
+        "the first activation", [this] { return Text("Label7") != "Label7"; },
+        [this] {
+          Expect(Text("Label7") == input_ + "/", "input folder: " + Text("Label7"));
+          Expect(Text("Label8") == output_ + "/", "output folder: " + Text("Label8"));
+          Expect(Control<QLineEdit>("Edit1")->text() == input_ + "/", "Edit1");
+          Expect(Control<QLineEdit>("Edit2")->text() == output_ + "/", "Edit2");
+          OpenMenu("File");
+        });
+    ChooseFromMenu("File", "Exit");
+  }
+
+  // Xvfb runs no window manager, so the driver does what one does when a new window is
+  // mapped: it gives the window the input focus (Qt then calls XSetInputFocus), and the
+  // program sees its activation through the X server.
+  void Activate() {
+    Wait(
+        "the main window", [this] { return Shown(Main()); },
+        [this] {
+          Expect(XTitle(Main()) == "Fotarel", "main window title: " + XTitle(Main()));
+          Main()->activateWindow();
+        });
+    Wait(
+        "the main window active", [this] { return Main()->isActiveWindow(); }, [] {});
+  }
+
+  void PickFolder(const QString& prompt, const QString& folder) {
+    Wait(
+        prompt, [this] { return Shown(Modal<QFileDialog>()); },
+        [=, this] {
+          auto* dialog = Modal<QFileDialog>();
+          Expect(XTitle(dialog) == prompt, "folder picker title: " + XTitle(dialog));
+          auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+          Expect(name, "the folder picker has no name field");
+          QTest::keyClicks(name, folder);
+          QTest::keyClick(name, Qt::Key_Return);
+        });
+  }
+
+  void ChooseFromMenu(const QString& menu, const QString& item) {
+    Wait(
+        "the " + menu + " menu", [=, this] { return Shown(Menu(menu)); },
+        [=, this] {
+          QMenu* open = Menu(menu);
+          for (QAction* action : open->actions()) {
+            if (action->text() != item) continue;
+            QTest::mouseClick(open, Qt::LeftButton, {}, open->actionGeometry(action).center());
+            return;
+          }
+          Fail("no " + item + " in the " + menu + " menu");
+        });
+  }
+
+  void OpenMenu(const QString& title) {
+    auto* bar = Control<QMenuBar>("MainMenu1");
+    for (QAction* action : bar->actions()) {
+      if (action->text() != title) continue;
+      QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(action).center());
+      return;
+    }
+    Fail("no menu " + title);
+  }
+
+  void Wait(const QString& what, std::function<bool()> ready, std::function<void()> act) {
+    steps_.push_back({what, std::move(ready), std::move(act)});
+  }
+
+  void Poll() {
+    if (next_ >= steps_.size()) return;
+    const Step& step = steps_[next_];
+    if (!step.ready()) {
+      if (clock_.elapsed() > kStepMilliseconds) Fail("waited in vain for " + step.what);
+      return;
+    }
+    ++next_;
+    clock_.restart();
+    Write("step: " + step.what);
+    QTimer::singleShot(0, this, step.act);
+  }
+
+  QWidget* Main() const {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->inherits("fotarel::TForm1")) return w;
+    return nullptr;
+  }
+
+  template <class Widget>
+  Widget* Modal() const {
+    return qobject_cast<Widget*>(QApplication::activeModalWidget());
+  }
+
+  template <class Widget>
+  Widget* Control(const char* name) {
+    Widget* w = Main() ? Main()->findChild<Widget*>(name) : nullptr;
+    if (!w) Fail(QString("no control ") + name);
+    return w;
+  }
+
+  QString Text(const char* label) { return Control<QLabel>(label)->text(); }
+
+  QRadioButton* Item(const char* group, const QString& caption) {
+    for (auto* item : Control<QWidget>(group)->findChildren<QRadioButton*>())
+      if (item->text() == caption) return item;
+    Fail(QString(group) + " has no item " + caption);
+    return nullptr;
+  }
+
+  QMenu* Menu(const QString& title) const {
+    for (auto* menu : Main()->findChildren<QMenu*>())
+      if (menu->title() == title) return menu;
+    return nullptr;
+  }
+
+  QStringList LogLines() { return Control<QPlainTextEdit>("Memo1")->toPlainText().split('\n'); }
+
+  // Lines the stand-in xdg-open recorded so far.
+  int Opened() const {
+    QFile file(Env("FOTAREL_E2E_OPENED"));
+    if (!file.open(QIODevice::ReadOnly)) return 0;
+    return static_cast<int>(file.readAll().count('\n'));
+  }
+
+  static bool HasLabel(QWidget* window, const QString& text) {
+    for (auto* label : window->findChildren<QLabel*>())
+      if (label->text() == text) return true;
+    return false;
+  }
+
+  static QStringList ButtonTexts(QMessageBox* box) {
+    QStringList texts;
+    for (QAbstractButton* button : box->buttons()) texts << button->text();
+    return texts;
+  }
+
+  // Visible and mapped: the X server shows it.
+  static bool Shown(QWidget* w) {
+    return w && w->isVisible() && w->windowHandle() && w->windowHandle()->isExposed();
+  }
+
+  // The title as the X server holds it, which the window manager shows: Qt may add to the
+  // title set on the widget.
+  static QString XTitle(QWidget* w) {
+    auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11 || !w || !w->windowHandle()) return "(no X window)";
+    xcb_connection_t* c = x11->connection();
+    const auto atom = [c](const char* name) {
+      xcb_intern_atom_reply_t* r =
+          xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, std::strlen(name), name), nullptr);
+      xcb_atom_t a = XCB_ATOM_NONE;
+      if (r) a = r->atom;
+      std::free(r);
+      return a;
+    };
+    const auto window = static_cast<xcb_window_t>(w->windowHandle()->winId());
+    xcb_get_property_reply_t* r = xcb_get_property_reply(
+        c, xcb_get_property(c, 0, window, atom("_NET_WM_NAME"), atom("UTF8_STRING"), 0, 1024),
+        nullptr);
+    QString title = r ? QString::fromUtf8(static_cast<const char*>(xcb_get_property_value(r)),
+                                          xcb_get_property_value_length(r))
+                      : QString("(no title)");
+    std::free(r);
+    return title;
+  }
+
+  void Click(QAbstractButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
+
+  void Expect(bool condition, const QString& what) {
+    if (!condition) Fail(what);
+  }
+
+  [[noreturn]] void Fail(const QString& what) {
+    Write("FAIL: " + what);
+    std::fprintf(stderr, "e2e driver: FAIL: %s\n", qPrintable(what));
+    std::_Exit(3);
+  }
+
+  void Write(const QString& line) {
+    report_.write((line + "\n").toUtf8());
+    report_.flush();
+  }
+
+  QFile report_;
+  QString input_, output_;
+  std::vector<Step> steps_;
+  std::size_t next_ = 0;
+  QTimer poll_;
+  QElapsedTimer clock_;
+};
+
+class DriverPlugin : public QGenericPlugin {
+  Q_OBJECT
+  Q_PLUGIN_METADATA(IID QGenericPluginFactoryInterface_iid FILE "driver.json")
+
+ public:
+  QObject* create(const QString& key, const QString&) override {
+    return key == "fotarel-e2e" ? new Driver : nullptr;
+  }
+};
+
+}  // namespace
+
+#include "driver.moc"
