@@ -15,8 +15,9 @@
 
 namespace {
 
-// An Exif segment's length field counts at most 65535 bytes, so no text can be longer.
-constexpr std::size_t kLongestText = 65535;
+// No text is longer than its Exif segment, whose length field gives at most 64 KiB; nor is
+// one that begins outside any segment, in a damaged file.
+constexpr std::size_t kLongestText = 64 * 1024;
 
 struct Fields {
   std::vector<std::string> texts;
