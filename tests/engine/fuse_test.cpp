@@ -8,6 +8,7 @@
 #include <sys/inotify.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/vfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -348,6 +349,69 @@ TEST_P(FuseVolume, TheProgramCopiesOntoItAndFindsTheCopiesOnTheSecondRun) {
             "b.jpeg-->20060831-b.jpeg (not copied: a file of that name already exists)\n"
             "IMG_0001.JPG-->20060830-IMG_0001.JPG (already there, identical)\nFinished.\n");
   EXPECT_EQ(test::ReadFile(mount_ + "/20060831-b.jpeg"), "another photo");
+}
+
+// Faults on the volume itself. Here a copy takes its target name first (the last way), so
+// a copy that fails when the volume fills must remove what it wrote; a run killed in the
+// middle of a photo may leave that one photo partial under its name, and the next run must
+// refuse it (status 1) rather than count it as copied.
+TEST_P(FuseVolume, AFullVolumeRefusesWhatDoesNotFitAndKeepsNoPartialCopy) {
+  struct statvfs fs;
+  ASSERT_EQ(::statvfs(mount_.c_str(), &fs), 0);
+  const std::size_t free = static_cast<std::size_t>(fs.f_bavail) * fs.f_frsize;
+  test::WriteFile(mount_ + "/filler", std::string(free - (1 << 20), 'f'));
+  const std::string in = dir_.Mkdir("in");
+  const std::string photo = test::CameraJpeg("2006:08:30 18:42:11") + PatternBytes(300000);
+  for (int i = 0; i < 6; ++i) dir_.Write("in/IMG_" + std::to_string(10 + i) + ".JPG", photo);
+
+  // fusefat answers a write on a full volume with EPERM (cp says the same); exfat-fuse
+  // with ENOSPC. Either way the user gets the volume's own reason.
+  const std::string full =
+      GetParam().name == "FAT" ? "Operation not permitted" : "No space left on device";
+  const Ran run = RunProgram({FOTAREL_CLI, in, mount_}, scratch_);
+  EXPECT_EQ(run.status, 1) << run.err;
+  int copied = 0;
+  for (int i = 0; i < 6; ++i) {
+    const std::string name = "IMG_" + std::to_string(10 + i) + ".JPG";
+    const std::string line = name + "-->20060830-" + name;
+    const bool there = test::Exists(mount_ + "/20060830-" + name);
+    if (there) {
+      ++copied;
+      EXPECT_TRUE(test::ReadFile(mount_ + "/20060830-" + name) == photo) << "a partial copy";
+    }
+    EXPECT_NE(run.out.find(there ? line + "\n" : line + " (not copied: " + full + ")\n"),
+              std::string::npos)
+        << run.out;
+  }
+  EXPECT_GT(copied, 0);
+  EXPECT_LT(copied, 6);
+  for (int i = 0; i < 6; ++i)
+    EXPECT_TRUE(test::ReadFile(in + "/IMG_" + std::to_string(10 + i) + ".JPG") == photo);
+}
+
+TEST_P(FuseVolume, AKilledRunLeavesOnlyThePhotoInHandAndTheNextRunRefusesIt) {
+  const std::string in = dir_.Mkdir("in");
+  const std::string bytes = test::CameraJpeg("2006:08:30 18:42:11") + PatternBytes(40 << 20);
+  dir_.Write("in/BIG.JPG", bytes);
+  const std::string target = mount_ + "/20060830-BIG.JPG";
+  const pid_t pid = Start({FOTAREL_CLI, in, mount_}, scratch_ / "out", scratch_ / "err");
+  ASSERT_GT(pid, 0);
+  struct stat st {};
+  for (int i = 0; i < 5000 && !(::stat(target.c_str(), &st) == 0 && st.st_size > 0); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  ::kill(pid, SIGKILL);
+  Wait(pid);
+  ASSERT_EQ(::stat(target.c_str(), &st), 0) << "the copy never began";
+  EXPECT_LT(static_cast<std::size_t>(st.st_size), bytes.size()) << "killed too late";
+  EXPECT_EQ(test::ListNames(mount_), "20060830-BIG.JPG");  // the photo in hand, nothing else
+  EXPECT_TRUE(test::ReadFile(in + "/BIG.JPG") == bytes);
+
+  const Ran again = RunProgram({FOTAREL_CLI, in, mount_}, scratch_);
+  EXPECT_EQ(again.status, 1);
+  EXPECT_EQ(again.out,
+            "BIG.JPG-->20060830-BIG.JPG (not copied: a file of that name already exists)\n"
+            "Finished.\n");
+  EXPECT_EQ(test::ListNames(mount_), "20060830-BIG.JPG");
 }
 
 INSTANTIATE_TEST_SUITE_P(Fuse, FuseVolume, ::testing::ValuesIn(kVolumes),
