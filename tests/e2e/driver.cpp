@@ -42,7 +42,7 @@
 
 namespace {
 
-constexpr int kStepMilliseconds = 30000;
+constexpr int kStepMilliseconds = 15000;
 
 QString Env(const char* name) {
   return QString::fromLocal8Bit(qgetenv(name));
