@@ -303,7 +303,7 @@ TEST(RunFaults, KilledRunLeavesWholeCopiesAndTheNextRunEndsTheJob) {
   const KillCase cases[] = {
       {"in the middle of many photos", 1000, 32 * 1024,
        [](Cli& cli, const std::string&) { return Lines(cli.Out()).size() >= 100; }, 0},
-      {"in the middle of one large photo", 1, std::size_t{400} << 20,
+      {"in the middle of one large photo", 1, std::size_t{300} << 20,
        [](Cli& cli, const std::string& out) { return CopyingInto(cli.pid, out); }, 20},
   };
   for (const KillCase& c : cases) {
@@ -489,7 +489,7 @@ TEST(RunFaults, TargetThatAppearsDuringItsCopyIsNeverReplaced) {
     TempDir dir;
     const std::string out = dir.Mkdir("out");
     Card card(dir, "card");
-    const std::string source = card.Add("BIG.JPG", std::size_t{300} << 20);
+    const std::string source = card.Add("BIG.JPG", std::size_t{128} << 20);
     card.Seal();
     const std::string target = out + "/" + kDatePiece + "BIG.JPG";
 
