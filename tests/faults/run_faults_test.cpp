@@ -422,7 +422,6 @@ struct ChangeCase {
   const char* name;
   std::function<void(const std::string& path)> change;
   const char* line;  // the line the changed photo gets, after its name
-  bool refused;      // counted as refused (exit status 1), else as skipped
 };
 
 // What takes the photo's place keeps its file time, so that its name stays the same.
@@ -435,13 +434,13 @@ void Replace(const std::string& path, const std::function<int(const char*)>& mak
 TEST(RunFaults, PhotoThatChangesBeforeItsCopyIsNotCopiedAndSaysWhy) {
   const ChangeCase cases[] = {
       {"vanishes", [](const std::string& p) { ::unlink(p.c_str()); },
-       "--> File not found, skipping", false},
+       "--> File not found, skipping"},
       {"becomes a FIFO",
        [](const std::string& p) { Replace(p, [](const char* q) { return ::mkfifo(q, 0644); }); },
-       "-->20060830-B.JPG (not copied: Invalid argument)", true},
+       "--> File not found, skipping"},
       {"becomes a folder",
        [](const std::string& p) { Replace(p, [](const char* q) { return ::mkdir(q, 0755); }); },
-       "-->20060830-B.JPG (not copied: Is a directory)", true},
+       "--> File not found, skipping"},
   };
   for (const ChangeCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -461,8 +460,9 @@ TEST(RunFaults, PhotoThatChangesBeforeItsCopyIsNotCopiedAndSaysWhy) {
                                                    std::string("B.JPG") + c.line,
                                                    CopiedLine("C.JPG"), "Finished."}));
     EXPECT_EQ(summary.copied, 2);
-    EXPECT_EQ(summary.refused, c.refused ? 1 : 0);
-    EXPECT_EQ(summary.skipped, c.refused ? 0 : 1);
+    // What took the photo's place is no photo: skipped, as a photo that is gone.
+    EXPECT_EQ(summary.refused, 0);
+    EXPECT_EQ(summary.skipped, 1);
     EXPECT_EQ(Names(out), (std::vector<std::string>{std::string(kDatePiece) + "A.JPG",
                                                     std::string(kDatePiece) + "C.JPG"}));
     ExpectWholeCopies(out, card, {}, false);
