@@ -115,9 +115,15 @@ class Driver : public QObject {
     Wait(
         "the output folder chosen",
         [this] { return !Modal<QWidget>() && Text("Label8") == output_ + "/"; },
-        [this] { Click(Control<QPushButton>("Button3")); });
+        [this] {
+          // The click returns once the run's handler has, and the window takes input again:
+          // during the run it drops every click, and the log shows "Finished." before then.
+          Click(Control<QPushButton>("Button3"));
+          runEnded_ = true;
+        });
     Wait(
-        "Finished.", [this] { return LogLines().value(LogLines().size() - 1) == "Finished."; },
+        "Finished.",
+        [this] { return runEnded_ && LogLines().value(LogLines().size() - 1) == "Finished."; },
         [this] {
           Expect(Control<QProgressBar>("ProgressBar1")->isHidden(), "progress bar still shown");
           for (const QString& line : LogLines()) Write("log: " + line);
@@ -336,6 +342,7 @@ class Driver : public QObject {
   std::size_t next_ = 0;
   QTimer poll_;
   QElapsedTimer clock_;
+  bool runEnded_ = false;
 };
 
 class DriverPlugin : public QGenericPlugin {
