@@ -469,6 +469,35 @@ TEST(RunFaults, PhotoThatChangesBeforeItsCopyIsNotCopiedAndSaysWhy) {
   }
 }
 
+// The change can also come after the run's last look at the photo, just before the copy
+// opens it: then the copy itself refuses what is no longer a file, at once, and makes nothing.
+TEST(RunFaults, CopyRefusesASourceThatIsNoLongerAFile) {
+  struct Case {
+    const char* name;
+    std::function<int(const char*)> make;
+    platform::CopyOutcome expected;
+  } cases[] = {
+      {"a FIFO, which no one writes",
+       [](const char* p) { return ::mkfifo(p, 0644); },
+       {platform::CopyResult::SystemError, EINVAL}},
+      {"a folder",
+       [](const char* p) { return ::mkdir(p, 0755); },
+       {platform::CopyResult::SystemError, EISDIR}},
+      {"nothing", [](const char*) { return 0; }, {platform::CopyResult::SystemError, ENOENT}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const std::string out = dir.Mkdir("out"), source = dir / "B.JPG";
+    ASSERT_EQ(c.make(source.c_str()), 0);
+    const platform::CopyOutcome outcome =
+        platform::CopyNoReplace(source, out + "/" + kDatePiece + "B.JPG");
+    EXPECT_EQ(outcome.result, c.expected.result);
+    EXPECT_EQ(outcome.error, c.expected.error) << platform::ErrorText(outcome.error);
+    EXPECT_EQ(Names(out), std::vector<std::string>{});
+  }
+}
+
 // ---- a target that appears during its own copy --------------------------------------------
 
 struct RaceCase {
