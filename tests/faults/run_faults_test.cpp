@@ -213,6 +213,10 @@ Cli StartCli(const std::vector<std::string>& args, const std::string& logs,
 std::string CopiedLine(const std::string& photo) {
   return photo + "-->" + kDatePiece + photo;
 }
+// A later run finds the earlier copy, byte for byte: nothing is written.
+std::string AlreadyLine(const std::string& photo) {
+  return CopiedLine(photo) + " (already there, identical)";
+}
 std::string RefusedLine(const std::string& photo, const std::string& why) {
   return CopiedLine(photo) + " (not copied: " + why + ")";
 }
@@ -262,12 +266,11 @@ TEST(RunFaults, FullDiskRefusesWhatDoesNotFitAndLeavesNoPartialCopy) {
       for (std::size_t i = 0; i < card.names().size(); ++i) {
         const std::string& photo = card.names()[i];
         const bool copied = std::find(copies.begin(), copies.end(), photo) != copies.end();
-        if (run == 0 && copied) {
-          EXPECT_EQ(lines[i], CopiedLine(photo));
-        } else {
-          EXPECT_EQ(lines[i],
-                    RefusedLine(photo, copied ? "a file of that name already exists" : c.error));
+        if (!copied) {
+          EXPECT_EQ(lines[i], RefusedLine(photo, c.error));
           ++refused;
+        } else {
+          EXPECT_EQ(lines[i], run == 0 ? CopiedLine(photo) : AlreadyLine(photo));
         }
       }
       EXPECT_GT(refused, 0);
@@ -338,9 +341,10 @@ TEST(RunFaults, KilledRunLeavesWholeCopiesAndTheNextRunEndsTheJob) {
     }
     EXPECT_LT(copies.size(), card.names().size()) << "killed too late";
 
-    // The next run copies the rest, refuses what is there and removes the dead temporaries.
+    // The next run copies the rest, finds the whole copies there and removes the dead
+    // temporaries: all is done.
     Cli again = StartCli({card.folder(), out}, logs);
-    EXPECT_EQ(again.Wait(), copies.empty() ? 0 : 1) << again.Err();
+    EXPECT_EQ(again.Wait(), 0) << again.Err();
     const auto all = ExpectWholeCopies(out, card, theirs, false);
     EXPECT_EQ(all.size(), card.names().size());
     const auto lines = Lines(again.Out());
@@ -349,8 +353,7 @@ TEST(RunFaults, KilledRunLeavesWholeCopiesAndTheNextRunEndsTheJob) {
     for (std::size_t i = 0; i < card.names().size(); ++i) {
       const std::string& photo = card.names()[i];
       const bool before = std::find(copies.begin(), copies.end(), photo) != copies.end();
-      EXPECT_EQ(lines[i], before ? RefusedLine(photo, "a file of that name already exists")
-                                 : CopiedLine(photo));
+      EXPECT_EQ(lines[i], before ? AlreadyLine(photo) : CopiedLine(photo));
     }
     card.ExpectUnchanged();
   }
@@ -391,9 +394,12 @@ TEST(RunFaults, TwoRunsIntoOneFolderCopyEachPhotoOnceAndReplaceNothing) {
     if (theirs.contains(kDatePiece + photo)) {
       EXPECT_EQ(a[i], RefusedLine(photo, exists));
       EXPECT_EQ(b[i], RefusedLine(photo, exists));
-    } else {  // exactly one of the two copied it
-      EXPECT_TRUE((a[i] == CopiedLine(photo) && b[i] == RefusedLine(photo, exists)) ||
-                  (b[i] == CopiedLine(photo) && a[i] == RefusedLine(photo, exists)))
+    } else {  // exactly one of the two copied it; the other found it there or being made
+      const auto second = [&](const std::string& line) {
+        return line == AlreadyLine(photo) || line == RefusedLine(photo, exists);
+      };
+      EXPECT_TRUE((a[i] == CopiedLine(photo) && second(b[i])) ||
+                  (b[i] == CopiedLine(photo) && second(a[i])))
           << a[i] << " / " << b[i];
     }
   }
