@@ -77,6 +77,10 @@ void TExif::ReadFromFile(const std::string& path) {
                           file.error());
     }
   }
+  ReadFromFile(file, path);
+}
+
+void TExif::ReadFromFile(platform::ReadOnlyFile& file, const std::string& path) {
   Clear();
   // Every byte of the file goes through the bounded reader, which checks each range against
   // the file's size without wrapping; its failures carry no path, which is added here.

@@ -9,6 +9,7 @@ namespace fotarel {
 
 namespace platform {
 class BoundedReader;
+class ReadOnlyFile;
 struct TextRoom;
 }  // namespace platform
 
@@ -36,6 +37,8 @@ class TExif {
   // file leaves every field as it was and raises nothing. Raises ExifReadError; the fields
   // then keep what was read before the failure.
   void ReadFromFile(const std::string& path);
+  // The same for a file opened already, read from its start; `path` names it in the errors.
+  void ReadFromFile(platform::ReadOnlyFile& file, const std::string& path);
 
   const std::string& ImageDescription() const { return ImageDescription_; }
   const std::string& Make() const { return Make_; }

@@ -18,6 +18,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <climits>
@@ -42,10 +43,6 @@ class Fd {
   ~Fd() { Close(); }
   int get() const { return fd_; }
   bool ok() const { return fd_ >= 0; }
-  void Reset(int fd) {
-    Close();
-    fd_ = fd;
-  }
   // Returns 0 or the errno. NFS and FUSE can report a failed write only here. Never retried:
   // the descriptor is released whatever close returns.
   int Close() {
@@ -57,10 +54,19 @@ class Fd {
   int fd_;
 };
 
-struct Source {
-  Fd fd;
-  struct stat st {};
+// The source of a copy, open, with its status as it was when opened.
+using Source = ReadOnlyFile;
+
+// Where a copy goes: `name` relative to the folder descriptor `at` (AT_FDCWD for a path).
+struct Target {
+  int at;
+  std::string name;
 };
+
+// linkat with AT_EMPTY_PATH links an unnamed file by its descriptor; kernels before 6.10 want a
+// privilege for it and refuse with ENOENT. From the first refusal on, the file is linked
+// through its /proc/self/fd name, which needs none.
+std::atomic<bool> linkByProcName{false};
 
 // What one way made of a copy. `unsupported`: the file system cannot do this way at all and
 // nothing was left behind, so the next way may try.
@@ -87,13 +93,13 @@ std::string FolderOf(const std::string& target) {
   return slash == 0 ? "/" : target.substr(0, slash);
 }
 
-CopyOutcome MapTargetError(int error, const std::string& target) {
+CopyOutcome MapTargetError(int error, const Target& target) {
   if (error == EEXIST) return {CopyResult::Exists, error};
   if (error == ENOENT || error == ENOTDIR) {
     // exfat-fuse says ENOENT for a name it refuses (one with a colon, say) in a folder that
     // is there.
     struct stat folder;
-    if (error == ENOENT && ::stat(FolderOf(target).c_str(), &folder) == 0 &&
+    if (error == ENOENT && ::fstatat(target.at, FolderOf(target.name).c_str(), &folder, 0) == 0 &&
         S_ISDIR(folder.st_mode)) {
       return {CopyResult::BadName, error};
     }
@@ -119,16 +125,18 @@ bool CannotDo(CopyWay way, int error) {
   return false;
 }
 
-// Plain read/write, for file systems that cannot copy in the kernel.
+// Plain read/write, for file systems that cannot copy in the kernel. Reads from the start,
+// wherever the source's offset is.
 int CopyByBuffer(int in, int out) {
   std::vector<char> buffer(1 << 20);
-  for (;;) {
-    ssize_t n = ::read(in, buffer.data(), buffer.size());
+  for (off_t at = 0;;) {
+    ssize_t n = ::pread(in, buffer.data(), buffer.size(), at);
     if (n == 0) return 0;
     if (n < 0) {
       if (errno == EINTR) continue;
       return errno;
     }
+    at += n;
     for (ssize_t done = 0; done < n;) {
       ssize_t w = ::write(out, buffer.data() + done, static_cast<std::size_t>(n - done));
       if (w < 0) {
@@ -140,43 +148,41 @@ int CopyByBuffer(int in, int out) {
   }
 }
 
-// Returns 0 or the errno. Both descriptors are at offset 0.
-int CopyData(int in, int out) {
-  bool first = true;
-  for (;;) {
-    ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, std::size_t{1} << 30, 0);
-    if (n == 0) return 0;
+// Returns 0 or the errno. Copies the `size` bytes that the source's status gave, from its
+// start into the new, empty `out`: asking for more only to be told 0 costs a call per file.
+int CopyData(int in, std::uint64_t size, int out) {
+  loff_t at = 0;
+  while (static_cast<std::uint64_t>(at) < size) {
+    const std::uint64_t left = size - static_cast<std::uint64_t>(at);
+    ssize_t n = ::copy_file_range(in, &at, out, nullptr, std::min(left, std::uint64_t{1} << 30), 0);
+    if (n == 0) return 0;  // the file got shorter since its status was read
     if (n < 0) {
       if (errno == EINTR) continue;
       // Not supported between these two files: nothing was copied yet, fall back.
-      if (first && (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP ||
-                    errno == EPERM || errno == EBADF)) {
+      if (at == 0 && (errno == EXDEV || errno == EINVAL || errno == ENOSYS ||
+                      errno == EOPNOTSUPP || errno == EPERM || errno == EBADF)) {
         return CopyByBuffer(in, out);
       }
       return errno;
     }
-    first = false;
   }
+  return 0;
 }
 
 // The data and the source's last-write time into `out`.
 int Fill(const Source& in, int out) {
-  if (int error = CopyData(in.fd.get(), out)) return error;
+  if (int error = CopyData(in.descriptor(), in.size(), out)) return error;
   // Both times, because file systems on libfuse 2 (exfat-fuse, fusefat) silently drop a
   // change of the last-write time alone.
-  const struct timespec times[2] = {{0, UTIME_NOW}, in.st.st_mtim};
+  const struct timespec times[2] = {
+      {0, UTIME_NOW}, {in.lastWriteSeconds(), in.lastWriteNanoseconds()}};
   if (::futimens(out, times) != 0) return errno;
   return 0;
 }
 
 // Returns 0 or the errno.
 int OpenSource(const std::string& path, Source& in) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-  if (fd < 0) return errno;
-  in.fd.Reset(fd);
-  if (::fstat(fd, &in.st) != 0) return errno;
-  if (!S_ISREG(in.st.st_mode)) return S_ISDIR(in.st.st_mode) ? EISDIR : EINVAL;
-  return 0;
+  return in.Open(path) == ReadOnlyFile::OpenResult::Opened ? 0 : in.error();
 }
 
 constexpr std::string_view kTemporaryPrefix = ".fotarel-";
@@ -215,11 +221,12 @@ pid_t TemporaryOwner(std::string_view name) {
   return static_cast<pid_t>(pid);
 }
 
-// Creates a new temporary in `folder`; returns its descriptor, or -1 with errno set.
-int CreateTemporary(const std::string& folder, mode_t mode, std::string& path) {
+// Creates a new temporary in `folder` (relative to `at`); returns its descriptor, or -1 with
+// errno set.
+int CreateTemporary(int at, const std::string& folder, mode_t mode, std::string& path) {
   for (int attempt = 0; attempt < 100; ++attempt) {
     path = TemporaryName(folder);
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode & 0777);
+    const int fd = ::openat(at, path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode & 0777);
     if (fd >= 0 || errno != EEXIST) return fd;
   }
   return -1;
@@ -227,13 +234,14 @@ int CreateTemporary(const std::string& folder, mode_t mode, std::string& path) {
 
 // Gives the file `from` the name `to` as `way` does, never replacing a file of that name.
 // Returns 0 or the errno.
-int GiveName(CopyWay way, const std::string& from, const std::string& to) {
+// Both names are relative to `at`.
+int GiveName(CopyWay way, int at, const std::string& from, const std::string& to) {
   if (way == CopyWay::RenamedTemporary) {
-    const int renamed = ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE);
+    const int renamed = ::renameat2(at, from.c_str(), at, to.c_str(), RENAME_NOREPLACE);
     return renamed == 0 ? 0 : errno;
   }
-  if (::link(from.c_str(), to.c_str()) != 0) return errno;
-  ::unlink(from.c_str());
+  if (::linkat(at, from.c_str(), at, to.c_str(), 0) != 0) return errno;
+  ::unlinkat(at, from.c_str(), 0);
   return 0;
 }
 
@@ -241,80 +249,93 @@ int GiveName(CopyWay way, const std::string& from, const std::string& to) {
 // name, so that a file system which cannot do it says so before any data is written. The
 // rename moves the temporary there; the trial link is removed again, keeping the name that the
 // open descriptor came through (NFS would otherwise rename it aside until the close).
-int TryNaming(CopyWay way, const std::string& folder, std::string& path) {
+int TryNaming(CopyWay way, int at, const std::string& folder, std::string& path) {
   for (int attempt = 0; attempt < 100; ++attempt) {
     const std::string fresh = TemporaryName(folder);
     int error = 0;
     if (way == CopyWay::RenamedTemporary) {
-      error = GiveName(way, path, fresh);
+      error = GiveName(way, at, path, fresh);
       if (error == 0) path = fresh;
     } else {
-      error = ::link(path.c_str(), fresh.c_str()) == 0 ? 0 : errno;
-      if (error == 0) ::unlink(fresh.c_str());
+      error = ::linkat(at, path.c_str(), at, fresh.c_str(), 0) == 0 ? 0 : errno;
+      if (error == 0) ::unlinkat(at, fresh.c_str(), 0);
     }
     if (error != EEXIST) return error;
   }
   return EEXIST;
 }
 
-Attempt CopyViaUnnamedFile(const Source& in, const std::string& target) {
-  Fd out(::open(FolderOf(target).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, in.st.st_mode & 0777));
+// Links the complete unnamed file `fd` to the target name; returns 0 or the errno.
+int LinkUnnamed(int fd, const Target& target) {
+  if (!linkByProcName) {
+    if (::linkat(fd, "", target.at, target.name.c_str(), AT_EMPTY_PATH) == 0) return 0;
+    if (errno != ENOENT) return errno;
+  }
+  // Refused by the kernel, or the target folder is gone: the /proc name tells which.
+  const std::string self = "/proc/self/fd/" + std::to_string(fd);
+  if (::linkat(AT_FDCWD, self.c_str(), target.at, target.name.c_str(), AT_SYMLINK_FOLLOW) != 0)
+    return errno;
+  linkByProcName = true;
+  return 0;
+}
+
+Attempt CopyViaUnnamedFile(const Source& in, const Target& target) {
+  Fd out(::openat(target.at, FolderOf(target.name).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC,
+                  in.mode() & 0777));
   if (!out.ok()) {
     const int error = errno;
     return CannotDo(CopyWay::UnnamedFile, error) ? Unsupported(error)
                                                  : Attempt{MapTargetError(error, target)};
   }
   if (int error = Fill(in, out.get())) return {Fail(error)};
-  // linkat with AT_EMPTY_PATH needs a privilege; the /proc name of the descriptor does not.
-  const std::string self = "/proc/self/fd/" + std::to_string(out.get());
-  if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, target.c_str(), AT_SYMLINK_FOLLOW) != 0) {
-    const int error = errno;
+  if (int error = LinkUnnamed(out.get(), target)) {
     if (error == ENOENT && ::access("/proc/self/fd", F_OK) != 0) return Unsupported(ENOENT);
     return {MapTargetError(error, target)};
   }
   // An unnamed file can be linked only while it is open, so a close that fails takes the
   // name away again.
   if (int error = out.Close()) {
-    ::unlink(target.c_str());
+    ::unlinkat(target.at, target.name.c_str(), 0);
     return {Fail(error)};
   }
   return {};
 }
 
-Attempt CopyViaTemporary(CopyWay way, const Source& in, const std::string& target) {
-  const std::string folder = FolderOf(target);
+Attempt CopyViaTemporary(CopyWay way, const Source& in, const Target& target) {
+  const std::string folder = FolderOf(target.name);
   std::string temporary;
-  Fd out(CreateTemporary(folder, in.st.st_mode, temporary));
+  Fd out(CreateTemporary(target.at, folder, in.mode(), temporary));
   if (!out.ok()) return {errno == EEXIST ? Fail(EEXIST) : MapTargetError(errno, target)};
-  if (int error = TryNaming(way, folder, temporary)) {
-    ::unlink(temporary.c_str());
+  if (int error = TryNaming(way, target.at, folder, temporary)) {
+    ::unlinkat(target.at, temporary.c_str(), 0);
     return {Fail(error), CannotDo(way, error)};
   }
   int error = Fill(in, out.get());
   if (error == 0) error = out.Close();
   if (error != 0) {
-    ::unlink(temporary.c_str());
+    ::unlinkat(target.at, temporary.c_str(), 0);
     return {Fail(error)};
   }
-  if (int refused = GiveName(way, temporary, target)) {
-    ::unlink(temporary.c_str());
+  if (int refused = GiveName(way, target.at, temporary, target.name)) {
+    ::unlinkat(target.at, temporary.c_str(), 0);
     return {MapTargetError(refused, target)};
   }
   return {};
 }
 
-Attempt CopyViaExclusiveTarget(const Source& in, const std::string& target) {
-  Fd out(::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, in.st.st_mode & 0777));
+Attempt CopyViaExclusiveTarget(const Source& in, const Target& target) {
+  Fd out(::openat(target.at, target.name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                  in.mode() & 0777));
   if (!out.ok()) return {MapTargetError(errno, target)};
   int error = Fill(in, out.get());
   if (error == 0) error = out.Close();
   if (error == 0) return {};
   // O_EXCL made the name this copy's own, so what is under it is what the copy wrote.
-  ::unlink(target.c_str());
+  ::unlinkat(target.at, target.name.c_str(), 0);
   return {Fail(error)};
 }
 
-Attempt CopyVia(CopyWay way, const Source& in, const std::string& target) {
+Attempt CopyVia(CopyWay way, const Source& in, const Target& target) {
   switch (way) {
     case CopyWay::UnnamedFile:
       return CopyViaUnnamedFile(in, target);
@@ -330,6 +351,25 @@ Attempt CopyVia(CopyWay way, const Source& in, const std::string& target) {
 constexpr CopyWay kWays[] = {CopyWay::UnnamedFile, CopyWay::RenamedTemporary,
                              CopyWay::LinkedTemporary, CopyWay::ExclusiveTarget};
 
+// Tries the ways from `first` on; a way that the file system cannot do moves `first` past it,
+// so that the next copies onto the same file system do not ask again. Each way reads the
+// source from its start, whatever a way before it did.
+CopyOutcome CopyByTheWays(const Source& in, const Target& target, CopyWay& first) {
+  Attempt attempt;
+  for (const CopyWay way : kWays) {
+    if (way < first) continue;
+    attempt = CopyVia(way, in, target);
+    if (!attempt.unsupported) break;
+    if (way != CopyWay::ExclusiveTarget) first = static_cast<CopyWay>(static_cast<int>(way) + 1);
+  }
+  return attempt.outcome;
+}
+
+bool Exists(const Target& target) {
+  struct stat existing;
+  return ::fstatat(target.at, target.name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
 }  // namespace
 
 CopyOutcome CopyNoReplace(const std::string& source, const std::string& target) {
@@ -340,30 +380,28 @@ CopyOutcome CopyNoReplace(const std::string& source, const std::string& target) 
 CopyOutcome CopyNoReplace(const std::string& source, const std::string& target, CopyWay& firstWay) {
   // A target that exists already is refused before any data moves; each way still refuses one
   // that appears meanwhile.
-  struct stat existing;
-  if (::lstat(target.c_str(), &existing) == 0) return {CopyResult::Exists, EEXIST};
-
+  const Target to{AT_FDCWD, target};
+  if (Exists(to)) return {CopyResult::Exists, EEXIST};
   Source in;
   if (int error = OpenSource(source, in)) return Fail(error);
-  Attempt attempt;
-  bool tried = false;
-  for (const CopyWay way : kWays) {
-    if (way < firstWay) continue;
-    // A way that turned out impossible may have read some of the source.
-    if (tried && ::lseek(in.fd.get(), 0, SEEK_SET) != 0) return Fail(errno);
-    tried = true;
-    attempt = CopyVia(way, in, target);
-    if (!attempt.unsupported) break;
-    if (way != CopyWay::ExclusiveTarget) firstWay = static_cast<CopyWay>(static_cast<int>(way) + 1);
-  }
-  return attempt.outcome;
+  return CopyByTheWays(in, to, firstWay);
+}
+
+CopyOutcome CopyTarget::Copy(const ReadOnlyFile& source, const std::string& name) {
+  const Target to{folder_.at(), folder_.Name(name)};
+  if (lookFirst_ && Exists(to)) return {CopyResult::Exists, EEXIST};
+  const CopyOutcome outcome = CopyByTheWays(source, to, firstWay_);
+  if (outcome.result == CopyResult::Exists) lookFirst_ = true;
+  return outcome;
 }
 
 CopyOutcome CopyNoReplaceVia(CopyWay way, const std::string& source, const std::string& target) {
   Source in;
   if (int error = OpenSource(source, in)) return Fail(error);
-  return CopyVia(way, in, target).outcome;
+  return CopyVia(way, in, {AT_FDCWD, target}).outcome;
 }
+
+void LinkUnnamedFilesByProcName(bool on) { linkByProcName = on; }
 
 void RemoveStaleTemporaries(const std::string& folder) {
   DIR* dir = ::opendir(folder.c_str());

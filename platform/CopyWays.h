@@ -21,9 +21,39 @@ enum class CopyWay {
 // later copies do not try those again.
 CopyOutcome CopyNoReplace(const std::string& source, const std::string& target, CopyWay& firstWay);
 
+// The copies of one run into one output folder, as CopyNoReplace makes them, relative to the
+// folder opened once. A copy does not look for an existing target first while no target of
+// this run has existed: the naming step refuses an existing name anyway, and the look costs a
+// system call per file. From the first target that exists on, it looks first again, so that a
+// run into a folder that holds its copies already moves no data. A way of copying that the
+// file system has shown it cannot do is not tried again for the later copies.
+class CopyTarget {
+ public:
+  // `firstWay`: the caller's memory of the ways that the file system lacks, which it may keep
+  // for other folders of the same file system.
+  CopyTarget(const std::string& folder, CopyWay& firstWay) : folder_(folder), firstWay_(firstWay) {}
+
+  // Copies the open `source` from its start to `name` (a name or a relative path) in the folder.
+  CopyOutcome Copy(const ReadOnlyFile& source, const std::string& name);
+  // What Copy would refuse, found without writing anything, as CheckCopy finds it for a
+  // source that opens.
+  CopyOutcome Check(const std::string& name);
+
+ private:
+  Folder folder_;
+  bool lookFirst_ = false;
+  CopyWay& firstWay_;
+  int folderError_ = -1;  // CheckFolder's answer for the folder itself, once asked
+};
+
 // Copies by `way` alone, without CopyNoReplace's first look for an existing target, so that
 // what the way itself refuses is what the caller sees. A way that the file system cannot do
 // gives SystemError with the errno that said so, and leaves nothing behind.
 CopyOutcome CopyNoReplaceVia(CopyWay way, const std::string& source, const std::string& target);
+
+// An unnamed file is linked by its descriptor (linkat with AT_EMPTY_PATH) until the kernel
+// first refuses that, then through its /proc/self/fd name. On: through the name from now on;
+// off: by the descriptor again. For the tests, whose kernel may never refuse.
+void LinkUnnamedFilesByProcName(bool on);
 
 }  // namespace fotarel::platform

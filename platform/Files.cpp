@@ -9,6 +9,9 @@
 #include <ctime>
 #include <utility>
 
+#include "CopyWays.h"
+#include "Folders.h"
+
 namespace fotarel::platform {
 
 FileStatus StatFile(const std::string& path) {
@@ -35,14 +38,31 @@ std::optional<LocalTime> ToLocalTime(std::int64_t secondsSinceEpoch) {
                    tm.tm_hour,        tm.tm_min,     tm.tm_sec};
 }
 
-ReadOnlyFile::ReadOnlyFile(ReadOnlyFile&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), size_(other.size_), error_(other.error_) {}
+Folder::Folder(const std::string& path) : path_(path) {
+  // O_PATH: a folder that may be searched but not listed serves as well.
+  if (!path.empty()) fd_ = ::open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+}
+
+Folder::~Folder() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+int Folder::at() const { return fd_ >= 0 ? fd_ : AT_FDCWD; }
+
+std::string Folder::Name(const std::string& name) const {
+  return fd_ >= 0 ? name : JoinPath(path_, name);
+}
+
+ReadOnlyFile::ReadOnlyFile(ReadOnlyFile&& other) noexcept { *this = std::move(other); }
 
 ReadOnlyFile& ReadOnlyFile::operator=(ReadOnlyFile&& other) noexcept {
   if (this != &other) {
     Close();
     fd_ = std::exchange(other.fd_, -1);
     size_ = other.size_;
+    mode_ = other.mode_;
+    lastWriteSeconds_ = other.lastWriteSeconds_;
+    lastWriteNanoseconds_ = other.lastWriteNanoseconds_;
     error_ = other.error_;
   }
   return *this;
@@ -50,10 +70,21 @@ ReadOnlyFile& ReadOnlyFile::operator=(ReadOnlyFile&& other) noexcept {
 
 ReadOnlyFile::~ReadOnlyFile() { Close(); }
 
+// O_NONBLOCK: a FIFO put under the name must not hold the run; it is refused in Opened.
+constexpr int kReadOnly = O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
+
 ReadOnlyFile::OpenResult ReadOnlyFile::Open(const std::string& path) {
   Close();
-  // O_NONBLOCK: a FIFO put under the name must not hold the run; it is refused below.
-  fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  return Opened(::open(path.c_str(), kReadOnly));
+}
+
+ReadOnlyFile::OpenResult ReadOnlyFile::Open(const Folder& folder, const std::string& name) {
+  Close();
+  return Opened(::openat(folder.at(), folder.Name(name).c_str(), kReadOnly));
+}
+
+ReadOnlyFile::OpenResult ReadOnlyFile::Opened(int fd) {
+  fd_ = fd;
   if (fd_ < 0) {
     error_ = errno;
     return error_ == ENOENT || error_ == ENOTDIR ? OpenResult::Missing : OpenResult::Failed;
@@ -70,6 +101,9 @@ ReadOnlyFile::OpenResult ReadOnlyFile::Open(const std::string& path) {
     return OpenResult::NotRegular;
   }
   size_ = static_cast<std::uint64_t>(st.st_size);
+  mode_ = st.st_mode;
+  lastWriteSeconds_ = st.st_mtim.tv_sec;
+  lastWriteNanoseconds_ = static_cast<std::int32_t>(st.st_mtim.tv_nsec);
   return OpenResult::Opened;
 }
 
@@ -113,6 +147,14 @@ int CheckFolder(const std::string& folder) {
   return 0;
 }
 
+// What CheckFolder's `error` and a target name too long make of a copy.
+CopyOutcome FolderOutcome(int error, bool tooLong) {
+  if (error == ENOENT || error == ENOTDIR) return {CopyResult::NoFolder, error};
+  if (error != 0) return {CopyResult::SystemError, error};
+  if (tooLong) return {CopyResult::BadName, ENAMETOOLONG};
+  return {};
+}
+
 }  // namespace
 
 CopyOutcome CheckCopy(const std::string& source, const std::string& target) {
@@ -122,11 +164,23 @@ CopyOutcome CheckCopy(const std::string& source, const std::string& target) {
   ReadOnlyFile file;
   if (file.Open(source) != ReadOnlyFile::OpenResult::Opened)
     return {CopyResult::SystemError, file.error()};
-  const int error = CheckFolder(FolderOf(target));
-  if (error == ENOENT || error == ENOTDIR) return {CopyResult::NoFolder, error};
-  if (error != 0) return {CopyResult::SystemError, error};
-  if (tooLong) return {CopyResult::BadName, ENAMETOOLONG};
-  return {};
+  return FolderOutcome(CheckFolder(FolderOf(target)), tooLong);
+}
+
+CopyOutcome CopyTarget::Check(const std::string& name) {
+  struct stat st;
+  if (::fstatat(folder_.at(), folder_.Name(name).c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0)
+    return {CopyResult::Exists, EEXIST};
+  const bool tooLong = errno == ENAMETOOLONG;
+  // The output folder is asked once a run; a folder inside it, each time.
+  const std::string target = JoinPath(folder_.path(), name);
+  const bool direct = name.find('/') == std::string::npos;
+  if (!direct || folderError_ < 0) {
+    const int error = CheckFolder(FolderOf(target));
+    if (!direct) return FolderOutcome(error, tooLong);
+    folderError_ = error;
+  }
+  return FolderOutcome(folderError_, tooLong);
 }
 
 FolderSync::FolderSync(const std::string& folder) {

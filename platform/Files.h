@@ -28,8 +28,30 @@ struct LocalTime {
 };
 std::optional<LocalTime> ToLocalTime(std::int64_t secondsSinceEpoch);
 
+// A folder opened once, so that the files in it are opened and made by name relative to it
+// (openat, linkat) instead of the kernel walking the folder's path again for each file. When
+// the folder cannot be opened, the names are joined to its path, and each use says why not.
+class Folder {
+ public:
+  explicit Folder(const std::string& path);
+  Folder(const Folder&) = delete;
+  Folder& operator=(const Folder&) = delete;
+  ~Folder();
+
+  // For the *at calls: the folder's descriptor, or AT_FDCWD when it could not be opened.
+  int at() const;
+  // `name` as the *at calls take it beside at(): itself, or joined to the path.
+  std::string Name(const std::string& name) const;
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+  int fd_ = -1;
+};
+
 // A file opened read-only for random reads. It opens only regular files, without blocking
-// on anything else that may sit under the name (a FIFO, a device).
+// on anything else that may sit under the name (a FIFO, a device). The one open serves the
+// file's status, its header and its copy.
 class ReadOnlyFile {
  public:
   ReadOnlyFile() = default;
@@ -42,8 +64,15 @@ class ReadOnlyFile {
   enum class OpenResult { Opened, Missing, NotRegular, Failed };
   // Missing: nothing of that name (or a path component is not a folder).
   OpenResult Open(const std::string& path);
+  OpenResult Open(const Folder& folder, const std::string& name);
   int error() const { return error_; }  // errno of the last failure
+
+  // The status when it was opened.
   std::uint64_t size() const { return size_; }
+  std::uint32_t mode() const { return mode_; }
+  std::int64_t lastWriteSeconds() const { return lastWriteSeconds_; }
+  std::int32_t lastWriteNanoseconds() const { return lastWriteNanoseconds_; }
+  int descriptor() const { return fd_; }
 
   // Reads up to `length` bytes at `offset`; returns the number read (short at the end of
   // the file), or -1 with error() set.
@@ -51,8 +80,13 @@ class ReadOnlyFile {
   void Close();
 
  private:
+  OpenResult Opened(int fd);
+
   int fd_ = -1;
   std::uint64_t size_ = 0;
+  std::uint32_t mode_ = 0;
+  std::int64_t lastWriteSeconds_ = 0;
+  std::int32_t lastWriteNanoseconds_ = 0;
   int error_ = 0;
 };
 

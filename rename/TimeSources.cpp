@@ -30,11 +30,14 @@ bool ParseExifDate(std::string_view text, TPhotoTime& PhotoTime) {
   return true;
 }
 
-SourceOutcome ObdelajEXIF(const std::string& folder, std::string_view name, TPhotoTime& PhotoTime,
-                          LogSink& log) {
+namespace {
+
+// The date of `exif` once read by `read`, or why there is none.
+template <typename Read>
+SourceOutcome ExifDate(std::string_view name, TPhotoTime& PhotoTime, LogSink& log, Read read) {
   TExif exif;
   try {
-    exif.ReadFromFile(platform::JoinPath(folder, name));
+    read(exif);
   } catch (const ExifReadError& e) {
     // A header that breaks off after its date still gives that date; a system error
     // means the file was not read at all.
@@ -47,6 +50,31 @@ SourceOutcome ObdelajEXIF(const std::string& folder, std::string_view name, TPho
   return {SourceResult::NoDate, 0};
 }
 
+SourceOutcome FromLastWrite(std::int64_t seconds, TPhotoTime& PhotoTime) {
+  const auto local = platform::ToLocalTime(seconds);
+  if (!local) return {SourceResult::NotRead, EOVERFLOW};
+  PhotoTime = {local->Year, local->Month, local->Day, local->Hour, local->Minute, local->Second};
+  return {};
+}
+
+}  // namespace
+
+SourceOutcome ObdelajEXIF(const std::string& folder, std::string_view name, TPhotoTime& PhotoTime,
+                          LogSink& log) {
+  const std::string path = platform::JoinPath(folder, name);
+  return ExifDate(name, PhotoTime, log, [&](TExif& exif) { exif.ReadFromFile(path); });
+}
+
+SourceOutcome ObdelajEXIF(platform::ReadOnlyFile& file, std::string_view name,
+                          TPhotoTime& PhotoTime, LogSink& log) {
+  const std::string path(name);
+  return ExifDate(name, PhotoTime, log, [&](TExif& exif) { exif.ReadFromFile(file, path); });
+}
+
+SourceOutcome ObdelajFile(const platform::ReadOnlyFile& file, TPhotoTime& PhotoTime) {
+  return FromLastWrite(file.lastWriteSeconds(), PhotoTime);
+}
+
 SourceOutcome ObdelajFile(const std::string& folder, std::string_view name, TPhotoTime& PhotoTime) {
   const platform::FileStatus status = platform::StatFile(platform::JoinPath(folder, name));
   if (!status.exists) {
@@ -54,10 +82,7 @@ SourceOutcome ObdelajFile(const std::string& folder, std::string_view name, TPho
     return {gone ? SourceResult::Missing : SourceResult::NotRead, status.error};
   }
   if (!status.regular) return {SourceResult::Missing, 0};
-  const auto local = platform::ToLocalTime(status.lastWriteSeconds);
-  if (!local) return {SourceResult::NotRead, EOVERFLOW};
-  PhotoTime = {local->Year, local->Month, local->Day, local->Hour, local->Minute, local->Second};
-  return {};
+  return FromLastWrite(status.lastWriteSeconds, PhotoTime);
 }
 
 }  // namespace fotarel

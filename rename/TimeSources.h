@@ -9,6 +9,10 @@
 
 namespace fotarel {
 
+namespace platform {
+class ReadOnlyFile;
+}
+
 // What a source got. Only Found writes PhotoTime.
 enum class SourceResult {
   Found,
@@ -33,6 +37,12 @@ SourceOutcome ObdelajEXIF(const std::string& folder, std::string_view name, TPho
 // The file-time source: the last-write time in local time. Missing or NotRead leave
 // PhotoTime untouched.
 SourceOutcome ObdelajFile(const std::string& folder, std::string_view name, TPhotoTime& PhotoTime);
+
+// Both sources for a file that the batch run has opened already: its header and its status
+// come from that one open.
+SourceOutcome ObdelajEXIF(platform::ReadOnlyFile& file, std::string_view name,
+                          TPhotoTime& PhotoTime, LogSink& log);
+SourceOutcome ObdelajFile(const platform::ReadOnlyFile& file, TPhotoTime& PhotoTime);
 
 // Date text to PhotoTime: the digits in order, all else ignored; the first 14 give year (4),
 // month, day, hour, minute and second (2 each), missing pieces 0. Fewer than 8 digits is no
