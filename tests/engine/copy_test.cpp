@@ -26,9 +26,32 @@ CopyOutcome Via(const std::string& source, const std::string& target) {
   return CopyNoReplaceVia(way, source, target);
 }
 
+// The unnamed file linked through its /proc name, as on kernels that refuse the link by
+// descriptor.
+CopyOutcome ViaProcName(const std::string& source, const std::string& target) {
+  LinkUnnamedFilesByProcName(true);
+  const CopyOutcome outcome = CopyNoReplaceVia(CopyWay::UnnamedFile, source, target);
+  LinkUnnamedFilesByProcName(false);
+  return outcome;
+}
+
+// The first copy of a run: the source opened by the caller, the output folder by the run,
+// and no look for the target first.
+CopyOutcome FirstOfARun(const std::string& source, const std::string& target) {
+  ReadOnlyFile in;
+  if (in.Open(source) != ReadOnlyFile::OpenResult::Opened) {
+    return {CopyResult::SystemError, in.error()};
+  }
+  const auto slash = target.rfind('/');
+  CopyTarget run(target.substr(0, slash));
+  return run.Copy(in, target.substr(slash + 1));
+}
+
 const Copier kCopiers[] = {
     {"CopyNoReplace", CopyNoReplace},
+    {"first copy of a run", FirstOfARun},
     {"unnamed file", Via<CopyWay::UnnamedFile>},
+    {"unnamed file, linked by its /proc name", ViaProcName},
     {"hidden temporary, renamed", Via<CopyWay::RenamedTemporary>},
     {"hidden temporary, linked", Via<CopyWay::LinkedTemporary>},
     {"the target itself, taken exclusively", Via<CopyWay::ExclusiveTarget>},
@@ -127,6 +150,31 @@ TEST(CopyNoReplace, FailedWriteLeavesNoPartialFile) {
     }));
     EXPECT_EQ(test::ListNames(out), "");
   }
+}
+
+// From the first target of a run that exists on, a copy looks for its target before it moves
+// any data: a run into a folder that holds its copies already refuses each one as existing,
+// even one that could not be written (here, over a file-size limit).
+TEST(CopyTarget, OnceATargetExistedLooksBeforeCopying) {
+  test::TempDir dir;
+  const std::string small = dir.Write("small.jpg", "x");
+  const std::string big = dir.Write("big.jpg", std::string(200000, 'x'));
+  const std::string out = dir.Mkdir("out");
+  dir.Write("out/a.jpg", "old a");
+  dir.Write("out/b.jpg", "old b");
+  EXPECT_TRUE(InChild([&] {
+    ::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{50000, 50000};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    ReadOnlyFile a, b;
+    if (a.Open(small) != ReadOnlyFile::OpenResult::Opened) return false;
+    if (b.Open(big) != ReadOnlyFile::OpenResult::Opened) return false;
+    CopyTarget run(out);
+    return run.Copy(a, "a.jpg").result == CopyResult::Exists &&
+           run.Copy(b, "b.jpg").result == CopyResult::Exists;
+  }));
+  EXPECT_EQ(test::ListNames(out), "a.jpg b.jpg");
+  EXPECT_EQ(test::ReadFile(dir / "out/b.jpg"), "old b");
 }
 
 // Root writes into read-only folders, so a root test drops to nobody in the child.

@@ -17,6 +17,7 @@
 #include <random>
 #include <sstream>
 
+#include "Files.h"
 #include "JpegBuilder.h"
 #include "TempDir.h"
 
@@ -55,20 +56,30 @@ const std::map<std::string, std::string> kReaderDiffers = {
 };
 
 // Every photo of the corpus gives the DateTimeOriginal its Exif sub-directory holds; both
-// byte orders and cameras that put the Exif pointer late in IFD0 are among them.
+// byte orders and cameras that put the Exif pointer late in IFD0 are among them. Read by its
+// name, and from a file that the caller opened (as the batch run does, once per file).
 TEST(ExifCorpus, EveryPhotoGivesItsStoredDate) {
   auto rows = ExpectedDates();
   if (rows.empty()) GTEST_SKIP() << "no corpus at " << test::CorpusDir();
   for (auto& row : rows) {
     SCOPED_TRACE(row.path);
     if (auto it = kReaderDiffers.find(row.path); it != kReaderDiffers.end()) row.date = it->second;
-    TExif exif;
-    try {
-      exif.ReadFromFile(test::CorpusFile(row.path));
-    } catch (const ExifReadError&) {
-      // Broken files may fail; what was read before the failure still counts.
+    const std::string path = test::CorpusFile(row.path);
+    for (const bool opened : {false, true}) {
+      SCOPED_TRACE(opened ? "from an open file" : "by name");
+      TExif exif;
+      platform::ReadOnlyFile file;
+      try {
+        if (!opened) {
+          exif.ReadFromFile(path);
+        } else if (file.Open(path) == platform::ReadOnlyFile::OpenResult::Opened) {
+          exif.ReadFromFile(file, path);
+        }
+      } catch (const ExifReadError&) {
+        // Broken files may fail; what was read before the failure still counts.
+      }
+      EXPECT_EQ(exif.DateTimeOriginal(), row.date);
     }
-    EXPECT_EQ(exif.DateTimeOriginal(), row.date);
   }
 }
 
