@@ -44,6 +44,7 @@ class CopyTarget {
   bool lookFirst_ = false;
   CopyWay& firstWay_;
   int folderError_ = -1;  // CheckFolder's answer for the folder itself, once asked
+  long emptyNameMax_ = -1;  // for Check: the name limit of a folder that was empty, else 0
 };
 
 // Copies by `way` alone, without CopyNoReplace's first look for an existing target, so that
