@@ -127,8 +127,10 @@ Listing ListFolder(const std::string& folder, std::string_view mask) {
     listing.names.clear();
     return listing;
   }
-  std::stable_sort(listing.names.begin(), listing.names.end(),
-                   [](const std::string& a, const std::string& b) { return LessIgnoringCase(a, b); });
+  // LessIgnoringCase orders any two different names, so a plain sort gives the stable order
+  // without the stable sort's buffer of another copy of the list.
+  std::sort(listing.names.begin(), listing.names.end(),
+            [](const std::string& a, const std::string& b) { return LessIgnoringCase(a, b); });
   return listing;
 }
 
