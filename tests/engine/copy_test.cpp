@@ -43,7 +43,8 @@ CopyOutcome FirstOfARun(const std::string& source, const std::string& target) {
     return {CopyResult::SystemError, in.error()};
   }
   const auto slash = target.rfind('/');
-  CopyTarget run(target.substr(0, slash));
+  CopyWay first = CopyWay::UnnamedFile;
+  CopyTarget run(target.substr(0, slash), first);
   return run.Copy(in, target.substr(slash + 1));
 }
 
@@ -169,7 +170,8 @@ TEST(CopyTarget, OnceATargetExistedLooksBeforeCopying) {
     ReadOnlyFile a, b;
     if (a.Open(small) != ReadOnlyFile::OpenResult::Opened) return false;
     if (b.Open(big) != ReadOnlyFile::OpenResult::Opened) return false;
-    CopyTarget run(out);
+    CopyWay first = CopyWay::UnnamedFile;
+    CopyTarget run(out, first);
     return run.Copy(a, "a.jpg").result == CopyResult::Exists &&
            run.Copy(b, "b.jpg").result == CopyResult::Exists;
   }));
