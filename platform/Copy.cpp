@@ -390,7 +390,11 @@ CopyOutcome CopyNoReplace(const std::string& source, const std::string& target, 
 CopyOutcome CopyTarget::Copy(const ReadOnlyFile& source, const std::string& name) {
   const Target to{folder_.at(), folder_.Name(name)};
   if (lookFirst_ && Exists(to)) return {CopyResult::Exists, EEXIST};
-  const CopyOutcome outcome = CopyByTheWays(source, to, firstWay_);
+  CopyOutcome outcome = CopyByTheWays(source, to, firstWay_);
+  // A copy that failed before its name was asked for (a full disk) may have had a target that
+  // exists: that one is what the run reports, as the look first would have found it.
+  if (outcome.result == CopyResult::SystemError && !lookFirst_ && Exists(to))
+    outcome = {CopyResult::Exists, EEXIST};
   if (outcome.result == CopyResult::Exists) lookFirst_ = true;
   return outcome;
 }

@@ -67,29 +67,45 @@ class Run {
         options_(options),
         log_(log),
         progress_(progress),
-        placer_(options.clash, options.dryRun) {}
+        placer_(options.clash, options.dryRun),
+        input_(listFolder) {}
 
   void File(int index, const std::string& name) {
     const std::string source = platform::JoinPath(listFolder_, name);
-    const platform::FileStatus status = platform::StatFile(source);
-    if (!status.exists && !Gone(status.error)) return NotRead(name, status.error);
-    if (!status.exists || !status.regular) return Skip(name, "--> File not found, skipping");
+    // One open serves the status, the header and the copy.
+    platform::ReadOnlyFile file;
+    const bool opened = file.Open(input_, name) == platform::ReadOnlyFile::OpenResult::Opened;
+    platform::FileStatus status;
+    if (opened) {
+      status = {true, true, file.size(), file.lastWriteSeconds(), file.lastWriteNanoseconds()};
+    } else {
+      // Only now the status, to tell a file that is gone from one that is there but refused.
+      status = platform::StatFile(source);
+      if (!status.exists && !Gone(status.error)) return NotRead(name, status.error);
+      if (!status.exists || !status.regular) return Skip(name, "--> File not found, skipping");
+      if (status.size != 0 && options_.source != TimeSource::FileTime)
+        return NotRead(name, file.error());
+      // The file time is there to see without reading the file; the copy is then refused.
+    }
     if (status.size == 0) return Skip(name, "--> Zero file size, skipping");
 
     // Cleared for every file: nothing of another file's time ever reaches this one's name.
     FileMoment moment;
     SourceOutcome time;
+    const platform::ReadOnlyFile* open = opened ? &file : nullptr;
     if (options_.source == TimeSource::Exif) {
-      time = ReadContent(name, moment);
+      time = ReadContent(name, open, moment);
       if (time.result == SourceResult::NoDate) {
         if (!options_.fallback) {
           ++summary.withoutDate;
           return Skip(name, nullptr);
         }
-        time = FileTime(name, status, moment);
+        // A fresh look at the file by its name: what is no longer a photo there now is not
+        // named from a time that it once had.
+        time = FileTime(name, nullptr, status, moment);
       }
     } else {
-      time = FileTime(name, status, moment);
+      time = FileTime(name, open, status, moment);
     }
     if (time.result == SourceResult::Missing) return Skip(name, "--> File not found, skipping");
     if (time.result == SourceResult::NotRead) return NotRead(name, time.error);
@@ -106,7 +122,7 @@ class Run {
 
     std::string line = name + "-->" + (folder.empty() ? "" : folder + "/");
     std::string refusal;
-    const Placement p = Place(source, folder, newName, Extension(listed), refusal);
+    const Placement p = Place(source, open, folder, newName, Extension(listed), refusal);
     line += p.name;
     if (p.result == Placement::Result::Copied) {
       ++summary.copied;
@@ -128,18 +144,25 @@ class Run {
  private:
   static bool Gone(int error) { return error == ENOENT || error == ENOTDIR; }
 
-  SourceOutcome ReadContent(const std::string& name, FileMoment& moment) {
+  SourceOutcome ReadContent(const std::string& name, const platform::ReadOnlyFile* file,
+                            FileMoment& moment) {
     if (options_.reader == PhotoReader::AllFormats)
       return ObdelajCapture(listFolder_, name, moment, log_);
+    // The reader reads the open file; const only to the run, which reads nothing else of it.
+    if (file) {
+      return ObdelajEXIF(const_cast<platform::ReadOnlyFile&>(*file), name, moment.PhotoTime,
+                         log_);
+    }
     return ObdelajEXIF(listFolder_, name, moment.PhotoTime, log_);
   }
 
   // A file time is the machine's local time, so its offset is what separates it from the
   // file's time stamp. It names no camera: the general shift applies.
-  SourceOutcome FileTime(const std::string& name, const platform::FileStatus& status,
-                         FileMoment& moment) {
+  SourceOutcome FileTime(const std::string& name, const platform::ReadOnlyFile* file,
+                         const platform::FileStatus& status, FileMoment& moment) {
     moment = {};
-    const SourceOutcome time = ObdelajFile(listFolder_, name, moment.PhotoTime);
+    const SourceOutcome time =
+        file ? ObdelajFile(*file, moment.PhotoTime) : ObdelajFile(listFolder_, name, moment.PhotoTime);
     if (const auto local = CalendarSeconds(moment.PhotoTime); local && options_.zones)
       moment.offset = static_cast<std::int32_t>(*local - status.lastWriteSeconds);
     return time;
@@ -147,7 +170,8 @@ class Run {
 
   // Into the date folder `folder` (empty: the output folder itself), with the run's rule for
   // a taken name; `refusal` says why not.
-  Placement Place(const std::string& source, const std::string& folder, const std::string& newName,
+  Placement Place(const std::string& source, const platform::ReadOnlyFile* file,
+                  const std::string& folder, const std::string& newName,
                   std::string_view extension, std::string& refusal) {
     Placement p;
     p.name = newName;
@@ -159,6 +183,7 @@ class Run {
     if (!folderOpened_ || folder_.relative() != folder) {
       folderError_ = folder_.Open(outputFolder_, folder, !options_.dryRun);
       folderOpened_ = true;
+      placer_.NewFolder();
       // A killed run may have left its temporaries in a date folder too.
       if (!folderError_ && !options_.dryRun && !folder.empty() && cleaned_.insert(folder).second)
         platform::RemoveStaleTemporaries(folder_.Path());
@@ -167,7 +192,7 @@ class Run {
       refusal = FolderRefusal(folder_, folderError_);
       return p;
     }
-    p = placer_.Place(source, folder_.Path(), newName, extension, folder_.exists());
+    p = placer_.Place(source, folder_.Path(), newName, extension, folder_.exists(), file);
     if (p.result == Placement::Result::Refused) refusal = RefusalReason(p.outcome);
     return p;
   }
@@ -212,6 +237,7 @@ class Run {
   bool folderOpened_ = false;
   std::set<std::string> cleaned_;  // date folders rid of earlier runs' temporaries
   int folderError_ = 0;
+  const platform::Folder input_;
 };
 
 }  // namespace

@@ -50,10 +50,23 @@ std::string CounterName(std::string_view newName, std::string_view extension, in
   return std::string(stem) + "-" + std::to_string(k) + std::string(extension);
 }
 
-platform::CopyOutcome Placer::Take(const std::string& source, const std::string& target,
-                                   bool folderExists, std::string& holder) {
+platform::CopyTarget& Placer::TargetIn(const std::string& folder) {
+  if (!target_ || targetFolder_ != folder) {  // see NewFolder
+    target_ = std::make_unique<platform::CopyTarget>(folder, firstWay_);
+    targetFolder_ = folder;
+  }
+  return *target_;
+}
+
+platform::CopyOutcome Placer::Take(const std::string& source, const std::string& folder,
+                                   const std::string& name, bool folderExists,
+                                   std::string& holder, const platform::ReadOnlyFile* file) {
+  const std::string target = platform::JoinPath(folder, name);
   holder = target;
-  if (!dryRun_) return platform::CopyNoReplace(source, target, firstWay_);
+  if (!dryRun_) {
+    return file ? TargetIn(folder).Copy(*file, name)
+                : platform::CopyNoReplace(source, target, firstWay_);
+  }
   if (const auto it = planned_.find(target); it != planned_.end()) {
     holder = it->second;
     return {platform::CopyResult::Exists, EEXIST};
@@ -61,7 +74,8 @@ platform::CopyOutcome Placer::Take(const std::string& source, const std::string&
   // What the copy would refuse, found without writing; a date folder still to be made holds
   // no name yet.
   if (folderExists) {
-    const platform::CopyOutcome check = platform::CheckCopy(source, target);
+    const platform::CopyOutcome check =
+        file ? TargetIn(folder).Check(name) : platform::CheckCopy(source, target);
     if (check.result != platform::CopyResult::Copied) return check;
   }
   planned_.emplace(target, source);
@@ -69,11 +83,16 @@ platform::CopyOutcome Placer::Take(const std::string& source, const std::string&
 }
 
 Placement Placer::Place(const std::string& source, const std::string& folder,
-                        const std::string& newName, std::string_view extension, bool folderExists) {
+                        const std::string& newName, std::string_view extension, bool folderExists,
+                        const platform::ReadOnlyFile* file) {
   Placement p;
-  if (const std::uint64_t device = platform::FolderDevice(folder); device != device_) {
-    device_ = device;
-    firstWay_ = platform::CopyWay::UnnamedFile;
+  // Asked again only when the copies move to another folder (see NewFolder).
+  if (folder != deviceOf_ || device_ == 0) {
+    deviceOf_ = folder;
+    if (const std::uint64_t device = platform::FolderDevice(folder); device != device_) {
+      device_ = device;
+      firstWay_ = platform::CopyWay::UnnamedFile;
+    }
   }
   for (int k = 0; k <= kLastCounter; ++k) {
     p.counter = k;
@@ -81,7 +100,7 @@ Placement Placer::Place(const std::string& source, const std::string& folder,
     // The copy itself finds out whether the name is free: no look beforehand that another
     // run could make stale.
     std::string holder;
-    p.outcome = Take(source, platform::JoinPath(folder, p.name), folderExists, holder);
+    p.outcome = Take(source, folder, p.name, folderExists, holder, file);
     if (p.outcome.result == platform::CopyResult::Copied) {
       p.result = Placement::Result::Copied;
       return p;

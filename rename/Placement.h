@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -45,14 +46,24 @@ class Placer {
  public:
   Placer(ClashRule rule, bool dryRun) : rule_(rule), dryRun_(dryRun) {}
   // `extension` is the listed name's (".JPG", or empty); `folderExists` false in a dry run
-  // for a date folder that the real run would make.
+  // for a date folder that the real run would make. `file`: the source, opened already by
+  // the caller, whose one open then serves the copy too; without it the copy opens `source`.
   Placement Place(const std::string& source, const std::string& folder, const std::string& newName,
-                  std::string_view extension, bool folderExists = true);
+                  std::string_view extension, bool folderExists = true,
+                  const platform::ReadOnlyFile* file = nullptr);
+  // The copies go to another folder from now on (its path may read as the last one's did).
+  void NewFolder() {
+    target_.reset();
+    deviceOf_.clear();
+  }
 
  private:
   // Copies, or plans the copy; on Exists, `holder` is what holds the name.
-  platform::CopyOutcome Take(const std::string& source, const std::string& target,
-                             bool folderExists, std::string& holder);
+  platform::CopyOutcome Take(const std::string& source, const std::string& folder,
+                             const std::string& name, bool folderExists, std::string& holder,
+                             const platform::ReadOnlyFile* file);
+  // The copier into `folder`, opened once while the copies go there.
+  platform::CopyTarget& TargetIn(const std::string& folder);
 
   ClashRule rule_;
   bool dryRun_;
@@ -60,6 +71,9 @@ class Placer {
   // file system cannot do is found out once, not again for every photo.
   platform::CopyWay firstWay_ = platform::CopyWay::UnnamedFile;
   std::uint64_t device_ = 0;
+  std::string deviceOf_;  // the folder whose device device_ is
+  std::unique_ptr<platform::CopyTarget> target_;
+  std::string targetFolder_;
   std::map<std::string, std::string> planned_;  // dry run: target path -> source path
 };
 
