@@ -159,8 +159,8 @@ int CopyData(int in, std::uint64_t size, int out) {
     if (n < 0) {
       if (errno == EINTR) continue;
       // Not supported between these two files: nothing was copied yet, fall back.
-      if (at == 0 && (errno == EXDEV || errno == EINVAL || errno == ENOSYS ||
-                      errno == EOPNOTSUPP || errno == EPERM || errno == EBADF)) {
+      if (at == 0 && (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP ||
+                      errno == EPERM || errno == EBADF)) {
         return CopyByBuffer(in, out);
       }
       return errno;
@@ -174,8 +174,8 @@ int Fill(const Source& in, int out) {
   if (int error = CopyData(in.descriptor(), in.size(), out)) return error;
   // Both times, because file systems on libfuse 2 (exfat-fuse, fusefat) silently drop a
   // change of the last-write time alone.
-  const struct timespec times[2] = {
-      {0, UTIME_NOW}, {in.lastWriteSeconds(), in.lastWriteNanoseconds()}};
+  const struct timespec times[2] = {{0, UTIME_NOW},
+                                    {in.lastWriteSeconds(), in.lastWriteNanoseconds()}};
   if (::futimens(out, times) != 0) return errno;
   return 0;
 }
@@ -405,7 +405,9 @@ CopyOutcome CopyNoReplaceVia(CopyWay way, const std::string& source, const std::
   return CopyVia(way, in, {AT_FDCWD, target}).outcome;
 }
 
-void LinkUnnamedFilesByProcName(bool on) { linkByProcName = on; }
+void LinkUnnamedFilesByProcName(bool on) {
+  linkByProcName = on;
+}
 
 void RemoveStaleTemporaries(const std::string& folder) {
   DIR* dir = ::opendir(folder.c_str());

@@ -43,7 +43,7 @@ class CopyTarget {
   Folder folder_;
   bool lookFirst_ = false;
   CopyWay& firstWay_;
-  int folderError_ = -1;  // CheckFolder's answer for the folder itself, once asked
+  int folderError_ = -1;    // CheckFolder's answer for the folder itself, once asked
   long emptyNameMax_ = -1;  // for Check: the name limit of a folder that was empty, else 0
 };
 

@@ -48,13 +48,17 @@ Folder::~Folder() {
   if (fd_ >= 0) ::close(fd_);
 }
 
-int Folder::at() const { return fd_ >= 0 ? fd_ : AT_FDCWD; }
+int Folder::at() const {
+  return fd_ >= 0 ? fd_ : AT_FDCWD;
+}
 
 std::string Folder::Name(const std::string& name) const {
   return fd_ >= 0 ? name : JoinPath(path_, name);
 }
 
-ReadOnlyFile::ReadOnlyFile(ReadOnlyFile&& other) noexcept { *this = std::move(other); }
+ReadOnlyFile::ReadOnlyFile(ReadOnlyFile&& other) noexcept {
+  *this = std::move(other);
+}
 
 ReadOnlyFile& ReadOnlyFile::operator=(ReadOnlyFile&& other) noexcept {
   if (this != &other) {
@@ -170,7 +174,8 @@ CopyOutcome CheckCopy(const std::string& source, const std::string& target) {
 
 // The longest name that `folder` takes when it holds no entries at all, else 0.
 long EmptyFolderNameMax(const Folder& folder) {
-  const int fd = ::openat(folder.at(), folder.Name(".").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int fd =
+      ::openat(folder.at(), folder.Name(".").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return 0;
   DIR* dir = ::fdopendir(fd);
   if (!dir) {

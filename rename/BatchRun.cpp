@@ -150,8 +150,7 @@ class Run {
       return ObdelajCapture(listFolder_, name, moment, log_);
     // The reader reads the open file; const only to the run, which reads nothing else of it.
     if (file) {
-      return ObdelajEXIF(const_cast<platform::ReadOnlyFile&>(*file), name, moment.PhotoTime,
-                         log_);
+      return ObdelajEXIF(const_cast<platform::ReadOnlyFile&>(*file), name, moment.PhotoTime, log_);
     }
     return ObdelajEXIF(listFolder_, name, moment.PhotoTime, log_);
   }
@@ -161,8 +160,8 @@ class Run {
   SourceOutcome FileTime(const std::string& name, const platform::ReadOnlyFile* file,
                          const platform::FileStatus& status, FileMoment& moment) {
     moment = {};
-    const SourceOutcome time =
-        file ? ObdelajFile(*file, moment.PhotoTime) : ObdelajFile(listFolder_, name, moment.PhotoTime);
+    const SourceOutcome time = file ? ObdelajFile(*file, moment.PhotoTime)
+                                    : ObdelajFile(listFolder_, name, moment.PhotoTime);
     if (const auto local = CalendarSeconds(moment.PhotoTime); local && options_.zones)
       moment.offset = static_cast<std::int32_t>(*local - status.lastWriteSeconds);
     return time;
@@ -171,8 +170,8 @@ class Run {
   // Into the date folder `folder` (empty: the output folder itself), with the run's rule for
   // a taken name; `refusal` says why not.
   Placement Place(const std::string& source, const platform::ReadOnlyFile* file,
-                  const std::string& folder, const std::string& newName,
-                  std::string_view extension, std::string& refusal) {
+                  const std::string& folder, const std::string& newName, std::string_view extension,
+                  std::string& refusal) {
     Placement p;
     p.name = newName;
     // No name may reach outside its folder.

@@ -59,8 +59,8 @@ platform::CopyTarget& Placer::TargetIn(const std::string& folder) {
 }
 
 platform::CopyOutcome Placer::Take(const std::string& source, const std::string& folder,
-                                   const std::string& name, bool folderExists,
-                                   std::string& holder, const platform::ReadOnlyFile* file) {
+                                   const std::string& name, bool folderExists, std::string& holder,
+                                   const platform::ReadOnlyFile* file) {
   const std::string target = platform::JoinPath(folder, name);
   holder = target;
   if (!dryRun_) {
