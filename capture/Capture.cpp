@@ -86,9 +86,10 @@ void ReadByContent(BoundedReader& reader, CaptureTime& time) {
 
 }  // namespace
 
-CaptureTime ReadCaptureTime(const std::string& path, int& reads) {
-  ReadOnlyFile file;
-  if (file.Open(path) != ReadOnlyFile::OpenResult::Opened) ThrowOpenError(path, file);
+namespace {
+
+// The capture time of the open `file`, and how many reads it took.
+CaptureTime ReadOpened(ReadOnlyFile& file, const std::string& path, int& reads) {
   CaptureTime time;
   BoundedReader reader(file);
   try {
@@ -100,6 +101,19 @@ CaptureTime ReadCaptureTime(const std::string& path, int& reads) {
   }
   reads = reader.reads();
   return time;
+}
+
+}  // namespace
+
+CaptureTime ReadCaptureTime(const std::string& path, int& reads) {
+  ReadOnlyFile file;
+  if (file.Open(path) != ReadOnlyFile::OpenResult::Opened) ThrowOpenError(path, file);
+  return ReadOpened(file, path, reads);
+}
+
+CaptureTime ReadCaptureTime(ReadOnlyFile& file, const std::string& path) {
+  int reads = 0;
+  return ReadOpened(file, path, reads);
 }
 
 CaptureTime ReadCaptureTime(const std::string& path) {

@@ -7,6 +7,10 @@
 #include <string_view>
 #include <vector>
 
+namespace fotarel::platform {
+class ReadOnlyFile;
+}
+
 namespace fotarel::capture {
 
 struct CaptureTime {
@@ -48,6 +52,8 @@ class CaptureReadError : public std::runtime_error {
 CaptureTime ReadCaptureTime(const std::string& path);
 // The same, also telling how many reads of the file it took (for the benchmark).
 CaptureTime ReadCaptureTime(const std::string& path, int& reads);
+// The same for a file opened already, read from its start; `path` names it in the errors.
+CaptureTime ReadCaptureTime(platform::ReadOnlyFile& file, const std::string& path);
 
 // The extensions (lower case, without the dot) the reader knows, for the command line's
 // default list.

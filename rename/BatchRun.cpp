@@ -146,13 +146,15 @@ class Run {
 
   SourceOutcome ReadContent(const std::string& name, const platform::ReadOnlyFile* file,
                             FileMoment& moment) {
-    if (options_.reader == PhotoReader::AllFormats)
-      return ObdelajCapture(listFolder_, name, moment, log_);
-    // The reader reads the open file; const only to the run, which reads nothing else of it.
-    if (file) {
-      return ObdelajEXIF(const_cast<platform::ReadOnlyFile&>(*file), name, moment.PhotoTime, log_);
+    if (!file) {
+      if (options_.reader == PhotoReader::AllFormats)
+        return ObdelajCapture(listFolder_, name, moment, log_);
+      return ObdelajEXIF(listFolder_, name, moment.PhotoTime, log_);
     }
-    return ObdelajEXIF(listFolder_, name, moment.PhotoTime, log_);
+    // The readers read the open file; const only to the run, which reads nothing else of it.
+    auto& open = const_cast<platform::ReadOnlyFile&>(*file);
+    if (options_.reader == PhotoReader::AllFormats) return ObdelajCapture(open, name, moment, log_);
+    return ObdelajEXIF(open, name, moment.PhotoTime, log_);
   }
 
   // A file time is the machine's local time, so its offset is what separates it from the

@@ -27,8 +27,9 @@ std::string KnownFilesMask() {
   return mask;
 }
 
-std::optional<FileMoment> ReadFileMoment(const std::string& path) {
-  const capture::CaptureTime time = capture::ReadCaptureTime(path);
+namespace {
+
+std::optional<FileMoment> MomentOf(const capture::CaptureTime& time) {
   FileMoment moment;
   if (!time.found || !ParseExifDate(time.dateTime, moment.PhotoTime)) return std::nullopt;
   moment.subSeconds = time.subSeconds;
@@ -40,11 +41,12 @@ std::optional<FileMoment> ReadFileMoment(const std::string& path) {
   return moment;
 }
 
-SourceOutcome ObdelajCapture(const std::string& folder, std::string_view name, FileMoment& moment,
-                             LogSink& log) {
-  std::optional<FileMoment> read;
+// The moment that `read` gives, or why there is none.
+template <typename Read>
+SourceOutcome CaptureMoment(std::string_view name, FileMoment& moment, LogSink& log, Read read) {
+  std::optional<FileMoment> got;
   try {
-    read = ReadFileMoment(platform::JoinPath(folder, name));
+    got = read();
   } catch (const capture::CaptureReadError& e) {
     if (e.error() == ENOENT || e.error() == ENOTDIR) return {SourceResult::Missing, e.error()};
     // 0: the file shrank under the reader, which reads as a failed read.
@@ -52,12 +54,31 @@ SourceOutcome ObdelajCapture(const std::string& folder, std::string_view name, F
   } catch (const std::bad_alloc&) {
     return {SourceResult::NotRead, ENOMEM};
   }
-  if (read) {
-    moment = std::move(*read);
+  if (got) {
+    moment = std::move(*got);
     return {};
   }
   log.Line(std::string(name) + "--> No EXIF found");
   return {SourceResult::NoDate, 0};
+}
+
+}  // namespace
+
+std::optional<FileMoment> ReadFileMoment(const std::string& path) {
+  return MomentOf(capture::ReadCaptureTime(path));
+}
+
+SourceOutcome ObdelajCapture(const std::string& folder, std::string_view name, FileMoment& moment,
+                             LogSink& log) {
+  const std::string path = platform::JoinPath(folder, name);
+  return CaptureMoment(name, moment, log, [&] { return ReadFileMoment(path); });
+}
+
+SourceOutcome ObdelajCapture(platform::ReadOnlyFile& file, std::string_view name,
+                             FileMoment& moment, LogSink& log) {
+  const std::string path(name);
+  return CaptureMoment(name, moment, log,
+                       [&] { return MomentOf(capture::ReadCaptureTime(file, path)); });
 }
 
 }  // namespace fotarel

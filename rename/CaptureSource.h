@@ -39,5 +39,8 @@ std::optional<FileMoment> ReadFileMoment(const std::string& path);
 // Missing, one that could not be read is NotRead and logs nothing.
 SourceOutcome ObdelajCapture(const std::string& folder, std::string_view name, FileMoment& moment,
                              LogSink& log);
+// The same for a file that the batch run has opened already.
+SourceOutcome ObdelajCapture(platform::ReadOnlyFile& file, std::string_view name,
+                             FileMoment& moment, LogSink& log);
 
 }  // namespace fotarel
