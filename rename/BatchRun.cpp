@@ -94,7 +94,7 @@ class Run {
     SourceOutcome time;
     const platform::ReadOnlyFile* open = opened ? &file : nullptr;
     if (options_.source == TimeSource::Exif) {
-      time = ReadContent(name, open, moment);
+      time = ReadContent(name, file, moment);
       if (time.result == SourceResult::NoDate) {
         if (!options_.fallback) {
           ++summary.withoutDate;
@@ -144,17 +144,11 @@ class Run {
  private:
   static bool Gone(int error) { return error == ENOENT || error == ENOTDIR; }
 
-  SourceOutcome ReadContent(const std::string& name, const platform::ReadOnlyFile* file,
+  // Only a file that opened gets here: one that did not is refused, or skipped, before.
+  SourceOutcome ReadContent(const std::string& name, platform::ReadOnlyFile& file,
                             FileMoment& moment) {
-    if (!file) {
-      if (options_.reader == PhotoReader::AllFormats)
-        return ObdelajCapture(listFolder_, name, moment, log_);
-      return ObdelajEXIF(listFolder_, name, moment.PhotoTime, log_);
-    }
-    // The readers read the open file; const only to the run, which reads nothing else of it.
-    auto& open = const_cast<platform::ReadOnlyFile&>(*file);
-    if (options_.reader == PhotoReader::AllFormats) return ObdelajCapture(open, name, moment, log_);
-    return ObdelajEXIF(open, name, moment.PhotoTime, log_);
+    if (options_.reader == PhotoReader::AllFormats) return ObdelajCapture(file, name, moment, log_);
+    return ObdelajEXIF(file, name, moment.PhotoTime, log_);
   }
 
   // A file time is the machine's local time, so its offset is what separates it from the

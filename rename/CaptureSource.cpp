@@ -68,12 +68,6 @@ std::optional<FileMoment> ReadFileMoment(const std::string& path) {
   return MomentOf(capture::ReadCaptureTime(path));
 }
 
-SourceOutcome ObdelajCapture(const std::string& folder, std::string_view name, FileMoment& moment,
-                             LogSink& log) {
-  const std::string path = platform::JoinPath(folder, name);
-  return CaptureMoment(name, moment, log, [&] { return ReadFileMoment(path); });
-}
-
 SourceOutcome ObdelajCapture(platform::ReadOnlyFile& file, std::string_view name,
                              FileMoment& moment, LogSink& log) {
   const std::string path(name);

@@ -34,12 +34,9 @@ struct FileMoment {
 // all zeros). A system failure throws capture::CaptureReadError, with the errno.
 std::optional<FileMoment> ReadFileMoment(const std::string& path);
 
-// The Exif source over every format, as ObdelajEXIF over JPEG, for the listed file `name` of
-// `folder`: Found writes `moment`; NoDate has logged N + "--> No EXIF found"; a file gone is
-// Missing, one that could not be read is NotRead and logs nothing.
-SourceOutcome ObdelajCapture(const std::string& folder, std::string_view name, FileMoment& moment,
-                             LogSink& log);
-// The same for a file that the batch run has opened already.
+// The Exif source over every format, as ObdelajEXIF over JPEG, for the listed file `name`
+// that the batch run has opened as `file`: Found writes `moment`; NoDate has logged
+// N + "--> No EXIF found"; one that could not be read is NotRead and logs nothing.
 SourceOutcome ObdelajCapture(platform::ReadOnlyFile& file, std::string_view name,
                              FileMoment& moment, LogSink& log);
 
