@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "ScopedEnv.h"
 #include "Settings.h"
 #include "TempDir.h"
 #include "reg.h"
@@ -31,17 +32,6 @@ const std::string kDefault = "/home/someone/";
 
 class Settings : public ::testing::Test {
  protected:
-  void SetUp() override {
-    if (const char* old = std::getenv("XDG_CONFIG_HOME")) saved_ = old;
-    ::setenv("XDG_CONFIG_HOME", config_.c_str(), 1);
-  }
-  void TearDown() override {
-    if (saved_)
-      ::setenv("XDG_CONFIG_HOME", saved_->c_str(), 1);
-    else
-      ::unsetenv("XDG_CONFIG_HOME");
-  }
-
   // What another tool (or an older run) left in the store.
   void Put(const std::string& name, platform::ValueType type, const std::string& data) {
     platform::SetSetting(kKey, name, StoredValue{type, data});
@@ -61,7 +51,7 @@ class Settings : public ::testing::Test {
 
   TempDir dir_;
   std::string config_ = dir_ / "config";
-  std::optional<std::string> saved_;
+  test::ScopedEnv configHome_{"XDG_CONFIG_HOME", config_};
 };
 
 // ---- reading values of every shape ---------------------------------------------------------

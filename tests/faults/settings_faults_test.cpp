@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "ScopedEnv.h"
 #include "Settings.h"
 #include "TempDir.h"
 #include "reg.h"
@@ -33,22 +34,12 @@ const std::string kKey = "Software\\Brenlow\\Fotarel";
 
 class SettingsFaults : public ::testing::Test {
  protected:
-  void SetUp() override {
-    if (const char* old = std::getenv("XDG_CONFIG_HOME")) saved_ = old;
-    ::setenv("XDG_CONFIG_HOME", config_.c_str(), 1);
-  }
-  void TearDown() override {
-    if (saved_)
-      ::setenv("XDG_CONFIG_HOME", saved_->c_str(), 1);
-    else
-      ::unsetenv("XDG_CONFIG_HOME");
-  }
   std::string Folder() const { return config_ + "/fotarel"; }
   std::string File() const { return Folder() + "/settings"; }
 
   TempDir dir_;
   std::string config_ = dir_ / "config";
-  std::optional<std::string> saved_;
+  test::ScopedEnv configHome_{"XDG_CONFIG_HOME", config_};
 };
 
 // A writer that stores 1, 2, 3, ... as its value and reports each number on `ack` once the
