@@ -43,6 +43,7 @@ class Fd {
   ~Fd() { Close(); }
   int get() const { return fd_; }
   bool ok() const { return fd_ >= 0; }
+  int Release() { return std::exchange(fd_, -1); }
   // Returns 0 or the errno. NFS and FUSE can report a failed write only here. Never retried:
   // the descriptor is released whatever close returns.
   int Close() {
@@ -387,8 +388,74 @@ CopyOutcome CopyNoReplace(const std::string& source, const std::string& target, 
   return CopyByTheWays(in, to, firstWay);
 }
 
-CopyOutcome CopyTarget::Copy(const ReadOnlyFile& source, const std::string& name) {
+PreparedCopy::PreparedCopy(PreparedCopy&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)),
+      taken_(std::exchange(other.taken_, false)),
+      name_(std::move(other.name_)) {}
+
+PreparedCopy& PreparedCopy::operator=(PreparedCopy&& other) noexcept {
+  if (this != &other) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = std::exchange(other.fd_, -1);
+    taken_ = std::exchange(other.taken_, false);
+    name_ = std::move(other.name_);
+  }
+  return *this;
+}
+
+PreparedCopy::~PreparedCopy() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+int PreparedCopy::Release() {
+  return std::exchange(fd_, -1);
+}
+
+bool PreparedCopy::Prepare(const Folder& folder, const std::string& name,
+                           const ReadOnlyFile& source, bool lookFirst) {
+  const Target to{folder.at(), folder.Name(name)};
+  if (lookFirst && Exists(to)) {
+    taken_ = true;
+    name_ = name;
+    return true;
+  }
+  Fd out(::openat(to.at, FolderOf(to.name).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC,
+                  source.mode() & 0777));
+  if (!out.ok()) return !CannotDo(CopyWay::UnnamedFile, errno);
+  // A fill that fails leaves nothing: the copy at its turn meets the failure again and
+  // reports it as it comes then.
+  if (Fill(source, out.get()) == 0) fd_ = out.Release();
+  return true;
+}
+
+CopyOutcome CopyTarget::Copy(const ReadOnlyFile& source, const std::string& name,
+                             PreparedCopy* prepared) {
   const Target to{folder_.at(), folder_.Name(name)};
+  if (prepared && prepared->found(name)) {
+    lookFirst_ = true;
+    return {CopyResult::Exists, EEXIST};
+  }
+  if (prepared && prepared->ready() && firstWay_ == CopyWay::UnnamedFile) {
+    // The link refuses a name that exists, so no look first. The data stay ready for the
+    // next name the caller tries.
+    const int error = LinkUnnamed(prepared->fd_, to);
+    if (error == 0) {
+      // As in CopyViaUnnamedFile: a close that fails takes the name away again.
+      Fd out(prepared->Release());
+      if (int closed = out.Close()) {
+        ::unlinkat(to.at, to.name.c_str(), 0);
+        return Fail(closed);
+      }
+      return {};
+    }
+    if (error == EEXIST) {
+      lookFirst_ = true;
+      return {CopyResult::Exists, EEXIST};
+    }
+    // Another file system (a date folder mounted there), or the folder went: the copy is
+    // made at this turn instead, and reports what it meets.
+    ::close(prepared->Release());
+  }
   if (lookFirst_ && Exists(to)) return {CopyResult::Exists, EEXIST};
   CopyOutcome outcome = CopyByTheWays(source, to, firstWay_);
   // A copy that failed before its name was asked for (a full disk) may have had a target that

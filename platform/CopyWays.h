@@ -27,6 +27,8 @@ CopyOutcome CopyNoReplace(const std::string& source, const std::string& target, 
 // system call per file. From the first target that exists on, it looks first again, so that a
 // run into a folder that holds its copies already moves no data. A way of copying that the
 // file system has shown it cannot do is not tried again for the later copies.
+class PreparedCopy;
+
 class CopyTarget {
  public:
   // `firstWay`: the caller's memory of the ways that the file system lacks, which it may keep
@@ -34,7 +36,9 @@ class CopyTarget {
   CopyTarget(const std::string& folder, CopyWay& firstWay) : folder_(folder), firstWay_(firstWay) {}
 
   // Copies the open `source` from its start to `name` (a name or a relative path) in the folder.
-  CopyOutcome Copy(const ReadOnlyFile& source, const std::string& name);
+  // With `prepared` ready, the data are there already and only the name is given.
+  CopyOutcome Copy(const ReadOnlyFile& source, const std::string& name,
+                   PreparedCopy* prepared = nullptr);
   // What Copy would refuse, found without writing anything, as CheckCopy finds it for a
   // source that opens.
   CopyOutcome Check(const std::string& name);
@@ -45,6 +49,39 @@ class CopyTarget {
   CopyWay& firstWay_;
   int folderError_ = -1;    // CheckFolder's answer for the folder itself, once asked
   long emptyNameMax_ = -1;  // for Check: the name limit of a folder that was empty, else 0
+};
+
+// A copy made ahead of its naming, while the run still names the files before it: the
+// source's data and times in an unnamed file (O_TMPFILE) of the target's folder. The run then
+// only links it to the name its turn gives, in the list's order, so that the names are taken
+// as the copies one by one would take them. A copy that cannot be prepared is simply made at
+// its turn, in any of the ways; one that is never named vanishes with its descriptor.
+class PreparedCopy {
+ public:
+  PreparedCopy() = default;
+  PreparedCopy(const PreparedCopy&) = delete;
+  PreparedCopy& operator=(const PreparedCopy&) = delete;
+  PreparedCopy(PreparedCopy&& other) noexcept;
+  PreparedCopy& operator=(PreparedCopy&& other) noexcept;
+  ~PreparedCopy();
+
+  // Prepares the copy of `source` to `name` (a name or a relative path) in `folder`. With
+  // `lookFirst`, a target that exists already is noted instead, and no data move. Returns
+  // false when the file system has no unnamed files, so that no more are tried.
+  bool Prepare(const Folder& folder, const std::string& name, const ReadOnlyFile& source,
+               bool lookFirst);
+
+  bool ready() const { return fd_ >= 0; }
+  // The name was taken when it was prepared.
+  bool found(const std::string& name) const { return taken_ && name == name_; }
+
+ private:
+  friend class CopyTarget;
+  int Release();  // the descriptor, now the caller's
+
+  int fd_ = -1;
+  bool taken_ = false;
+  std::string name_;
 };
 
 // Copies by `way` alone, without CopyNoReplace's first look for an existing target, so that

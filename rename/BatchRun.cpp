@@ -1,9 +1,14 @@
 #include "BatchRun.h"
 
+#include <atomic>
 #include <cerrno>
+#include <exception>
+#include <limits>
 #include <optional>
 #include <set>
+#include <thread>
 
+#include "CopyWays.h"
 #include "Files.h"
 #include "Folders.h"
 #include "OutputFolder.h"
@@ -58,6 +63,31 @@ platform::LocalTime AsLocalTime(const TPhotoTime& t) {
   return {t.Year, t.Month, t.Day, t.Hour, t.Minute, t.Second};
 }
 
+// What a file's reading made of it, ahead of its turn: its time, its new name and, when it
+// can be made already, its copy. Its turn then does the rest in the list's order.
+struct Reading {
+  enum class Step { Place, Skip, WithoutDate, NotRead };
+  Step step = Step::Place;
+  const char* skipped = nullptr;  // Skip: how the log line ends; none: a silent skip
+  int error = 0;                  // NotRead
+  platform::ReadOnlyFile file;
+  bool opened = false;
+  TPhotoTime PhotoTime;  // shifted, in the names' zone
+  std::string newName, folder;
+  platform::PreparedCopy copy;
+  std::vector<std::string> lines;  // logged by a reading ahead, to go out at the file's turn
+};
+
+// Keeps what a reading logs, so that it goes out with its file's other lines.
+class Recorder : public LogSink {
+ public:
+  explicit Recorder(std::vector<std::string>& lines) : lines_(lines) {}
+  void Line(std::string_view line) override { lines_.emplace_back(line); }
+
+ private:
+  std::vector<std::string>& lines_;
+};
+
 class Run {
  public:
   Run(const std::string& listFolder, const std::string& outputFolder, const RunOptions& options,
@@ -68,37 +98,40 @@ class Run {
         log_(log),
         progress_(progress),
         placer_(options.clash, options.dryRun),
-        input_(listFolder) {}
+        input_(listFolder),
+        output_(options.dryRun ? std::string() : outputFolder) {}
 
-  void File(int index, const std::string& name) {
-    const std::string source = platform::JoinPath(listFolder_, name);
+  // Reads the file `name` into `r`, with what the reading logs into `log`. Touches nothing
+  // of the run but the two flags below, so that the next files can be read on other threads
+  // while this one is placed.
+  void Read(const std::string& name, Reading& r, LogSink& log) const {
     // One open serves the status, the header and the copy.
-    platform::ReadOnlyFile file;
-    const bool opened = file.Open(input_, name) == platform::ReadOnlyFile::OpenResult::Opened;
+    r.opened = r.file.Open(input_, name) == platform::ReadOnlyFile::OpenResult::Opened;
     platform::FileStatus status;
-    if (opened) {
-      status = {true, true, file.size(), file.lastWriteSeconds(), file.lastWriteNanoseconds()};
+    if (r.opened) {
+      status = {true, true, r.file.size(), r.file.lastWriteSeconds(),
+                r.file.lastWriteNanoseconds()};
     } else {
       // Only now the status, to tell a file that is gone from one that is there but refused.
-      status = platform::StatFile(source);
-      if (!status.exists && !Gone(status.error)) return NotRead(name, status.error);
-      if (!status.exists || !status.regular) return Skip(name, "--> File not found, skipping");
+      status = platform::StatFile(platform::JoinPath(listFolder_, name));
+      if (!status.exists && !Gone(status.error)) return NotRead(r, status.error);
+      if (!status.exists || !status.regular) return Skip(r, "--> File not found, skipping");
       if (status.size != 0 && options_.source != TimeSource::FileTime)
-        return NotRead(name, file.error());
+        return NotRead(r, r.file.error());
       // The file time is there to see without reading the file; the copy is then refused.
     }
-    if (status.size == 0) return Skip(name, "--> Zero file size, skipping");
+    if (status.size == 0) return Skip(r, "--> Zero file size, skipping");
 
     // Cleared for every file: nothing of another file's time ever reaches this one's name.
     FileMoment moment;
     SourceOutcome time;
-    const platform::ReadOnlyFile* open = opened ? &file : nullptr;
+    const platform::ReadOnlyFile* open = r.opened ? &r.file : nullptr;
     if (options_.source == TimeSource::Exif) {
-      time = ReadContent(name, file, moment);
+      time = ReadContent(name, r.file, moment, log);
       if (time.result == SourceResult::NoDate) {
         if (!options_.fallback) {
-          ++summary.withoutDate;
-          return Skip(name, nullptr);
+          r.step = Reading::Step::WithoutDate;
+          return;
         }
         // A fresh look at the file by its name: what is no longer a photo there now is not
         // named from a time that it once had.
@@ -107,27 +140,58 @@ class Run {
     } else {
       time = FileTime(name, open, status, moment);
     }
-    if (time.result == SourceResult::Missing) return Skip(name, "--> File not found, skipping");
-    if (time.result == SourceResult::NotRead) return NotRead(name, time.error);
+    if (time.result == SourceResult::Missing) return Skip(r, "--> File not found, skipping");
+    if (time.result == SourceResult::NotRead) return NotRead(r, time.error);
 
     // A camera's own shift puts its clock right first; the zone then moves the right time.
     TPhotoTime& PhotoTime = moment.PhotoTime;
     ShiftPhotoTime(PhotoTime, ShiftFor(options_.cameras, moment.model, options_.shift));
     if (options_.zones) ToNamesZone(PhotoTime, moment.offset, *options_.zones);
-    const std::string_view listed = LastPart(name);
-    const std::string newName =
-        ComposeNewName(PhotoTime, options_.name, listed, moment.subSeconds);
-    const std::string folder =
-        options_.folders.empty() ? std::string() : DateFolder(PhotoTime, options_.folders);
+    r.PhotoTime = PhotoTime;
+    r.newName = ComposeNewName(PhotoTime, options_.name, LastPart(name), moment.subSeconds);
+    if (!options_.folders.empty()) r.folder = DateFolder(PhotoTime, options_.folders);
 
-    std::string line = name + "-->" + (folder.empty() ? "" : folder + "/");
+    if (open && !options_.dryRun && IsValidFileName(r.newName) && unnamedFiles_) {
+      const std::string target = r.folder.empty() ? r.newName : r.folder + "/" + r.newName;
+      if (!r.copy.Prepare(output_, target, r.file, lookFirst_)) unnamedFiles_ = false;
+    }
+  }
+
+  // The file's turn: its log lines, its name taken and its copy named.
+  void Finish(int index, const std::string& name, Reading& r) {
+    for (const std::string& line : r.lines) log_.Line(line);
+    switch (r.step) {
+      case Reading::Step::Skip:
+        ++summary.skipped;
+        if (r.skipped) log_.Line(name + r.skipped);
+        return;
+      case Reading::Step::WithoutDate:
+        ++summary.skipped;
+        ++summary.withoutDate;
+        return;
+      case Reading::Step::NotRead:
+        ++summary.refused;
+        log_.Refusal(name + "--> not read: " + platform::ErrorText(r.error));
+        return;
+      case Reading::Step::Place:
+        break;
+    }
+    const std::string source = platform::JoinPath(listFolder_, name);
+    std::string line = name + "-->" + (r.folder.empty() ? "" : r.folder + "/");
     std::string refusal;
-    const Placement p = Place(source, open, folder, newName, Extension(listed), refusal);
+    const Placement p = Place(source, r.opened ? &r.file : nullptr, r.folder, r.newName,
+                              Extension(LastPart(name)), refusal, &r.copy);
+    // Once a name of this run has been found taken, the copies made ahead look first, so
+    // that a run into a folder that holds its copies already moves no data.
+    if (p.counter > 0 || p.result == Placement::Result::AlreadyThere ||
+        p.outcome.result == platform::CopyResult::Exists) {
+      lookFirst_ = true;
+    }
     line += p.name;
     if (p.result == Placement::Result::Copied) {
       ++summary.copied;
       summary.countered += p.counter > 0;
-      if (options_.setFileTime && !options_.dryRun) SetFileTime(p.name, PhotoTime, line);
+      if (options_.setFileTime && !options_.dryRun) SetFileTime(p.name, r.PhotoTime, line);
       log_.Line(line);
     } else if (p.result == Placement::Result::AlreadyThere) {
       ++summary.alreadyThere;
@@ -143,18 +207,26 @@ class Run {
 
  private:
   static bool Gone(int error) { return error == ENOENT || error == ENOTDIR; }
+  static void Skip(Reading& r, const char* why) {
+    r.step = Reading::Step::Skip;
+    r.skipped = why;
+  }
+  static void NotRead(Reading& r, int error) {
+    r.step = Reading::Step::NotRead;
+    r.error = error;
+  }
 
   // Only a file that opened gets here: one that did not is refused, or skipped, before.
   SourceOutcome ReadContent(const std::string& name, platform::ReadOnlyFile& file,
-                            FileMoment& moment) {
-    if (options_.reader == PhotoReader::AllFormats) return ObdelajCapture(file, name, moment, log_);
-    return ObdelajEXIF(file, name, moment.PhotoTime, log_);
+                            FileMoment& moment, LogSink& log) const {
+    if (options_.reader == PhotoReader::AllFormats) return ObdelajCapture(file, name, moment, log);
+    return ObdelajEXIF(file, name, moment.PhotoTime, log);
   }
 
   // A file time is the machine's local time, so its offset is what separates it from the
   // file's time stamp. It names no camera: the general shift applies.
   SourceOutcome FileTime(const std::string& name, const platform::ReadOnlyFile* file,
-                         const platform::FileStatus& status, FileMoment& moment) {
+                         const platform::FileStatus& status, FileMoment& moment) const {
     moment = {};
     const SourceOutcome time = file ? ObdelajFile(*file, moment.PhotoTime)
                                     : ObdelajFile(listFolder_, name, moment.PhotoTime);
@@ -167,7 +239,7 @@ class Run {
   // a taken name; `refusal` says why not.
   Placement Place(const std::string& source, const platform::ReadOnlyFile* file,
                   const std::string& folder, const std::string& newName, std::string_view extension,
-                  std::string& refusal) {
+                  std::string& refusal, platform::PreparedCopy* prepared) {
     Placement p;
     p.name = newName;
     // No name may reach outside its folder.
@@ -187,7 +259,7 @@ class Run {
       refusal = FolderRefusal(folder_, folderError_);
       return p;
     }
-    p = placer_.Place(source, folder_.Path(), newName, extension, folder_.exists(), file);
+    p = placer_.Place(source, folder_.Path(), newName, extension, folder_.exists(), file, prepared);
     if (p.result == Placement::Result::Refused) refusal = RefusalReason(p.outcome);
     return p;
   }
@@ -212,16 +284,6 @@ class Run {
             (error == EINVAL ? std::string("no such date") : platform::ErrorText(error)) + ")";
   }
 
-  void Skip(const std::string& name, const char* why) {
-    ++summary.skipped;
-    if (why) log_.Line(name + why);
-  }
-
-  void NotRead(const std::string& name, int error) {
-    ++summary.refused;
-    log_.Refusal(name + "--> not read: " + platform::ErrorText(error));
-  }
-
   const std::string& listFolder_;
   const std::string& outputFolder_;
   const RunOptions& options_;
@@ -233,7 +295,79 @@ class Run {
   std::set<std::string> cleaned_;  // date folders rid of earlier runs' temporaries
   int folderError_ = 0;
   const platform::Folder input_;
+  const platform::Folder output_;  // where the copies made ahead are made
+  // Set by a file's turn, read by the readings of the files after it.
+  mutable std::atomic<bool> lookFirst_{false};    // a name of this run was found taken
+  mutable std::atomic<bool> unnamedFiles_{true};  // the output's file system has them
 };
+
+// How many files are read ahead of their turn, at most. The first file goes alone, so that
+// a run into a folder that holds its copies already moves the data of that one file only
+// before the copies made ahead start looking first.
+constexpr std::size_t kAhead = 32;
+
+// Reads the files ahead of their turn on `workers` threads, while this thread gives each
+// file its turn in the list's order. Reading, copying and naming stay the same steps as one
+// file after another; only the reading and the writing of the data overlap with the naming.
+void ReadAhead(Run& run, const std::vector<std::string>& names, int workers) {
+  struct Slot {
+    Reading reading;
+    std::exception_ptr failure;
+    std::atomic<bool> ready{false};
+  };
+  std::vector<Slot> ring(kAhead);
+  const std::size_t n = names.size();
+  std::atomic<std::size_t> next{0}, finished{0};
+  std::atomic<bool> stop{false};
+  auto work = [&] {
+    for (;;) {
+      const std::size_t i = next.fetch_add(1);
+      if (i >= n) return;
+      for (std::size_t f = finished.load(); i >= f + (f == 0 ? 1 : kAhead); f = finished.load())
+        finished.wait(f);
+      if (stop) return;
+      Slot& slot = ring[i % kAhead];
+      try {
+        Recorder log(slot.reading.lines);
+        run.Read(names[i], slot.reading, log);
+      } catch (...) {
+        slot.failure = std::current_exception();
+      }
+      slot.ready = true;
+      slot.ready.notify_one();
+    }
+  };
+  std::vector<std::jthread> threads;
+  // Declared after the threads, so that it runs first when a turn throws: the readers stop
+  // waiting for turns that will not come, and the threads are then joined.
+  struct Stop {
+    std::atomic<bool>& stop;
+    std::atomic<std::size_t>& finished;
+    ~Stop() {
+      stop = true;
+      finished = std::numeric_limits<std::size_t>::max() / 2;
+      finished.notify_all();
+    }
+  };
+  for (int w = 0; w < workers; ++w) threads.emplace_back(work);
+  const Stop stopper{stop, finished};
+  for (std::size_t i = 0; i < n; ++i) {
+    Slot& slot = ring[i % kAhead];
+    slot.ready.wait(false);
+    if (slot.failure) std::rethrow_exception(slot.failure);
+    run.Finish(static_cast<int>(i), names[i], slot.reading);
+    slot.reading = Reading{};  // its descriptors closed: a copy never named vanishes
+    slot.ready = false;
+    finished.fetch_add(1);
+    finished.notify_all();
+  }
+}
+
+int WorkersFor(const RunOptions& options, std::size_t files) {
+  if (files < 2) return 0;
+  if (options.workers >= 0) return options.workers;
+  return std::thread::hardware_concurrency() > 1 ? 2 : 0;
+}
 
 }  // namespace
 
@@ -248,7 +382,15 @@ RunSummary RunBatch(const std::string& listFolder, const std::vector<std::string
   for (const std::string& line : CameraShiftLines(options.cameras, options.shift)) log.Line(line);
   progress.Begin(static_cast<int>(names.size()) - 1);
   Run run(listFolder, outputFolder, options, log, progress);
-  for (std::size_t i = 0; i < names.size(); ++i) run.File(static_cast<int>(i), names[i]);
+  if (const int workers = WorkersFor(options, names.size()); workers > 0) {
+    ReadAhead(run, names, workers);
+  } else {
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      Reading reading;
+      run.Read(names[i], reading, log);
+      run.Finish(static_cast<int>(i), names[i], reading);
+    }
+  }
   // "Finished." promises that every copy is on disk.
   if (sync && run.summary.copied > 0) run.summary.flushError = sync->Sync();
   if (run.summary.flushError == 0) {

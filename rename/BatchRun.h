@@ -31,6 +31,9 @@ struct RunOptions {
   ClashRule clash = ClashRule::Skip;  // a name that another file has: refuse, or count on
   std::string folders;       // date folders below the output folder ("year/month"); empty: none
   bool setFileTime = false;  // a copy's last-write time is the capture time of its name
+  // Threads that read the next files, and copy their data, while one file is named: none
+  // for one file after another on the calling thread; -1 for as many as help here.
+  int workers = -1;
 };
 
 struct RunSummary {

@@ -60,11 +60,12 @@ platform::CopyTarget& Placer::TargetIn(const std::string& folder) {
 
 platform::CopyOutcome Placer::Take(const std::string& source, const std::string& folder,
                                    const std::string& name, bool folderExists, std::string& holder,
-                                   const platform::ReadOnlyFile* file) {
+                                   const platform::ReadOnlyFile* file,
+                                   platform::PreparedCopy* prepared) {
   const std::string target = platform::JoinPath(folder, name);
   holder = target;
   if (!dryRun_) {
-    return file ? TargetIn(folder).Copy(*file, name)
+    return file ? TargetIn(folder).Copy(*file, name, prepared)
                 : platform::CopyNoReplace(source, target, firstWay_);
   }
   if (const auto it = planned_.find(target); it != planned_.end()) {
@@ -84,7 +85,7 @@ platform::CopyOutcome Placer::Take(const std::string& source, const std::string&
 
 Placement Placer::Place(const std::string& source, const std::string& folder,
                         const std::string& newName, std::string_view extension, bool folderExists,
-                        const platform::ReadOnlyFile* file) {
+                        const platform::ReadOnlyFile* file, platform::PreparedCopy* prepared) {
   Placement p;
   // Asked again only when the copies move to another folder (see NewFolder).
   if (folder != deviceOf_ || device_ == 0) {
@@ -100,7 +101,7 @@ Placement Placer::Place(const std::string& source, const std::string& folder,
     // The copy itself finds out whether the name is free: no look beforehand that another
     // run could make stale.
     std::string holder;
-    p.outcome = Take(source, folder, p.name, folderExists, holder, file);
+    p.outcome = Take(source, folder, p.name, folderExists, holder, file, prepared);
     if (p.outcome.result == platform::CopyResult::Copied) {
       p.result = Placement::Result::Copied;
       return p;

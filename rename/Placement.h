@@ -48,9 +48,11 @@ class Placer {
   // `extension` is the listed name's (".JPG", or empty); `folderExists` false in a dry run
   // for a date folder that the real run would make. `file`: the source, opened already by
   // the caller, whose one open then serves the copy too; without it the copy opens `source`.
+  // `prepared`: the copy of `file` made ahead, which then only gets its name.
   Placement Place(const std::string& source, const std::string& folder, const std::string& newName,
                   std::string_view extension, bool folderExists = true,
-                  const platform::ReadOnlyFile* file = nullptr);
+                  const platform::ReadOnlyFile* file = nullptr,
+                  platform::PreparedCopy* prepared = nullptr);
   // The copies go to another folder from now on (its path may read as the last one's did).
   void NewFolder() {
     target_.reset();
@@ -61,7 +63,7 @@ class Placer {
   // Copies, or plans the copy; on Exists, `holder` is what holds the name.
   platform::CopyOutcome Take(const std::string& source, const std::string& folder,
                              const std::string& name, bool folderExists, std::string& holder,
-                             const platform::ReadOnlyFile* file);
+                             const platform::ReadOnlyFile* file, platform::PreparedCopy* prepared);
   // The copier into `folder`, opened once while the copies go there.
   platform::CopyTarget& TargetIn(const std::string& folder);
 

@@ -458,6 +458,9 @@ TEST(RunFaults, PhotoThatChangesBeforeItsCopyIsNotCopiedAndSaysWhy) {
     card.Add("C.JPG", 50000);
     RunOptions options;
     options.fallback = true;  // B's name then comes from its file time: the same date
+    // One file after another, so that the line goes out between the reading of B's header
+    // and the fresh look at it.
+    options.workers = 0;
     ChangingLog log("B.JPG--> No EXIF found", [&] { c.change(changing); });
     test::RecordingProgress progress;
     const RunSummary summary = RunBatch(card.folder(), card.names(), out, options, log, progress);

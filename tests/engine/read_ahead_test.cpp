@@ -1,0 +1,236 @@
+// The run reads files, and copies their data, ahead of their turn on other threads. Whatever
+// the number of threads, it must make the same copies under the same names, with the same
+// lines in the same order, as one file after another; and it must not move more data.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "BatchRun.h"
+#include "JpegBuilder.h"
+#include "RecordingSinks.h"
+#include "TempDir.h"
+
+namespace fotarel {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+// The files of a folder and below, by relative path, with their bytes.
+std::map<std::string, std::string> Files(const std::string& folder) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+    if (entry.is_regular_file())
+      files[entry.path().lexically_relative(folder).string()] = test::ReadFile(entry.path());
+  }
+  return files;
+}
+
+// What a run left: its lines, its counts, its positions and the output folder's files.
+struct Result {
+  Lines lines;
+  RunSummary summary;
+  std::vector<int> positions;
+  std::map<std::string, std::string> output;
+};
+
+// A card of `count` photos over a few days, with the files a card also holds: photos
+// without a date, empty files, files that are no photos, and the same name in two folders.
+std::vector<std::string> MakeCard(const test::TempDir& dir, int count) {
+  std::filesystem::create_directories(dir / "in/DCIM/100CANON");
+  std::filesystem::create_directories(dir / "in/DCIM/101CANON");
+  std::vector<std::string> names;
+  for (int i = 0; i < count; ++i) {
+    const std::string folder = i % 2 ? "DCIM/100CANON/" : "DCIM/101CANON/";
+    char name[32];
+    std::snprintf(name, sizeof name, "IMG_%04d.JPG", i / 2);
+    std::string bytes;
+    switch (i % 11) {
+      case 3:
+        bytes = test::JpegBuilder().WithoutExif().Build();
+        break;
+      case 5:
+        bytes = "";
+        break;
+      case 7:
+        bytes = "not a photo";
+        break;
+      default: {
+        // The first pairs of the same name in both folders have the same date as well.
+        const int d = i < 40 ? i / 2 : i;
+        char date[32];
+        std::snprintf(date, sizeof date, "2006:%02d:%02d 18:42:11", 1 + d % 12, 1 + d % 28);
+        // Sizes differ, so that a copy under another photo's name shows.
+        bytes =
+            test::CameraJpeg(date) + std::string(1000 + 37 * i, static_cast<char>('a' + i % 26));
+      }
+    }
+    const std::string path = dir.Write("in/" + folder + name, bytes);
+    test::SetLastWrite(path, 1000000000 + 86400 * (i % 5));
+    names.push_back(folder + name);
+  }
+  return names;
+}
+
+struct Scenario {
+  const char* name;
+  std::function<void(RunOptions&)> options;
+  // What the output folder holds before the run: names below it and their bytes.
+  std::function<void(const test::TempDir& dir, const std::vector<std::string>& card)> before;
+};
+
+Result RunWith(const Scenario& scenario, int workers, int count) {
+  test::TempDir dir;
+  const std::vector<std::string> card = MakeCard(dir, count);
+  const std::string out = dir.Mkdir("out");
+  if (scenario.before) scenario.before(dir, card);
+  RunOptions options;
+  scenario.options(options);
+  options.workers = workers;
+  test::RecordingLog log;
+  test::RecordingProgress progress;
+  Result result;
+  result.summary = RunBatch(dir / "in", card, out, options, log, progress);
+  result.lines = log.lines;
+  result.positions = progress.positions;
+  result.output = Files(out);
+  // Every copy holds the bytes of the photo its line names.
+  for (const std::string& line : log.lines) {
+    const auto arrow = line.find("-->");
+    if (arrow == std::string::npos || line.find(" (") != std::string::npos) continue;
+    const std::string target = line.substr(arrow + 3);
+    if (!result.output.contains(target)) continue;  // a dry run's plan
+    EXPECT_EQ(result.output[target], test::ReadFile(dir / "in/" + line.substr(0, arrow))) << line;
+  }
+  return result;
+}
+
+TEST(ReadAhead, SameRunAsOneFileAfterAnother) {
+  const Scenario scenarios[] = {
+      {"the Exif source, the same name twice refused",
+       [](RunOptions& o) { o.clash = ClashRule::Skip; }, nullptr},
+      {"with the fallback and counter names",
+       [](RunOptions& o) {
+         o.fallback = true;
+         o.clash = ClashRule::Counter;
+       },
+       nullptr},
+      {"the file time, into date folders",
+       [](RunOptions& o) {
+         o.source = TimeSource::FileTime;
+         o.folders = "year/month";
+       },
+       nullptr},
+      {"into a folder holding some names already, identical or not",
+       [](RunOptions& o) {
+         o.fallback = true;
+         o.clash = ClashRule::Counter;
+       },
+       [](const test::TempDir& dir, const std::vector<std::string>& card) {
+         // The copies of an earlier run of a few photos, and other files under the names
+         // that a few more get.
+         RunOptions earlier;
+         earlier.fallback = true;
+         earlier.clash = ClashRule::Counter;
+         earlier.workers = 0;
+         test::RecordingLog log;
+         test::RecordingProgress progress;
+         RunBatch(dir / "in", {card[0], card[9], card[60]}, dir / "out", earlier, log, progress);
+         earlier.dryRun = true;
+         log = {};
+         RunBatch(dir / "in", card, dir / "out", earlier, log, progress);
+         for (std::size_t i = 1; i < log.lines.size(); i += 13) {
+           const auto arrow = log.lines[i].find("-->");
+           if (arrow == std::string::npos || log.lines[i].find(" (") != std::string::npos) continue;
+           const std::string name = log.lines[i].substr(arrow + 3);
+           dir.Write("out/" + name, "another photo");
+           dir.Write("out/" + CounterName(name, ".JPG", 1), "and another one");
+         }
+       }},
+      {"a dry run",
+       [](RunOptions& o) {
+         o.fallback = true;
+         o.dryRun = true;
+         o.clash = ClashRule::Counter;
+       },
+       [](const test::TempDir& dir, const std::vector<std::string>&) {
+         dir.Write("out/20060808-IMG_0011.JPG", "another photo");
+       }},
+  };
+  // More files than are read ahead at once, so that the ring of readings wraps.
+  constexpr int kFiles = 150;
+  for (const Scenario& scenario : scenarios) {
+    SCOPED_TRACE(scenario.name);
+    const Result alone = RunWith(scenario, 0, kFiles);
+    ASSERT_EQ(alone.lines.back(), "Finished.");
+    EXPECT_GT(alone.summary.copied, kFiles / 3);
+    for (const int workers : {1, 2, 7}) {
+      SCOPED_TRACE(testing::Message() << workers << " threads reading ahead");
+      const Result ahead = RunWith(scenario, workers, kFiles);
+      EXPECT_EQ(ahead.lines, alone.lines);
+      EXPECT_EQ(ahead.positions, alone.positions);
+      EXPECT_EQ(ahead.output, alone.output);
+      EXPECT_EQ(ahead.summary.copied, alone.summary.copied);
+      EXPECT_EQ(ahead.summary.countered, alone.summary.countered);
+      EXPECT_EQ(ahead.summary.alreadyThere, alone.summary.alreadyThere);
+      EXPECT_EQ(ahead.summary.refused, alone.summary.refused);
+      EXPECT_EQ(ahead.summary.skipped, alone.summary.skipped);
+      EXPECT_EQ(ahead.summary.withoutDate, alone.summary.withoutDate);
+    }
+  }
+}
+
+// The bytes this process has written so far, copy_file_range's included.
+std::uint64_t BytesWritten() {
+  std::ifstream io("/proc/self/io");
+  std::string key;
+  std::uint64_t value = 0;
+  while (io >> key >> value) {
+    if (key == "wchar:") return value;
+  }
+  ADD_FAILURE() << "no wchar in /proc/self/io";
+  return 0;
+}
+
+// A run again into the folder that holds its copies finds each one there. Only the first
+// file's data may move, before the run knows that its names are taken: the copies of the
+// rest are not made only to be thrown away.
+TEST(ReadAhead, RunIntoAFolderHoldingItsCopiesMovesNoData) {
+  constexpr int kPhotos = 80;
+  constexpr std::size_t kSize = 60000;
+  for (const int workers : {0, 2}) {
+    SCOPED_TRACE(testing::Message() << workers << " threads reading ahead");
+    test::TempDir dir;
+    dir.Mkdir("in");
+    std::vector<std::string> names;
+    for (int i = 0; i < kPhotos; ++i) {
+      const std::string name = "IMG_" + std::to_string(1000 + i) + ".JPG";
+      std::string bytes = test::CameraJpeg("2006:08:30 18:42:11");
+      bytes += std::string(kSize - bytes.size(), static_cast<char>('a' + i % 26));
+      dir.Write("in/" + name, bytes);
+      names.push_back(name);
+    }
+    const std::string out = dir.Mkdir("out");
+    RunOptions options;
+    options.workers = workers;
+    test::RecordingLog log;
+    test::RecordingProgress progress;
+    const std::uint64_t start = BytesWritten();
+    ASSERT_EQ(RunBatch(dir / "in", names, out, options, log, progress).copied, kPhotos);
+    const std::uint64_t written = BytesWritten();
+    ASSERT_GE(written - start, kPhotos * kSize);  // the counter sees the copies
+    log = {};
+    const RunSummary again = RunBatch(dir / "in", names, out, options, log, progress);
+    EXPECT_EQ(again.alreadyThere, kPhotos);
+    EXPECT_LE(BytesWritten() - written, kSize);
+  }
+}
+
+}  // namespace
+}  // namespace fotarel
