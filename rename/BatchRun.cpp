@@ -105,6 +105,61 @@ class Run {
   // of the run but the two flags below, so that the next files can be read on other threads
   // while this one is placed.
   void Read(const std::string& name, Reading& r, LogSink& log) const {
+    ReadFile(name, r, log);
+    // What will not be copied is let go here, not at its turn.
+    if (r.step != Reading::Step::Place || options_.dryRun) r.file.Close();
+  }
+
+  // The file's turn: its log lines, its name taken and its copy named.
+  void Finish(int index, const std::string& name, Reading& r) {
+    for (const std::string& line : r.lines) log_.Line(line);
+    switch (r.step) {
+      case Reading::Step::Skip:
+        ++summary.skipped;
+        if (r.skipped) log_.Line(name + r.skipped);
+        return;
+      case Reading::Step::WithoutDate:
+        ++summary.skipped;
+        ++summary.withoutDate;
+        return;
+      case Reading::Step::NotRead:
+        ++summary.refused;
+        log_.Refusal(name + "--> not read: " + platform::ErrorText(r.error));
+        return;
+      case Reading::Step::Place:
+        break;
+    }
+    const std::string source = platform::JoinPath(listFolder_, name);
+    std::string line = name + "-->" + (r.folder.empty() ? "" : r.folder + "/");
+    std::string refusal;
+    const Placement p = Place(source, r.opened ? &r.file : nullptr, r.folder, r.newName,
+                              Extension(LastPart(name)), refusal, &r.copy);
+    // Once a name of this run has been found taken, the copies made ahead look first, so
+    // that a run into a folder that holds its copies already moves no data.
+    if (p.counter > 0 || p.result == Placement::Result::AlreadyThere ||
+        p.outcome.result == platform::CopyResult::Exists) {
+      lookFirst_ = true;
+    }
+    line += p.name;
+    if (p.result == Placement::Result::Copied) {
+      ++summary.copied;
+      summary.countered += p.counter > 0;
+      if (options_.setFileTime && !options_.dryRun) SetFileTime(p.name, r.PhotoTime, line);
+      log_.Line(line);
+    } else if (p.result == Placement::Result::AlreadyThere) {
+      ++summary.alreadyThere;
+      log_.Line(line + " (already there, identical)");
+    } else {
+      ++summary.refused;
+      log_.Refusal(line + " (not copied: " + refusal + ")");
+    }
+    progress_.Position(index);
+  }
+
+  RunSummary summary;
+
+ private:
+  void ReadFile(const std::string& name, Reading& r, LogSink& log) const {
     // One open serves the status, the header and the copy.
     r.opened = r.file.Open(input_, name) == platform::ReadOnlyFile::OpenResult::Opened;
     platform::FileStatus status;
@@ -157,55 +212,6 @@ class Run {
     }
   }
 
-  // The file's turn: its log lines, its name taken and its copy named.
-  void Finish(int index, const std::string& name, Reading& r) {
-    for (const std::string& line : r.lines) log_.Line(line);
-    switch (r.step) {
-      case Reading::Step::Skip:
-        ++summary.skipped;
-        if (r.skipped) log_.Line(name + r.skipped);
-        return;
-      case Reading::Step::WithoutDate:
-        ++summary.skipped;
-        ++summary.withoutDate;
-        return;
-      case Reading::Step::NotRead:
-        ++summary.refused;
-        log_.Refusal(name + "--> not read: " + platform::ErrorText(r.error));
-        return;
-      case Reading::Step::Place:
-        break;
-    }
-    const std::string source = platform::JoinPath(listFolder_, name);
-    std::string line = name + "-->" + (r.folder.empty() ? "" : r.folder + "/");
-    std::string refusal;
-    const Placement p = Place(source, r.opened ? &r.file : nullptr, r.folder, r.newName,
-                              Extension(LastPart(name)), refusal, &r.copy);
-    // Once a name of this run has been found taken, the copies made ahead look first, so
-    // that a run into a folder that holds its copies already moves no data.
-    if (p.counter > 0 || p.result == Placement::Result::AlreadyThere ||
-        p.outcome.result == platform::CopyResult::Exists) {
-      lookFirst_ = true;
-    }
-    line += p.name;
-    if (p.result == Placement::Result::Copied) {
-      ++summary.copied;
-      summary.countered += p.counter > 0;
-      if (options_.setFileTime && !options_.dryRun) SetFileTime(p.name, r.PhotoTime, line);
-      log_.Line(line);
-    } else if (p.result == Placement::Result::AlreadyThere) {
-      ++summary.alreadyThere;
-      log_.Line(line + " (already there, identical)");
-    } else {
-      ++summary.refused;
-      log_.Refusal(line + " (not copied: " + refusal + ")");
-    }
-    progress_.Position(index);
-  }
-
-  RunSummary summary;
-
- private:
   static bool Gone(int error) { return error == ENOENT || error == ENOTDIR; }
   static void Skip(Reading& r, const char* why) {
     r.step = Reading::Step::Skip;
