@@ -2,7 +2,9 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -35,8 +37,7 @@ std::optional<LocalTime> ToLocalTime(std::int64_t secondsSinceEpoch) {
   const time_t t = static_cast<time_t>(secondsSinceEpoch);
   std::tm tm{};
   if (!::localtime_r(&t, &tm)) return std::nullopt;
-  return LocalTime{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday,
-                   tm.tm_hour,        tm.tm_min,     tm.tm_sec};
+  return LocalTime{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
 }
 
 Folder::Folder(const std::string& path) : path_(path) {
@@ -73,7 +74,9 @@ ReadOnlyFile& ReadOnlyFile::operator=(ReadOnlyFile&& other) noexcept {
   return *this;
 }
 
-ReadOnlyFile::~ReadOnlyFile() { Close(); }
+ReadOnlyFile::~ReadOnlyFile() {
+  Close();
+}
 
 // O_NONBLOCK: a FIFO put under the name must not hold the run; it is refused in Opened.
 constexpr int kReadOnly = O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
@@ -239,6 +242,19 @@ std::string ErrorText(int error) {
   // The GNU strerror_r returns the text, which may or may not be in the buffer.
   const char* text = ::strerror_r(error, buffer, sizeof buffer);
   return text ? text : "error " + std::to_string(error);
+}
+
+bool CopiesAheadHelp(const Folder& folder) {
+  constexpr long kXfsMagic = 0x58465342;  // "XFSB"
+  struct statfs fs;
+  if (::fstatfs(folder.at(), &fs) != 0) return true;
+  return fs.f_type != kXfsMagic;
+}
+
+int UsableProcessors() {
+  cpu_set_t set;
+  if (::sched_getaffinity(0, sizeof set, &set) != 0) return 1;
+  return CPU_COUNT(&set);
 }
 
 }  // namespace fotarel::platform

@@ -132,6 +132,14 @@ class FolderSync {
   int error_ = 0;
 };
 
+// Whether copies into `folder` gain by being made on several threads at once. XFS makes each
+// unnamed file, and later its name, in one locked list per allocation group: copies made side
+// by side there wait on each other, and the run is slower than one copy after another.
+bool CopiesAheadHelp(const Folder& folder);
+
+// The processors this process may run on (its affinity, as taskset or a container sets it).
+int UsableProcessors();
+
 // The system's text for an errno value.
 std::string ErrorText(int error);
 

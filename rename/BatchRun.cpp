@@ -99,7 +99,9 @@ class Run {
         progress_(progress),
         placer_(options.clash, options.dryRun),
         input_(listFolder),
-        output_(options.dryRun ? std::string() : outputFolder) {}
+        output_(options.dryRun ? std::string() : outputFolder),
+        copyAhead_(!options.dryRun &&
+                   options.copyAhead.value_or(platform::CopiesAheadHelp(output_))) {}
 
   // Reads the file `name` into `r`, with what the reading logs into `log`. Touches nothing
   // of the run but the two flags below, so that the next files can be read on other threads
@@ -206,7 +208,7 @@ class Run {
     r.newName = ComposeNewName(PhotoTime, options_.name, LastPart(name), moment.subSeconds);
     if (!options_.folders.empty()) r.folder = DateFolder(PhotoTime, options_.folders);
 
-    if (open && !options_.dryRun && IsValidFileName(r.newName) && unnamedFiles_) {
+    if (copyAhead_ && open && IsValidFileName(r.newName) && unnamedFiles_) {
       const std::string target = r.folder.empty() ? r.newName : r.folder + "/" + r.newName;
       if (!r.copy.Prepare(output_, target, r.file, lookFirst_)) unnamedFiles_ = false;
     }
@@ -302,6 +304,7 @@ class Run {
   int folderError_ = 0;
   const platform::Folder input_;
   const platform::Folder output_;  // where the copies made ahead are made
+  const bool copyAhead_;
   // Set by a file's turn, read by the readings of the files after it.
   mutable std::atomic<bool> lookFirst_{false};    // a name of this run was found taken
   mutable std::atomic<bool> unnamedFiles_{true};  // the output's file system has them
@@ -310,53 +313,72 @@ class Run {
 // How many files are read ahead of their turn, at most. The first file goes alone, so that
 // a run into a folder that holds its copies already moves the data of that one file only
 // before the copies made ahead start looking first.
-constexpr std::size_t kAhead = 32;
+constexpr std::size_t kAhead = 64;
+constexpr std::size_t kBatch = 8;  // files a reader takes at once; kAhead is a multiple
+static_assert(kAhead % kBatch == 0);
 
 // Reads the files ahead of their turn on `workers` threads, while this thread gives each
 // file its turn in the list's order. Reading, copying and naming stay the same steps as one
 // file after another; only the reading and the writing of the data overlap with the naming.
 void ReadAhead(Run& run, const std::vector<std::string>& names, int workers) {
+  // Each slot of the ring is handed back and forth: a reader fills it for file `turn`, the
+  // turn empties it and hands it on for file turn + kAhead. A reader takes a run of kBatch
+  // files at once and waits only for the last of their slots, which turns free in order, so
+  // that a turn wakes a reader once a run of files, not for every file.
   struct Slot {
     Reading reading;
     std::exception_ptr failure;
-    std::atomic<bool> ready{false};
+    std::atomic<std::size_t> turn{0};  // the file this slot is for
+    std::atomic<bool> ready{false};    // holds the reading of that file
   };
   std::vector<Slot> ring(kAhead);
+  for (std::size_t s = 0; s < kAhead; ++s) ring[s].turn = s;
   const std::size_t n = names.size();
-  std::atomic<std::size_t> next{0}, finished{0};
-  std::atomic<bool> stop{false};
+  // Batch 0 is the first file alone; batch b > 0 holds files 1 + (b - 1) * kBatch on.
+  const auto first = [](std::size_t batch) { return batch == 0 ? 0 : 1 + (batch - 1) * kBatch; };
+  std::atomic<std::size_t> nextBatch{0};
+  std::atomic<bool> firstDone{false}, stop{false};
   auto work = [&] {
     for (;;) {
-      const std::size_t i = next.fetch_add(1);
-      if (i >= n) return;
-      for (std::size_t f = finished.load(); i >= f + (f == 0 ? 1 : kAhead); f = finished.load())
-        finished.wait(f);
-      if (stop) return;
-      Slot& slot = ring[i % kAhead];
-      try {
-        Recorder log(slot.reading.lines);
-        run.Read(names[i], slot.reading, log);
-      } catch (...) {
-        slot.failure = std::current_exception();
+      const std::size_t batch = nextBatch.fetch_add(1);
+      const std::size_t from = first(batch), to = std::min(first(batch + 1), n);
+      if (from >= n) return;
+      if (batch > 0) firstDone.wait(false);
+      Slot& last = ring[(to - 1) % kAhead];
+      for (std::size_t t = last.turn.load(); t != to - 1 && !stop; t = last.turn.load())
+        last.turn.wait(t);
+      for (std::size_t i = from; i < to && !stop; ++i) {
+        Slot& slot = ring[i % kAhead];
+        try {
+          Recorder log(slot.reading.lines);
+          run.Read(names[i], slot.reading, log);
+        } catch (...) {
+          slot.failure = std::current_exception();
+        }
+        slot.ready = true;
+        slot.ready.notify_one();
       }
-      slot.ready = true;
-      slot.ready.notify_one();
     }
   };
   std::vector<std::jthread> threads;
   // Declared after the threads, so that it runs first when a turn throws: the readers stop
   // waiting for turns that will not come, and the threads are then joined.
   struct Stop {
+    std::vector<Slot>& ring;
+    std::atomic<bool>& firstDone;
     std::atomic<bool>& stop;
-    std::atomic<std::size_t>& finished;
     ~Stop() {
       stop = true;
-      finished = std::numeric_limits<std::size_t>::max() / 2;
-      finished.notify_all();
+      firstDone = true;
+      firstDone.notify_all();
+      for (Slot& slot : ring) {
+        slot.turn = std::numeric_limits<std::size_t>::max();
+        slot.turn.notify_all();
+      }
     }
   };
   for (int w = 0; w < workers; ++w) threads.emplace_back(work);
-  const Stop stopper{stop, finished};
+  const Stop stopper{ring, firstDone, stop};
   for (std::size_t i = 0; i < n; ++i) {
     Slot& slot = ring[i % kAhead];
     slot.ready.wait(false);
@@ -364,15 +386,24 @@ void ReadAhead(Run& run, const std::vector<std::string>& names, int workers) {
     run.Finish(static_cast<int>(i), names[i], slot.reading);
     slot.reading = Reading{};  // its descriptors closed: a copy never named vanishes
     slot.ready = false;
-    finished.fetch_add(1);
-    finished.notify_all();
+    slot.turn = i + kAhead;
+    // A reader waits for the last slot of its batch, the last batch's being the last file's;
+    // two may wait on one slot.
+    if (i % kBatch == 0 || i + kAhead == n - 1) slot.turn.notify_all();
+    if (i == 0) {
+      firstDone = true;
+      firstDone.notify_all();
+    }
   }
 }
 
 int WorkersFor(const RunOptions& options, std::size_t files) {
   if (files < 2) return 0;
   if (options.workers >= 0) return options.workers;
-  return std::thread::hardware_concurrency() > 1 ? 2 : 0;
+  // Measured on ext4 and XFS: three readers copy small files no faster than two, and more
+  // make them slower; camera photos and dry runs gain up to three or four.
+  const int processors = platform::UsableProcessors();
+  return processors >= 4 ? 3 : processors >= 2 ? 2 : 0;
 }
 
 }  // namespace

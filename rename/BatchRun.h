@@ -34,6 +34,9 @@ struct RunOptions {
   // Threads that read the next files, and copy their data, while one file is named: none
   // for one file after another on the calling thread; -1 for as many as help here.
   int workers = -1;
+  // Whether those threads also copy the data ahead, each file then only named at its turn;
+  // unset: as the output's file system gains by it.
+  std::optional<bool> copyAhead;
 };
 
 struct RunSummary {
