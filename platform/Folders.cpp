@@ -196,6 +196,10 @@ NameList::NameList(const std::vector<std::string>& names) {
   for (const std::string& name : names) Add(name);
 }
 
+NameList::NameList(std::initializer_list<std::string_view> names) {
+  for (std::string_view name : names) Add(name);
+}
+
 NameList::NameList(std::vector<std::string>&& names) {
   for (std::string& name : names) {
     Add(name);

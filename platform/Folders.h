@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -61,7 +62,8 @@ class NameList {
  public:
   NameList() = default;
   // Implicit, so that a caller holding strings (the window's list) passes them as they are.
-  NameList(const std::vector<std::string>& names);  // NOLINT(google-explicit-constructor)
+  NameList(const std::vector<std::string>& names);          // NOLINT(google-explicit-constructor)
+  NameList(std::initializer_list<std::string_view> names);  // NOLINT(google-explicit-constructor)
   // Lets go of each string once it is in the list.
   explicit NameList(std::vector<std::string>&& names);
 

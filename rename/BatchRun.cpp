@@ -315,7 +315,7 @@ constexpr std::size_t kAhead = 32;
 // Reads the files ahead of their turn on `workers` threads, while this thread gives each
 // file its turn in the list's order. Reading, copying and naming stay the same steps as one
 // file after another; only the reading and the writing of the data overlap with the naming.
-void ReadAhead(Run& run, const std::vector<std::string>& names, int workers) {
+void ReadAhead(Run& run, const platform::NameList& names, int workers) {
   struct Slot {
     Reading reading;
     std::exception_ptr failure;
@@ -377,7 +377,7 @@ int WorkersFor(const RunOptions& options, std::size_t files) {
 
 }  // namespace
 
-RunSummary RunBatch(const std::string& listFolder, const std::vector<std::string>& names,
+RunSummary RunBatch(const std::string& listFolder, const platform::NameList& names,
                     const std::string& outputFolder, const RunOptions& options, LogSink& log,
                     ProgressSink& progress) {
   if (names.empty()) return RunSummary{.emptyList = true};
