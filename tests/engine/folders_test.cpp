@@ -39,6 +39,7 @@ TEST(MatchesPattern, WildcardsWithoutRegardToCase) {
       {"*.JPG", "a.jpg.jpg", true},
       {"*.jpg", ".JPG", true},
       {"*.jpg", "jpg", false},
+      {"*.jpg", "ajpg", false},
       {"*.jpg", "", false},
       {"*.jp?", "a.JPE", true},  // a star and then a wildcard: not a test of the end alone
       {"*.jp?", "a.jpeg", false},
@@ -105,8 +106,10 @@ TEST(ListFolder, EachKindOfPattern) {
 // where folding, length and bytes above ASCII each decide.
 TEST(ListFolder, OrderIsThatOfLessIgnoringCase) {
   test::TempDir dir;
-  std::vector<std::string> names = {"a_",  "AB",       "[", "a",  "A",  "img", "IMG_1", "img_0",
-                                    "Img", "\xC3\xA9", "z", "Z_", "zz", "0",   "~",     "@"};
+  std::vector<std::string> names = {"a_",    "AB",  "[",        "a",     "A",     "img",   "IMG_1",
+                                    "img_0", "Img", "\xC3\xA9", "z",     "Z_",    "zz",    "0",
+                                    "~",     "@",   "IMG",      "b.JPG", "B.jpg", "B.JPG", "c",
+                                    "C",     "x_1", "X_1",      "Zz",    "zZ"};
   for (const std::string& name : names) dir.Write(name, "x");
   std::sort(names.begin(), names.end(), LessIgnoringCase);
   EXPECT_EQ(ListNames(dir.path(), "*").names.Strings(), names);

@@ -182,9 +182,15 @@ TEST(TargetPlan, HoldersOfPlannedTargets) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(plan.Holder(c.target), c.source);
   }
-  for (int i = 0; i < 1000; ++i)
-    ASSERT_EQ(plan.Holder("/out/" + std::to_string(i) + ".jpg"),
-              "/in/" + std::to_string(i) + ".jpg");
+  // Each planned path beside ones that begin it, or lie in a folder of the plan's sources:
+  // so many that some share a planned path's slot in the table.
+  for (int i = 0; i < 1000; ++i) {
+    const std::string n = std::to_string(i);
+    ASSERT_EQ(plan.Holder("/out/" + n + ".jpg"), "/in/" + n + ".jpg");
+    for (const std::string& near :
+         {"/out/" + n + ".jp", "/out/" + n + ".", "/out/" + n, "/in/" + n + ".jpg"})
+      ASSERT_EQ(plan.Holder(near), std::nullopt) << near;
+  }
   for (std::string_view target : notPlanned) {
     SCOPED_TRACE(target);
     EXPECT_EQ(plan.Holder(target), std::nullopt);
