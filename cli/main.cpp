@@ -65,19 +65,42 @@ class TerminalProgress : public fotarel::ProgressSink {
 // The log on standard output, one write(2) for each whole line as it happens, so that a run
 // killed halfway leaves the line of every finished copy and no cut line. A log that cannot
 // be written stops the run: copies without their record are not wanted.
+//
+// A dry run copies nothing, so no line is the record of a copy: its lines are gathered and
+// written in large pieces when standard output is no terminal. Flush() writes what is held;
+// the run calls it before anything else is written to standard error, which may be the same
+// file.
 class StdoutLog : public fotarel::LogSink {
  public:
-  StdoutLog(TerminalProgress& progress, bool sharesTerminal, bool quiet)
-      : progress_(progress), sharesTerminal_(sharesTerminal), quiet_(quiet) {}
+  StdoutLog(TerminalProgress& progress, bool sharesTerminal, bool quiet, bool gather)
+      : progress_(progress), sharesTerminal_(sharesTerminal), quiet_(quiet), gather_(gather) {}
   void Line(std::string_view line) override {
     if (!quiet_) Print(line);
   }
   void Refusal(std::string_view line) override { Print(line); }
 
+  void Flush() {
+    // Emptied first: a write that fails is not tried again on the way out.
+    std::string held;
+    held.swap(held_);
+    Write(held);
+  }
+
  private:
+  static constexpr std::size_t kPiece = 64 * 1024;
+
   void Print(std::string_view line) {
     if (sharesTerminal_) progress_.Erase();
-    const std::string text = fotarel::Printable(line) + "\n";
+    if (!gather_) {
+      Write(fotarel::Printable(line) + "\n");
+      return;
+    }
+    held_ += fotarel::Printable(line);
+    held_ += '\n';
+    if (held_.size() >= kPiece) Flush();
+  }
+
+  static void Write(std::string_view text) {
     for (std::size_t done = 0; done < text.size();) {
       const ssize_t n = ::write(STDOUT_FILENO, text.data() + done, text.size() - done);
       if (n < 0 && errno == EINTR) continue;
@@ -89,6 +112,8 @@ class StdoutLog : public fotarel::LogSink {
   TerminalProgress& progress_;
   bool sharesTerminal_;
   bool quiet_;
+  bool gather_;
+  std::string held_;
 };
 
 std::string WithoutTrailingSlashes(std::string folder) {
@@ -96,16 +121,22 @@ std::string WithoutTrailingSlashes(std::string folder) {
   return folder;
 }
 
+struct InputListing {
+  int error = 0;
+  fotarel::platform::NameList names;
+  int unreadFolders = 0;
+};
+
 // The listing of the input folder, or with --recursive of its tree; a subfolder that cannot
 // be read is said on standard error and counted.
-fotarel::platform::TreeListing List(const Arguments& args, const std::string& folder) {
+InputListing List(const Arguments& args, const std::string& folder) {
   // Every file, the window's JPEGs, or the photo and video formats that the reader knows.
   const std::string mask = args.allFiles   ? "*.*"
                            : args.jpegOnly ? fotarel::kJpegFilesMask
                                            : fotarel::KnownFilesMask();
   if (!args.recursive) {
-    auto listing = fotarel::platform::ListFolder(folder, mask);
-    return {.error = listing.error, .names = std::move(listing.names), .unread = {}};
+    auto listing = fotarel::platform::ListNames(folder, mask);
+    return {.error = listing.error, .names = std::move(listing.names), .unreadFolders = 0};
   }
   auto tree = fotarel::platform::ListTree(folder, mask, args.outputFolder);
   for (const auto& unread : tree.unread) {
@@ -113,7 +144,9 @@ fotarel::platform::TreeListing List(const Arguments& args, const std::string& fo
                  fotarel::platform::JoinPath(folder, unread.folder).c_str(),
                  fotarel::platform::ErrorText(unread.error).c_str());
   }
-  return tree;
+  return {.error = tree.error,
+          .names = fotarel::platform::NameList(std::move(tree.names)),
+          .unreadFolders = static_cast<int>(tree.unread.size())};
 }
 
 void PrintSummary(const Arguments& args, const fotarel::RunSummary& run, int unreadFolders,
@@ -149,7 +182,7 @@ int Run(Arguments args) {
   const auto start = std::chrono::steady_clock::now();
   const std::string folder = WithoutTrailingSlashes(args.inputFolder);
   const auto listing = List(args, folder);
-  const int unreadFolders = static_cast<int>(listing.unread.size());
+  const int unreadFolders = listing.unreadFolders;
   if (listing.error) {
     std::fprintf(stderr, "fotarel-cli: cannot read the input folder %s: %s\n", folder.c_str(),
                  fotarel::platform::ErrorText(listing.error).c_str());
@@ -162,14 +195,21 @@ int Run(Arguments args) {
   if (const auto status = ResolveCameras(args, folder)) return *status;
   const bool barShown = !args.quiet && ::isatty(STDERR_FILENO);
   TerminalProgress progress(barShown);
-  StdoutLog log(progress, barShown && ::isatty(STDOUT_FILENO), args.quiet);
+  const bool outToTerminal = ::isatty(STDOUT_FILENO);
+  StdoutLog log(progress, barShown && outToTerminal, args.quiet, args.run.dryRun && !outToTerminal);
   try {
     const auto summary =
         fotarel::RunBatch(folder, listing.names, args.outputFolder, args.run, log, progress);
+    log.Flush();
     PrintSummary(args, summary, unreadFolders, start);
     return summary.AllDone() && unreadFolders == 0 ? 0 : 1;
   } catch (...) {
     progress.Erase();
+    // The lines before the error come before its message.
+    try {
+      log.Flush();
+    } catch (...) {  // NOLINT(bugprone-empty-catch): the first error is the one said
+    }
     throw;
   }
 }

@@ -7,17 +7,87 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <limits>
 #include <memory>
+#include <new>
+#include <stdexcept>
 
 namespace fotarel::platform {
 
 namespace {
 
+// ASCII letters to lower case, every other byte as it is; a table, as the sort and the
+// matching fold every byte they look at.
+constexpr std::array<unsigned char, 256> kFolded = [] {
+  std::array<unsigned char, 256> folded{};
+  for (int c = 0; c < 256; ++c)
+    folded[c] = static_cast<unsigned char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  return folded;
+}();
+
 unsigned char Fold(char c) {
-  unsigned char u = static_cast<unsigned char>(c);
-  return u >= 'A' && u <= 'Z' ? static_cast<unsigned char>(u - 'A' + 'a') : u;
+  return kFolded[static_cast<unsigned char>(c)];
+}
+
+bool EndsWithIgnoringCase(std::string_view name, std::string_view tail) {
+  if (tail.size() > name.size()) return false;
+  const char* n = name.data() + (name.size() - tail.size());
+  for (std::size_t i = tail.size(); i-- > 0;) {
+    if (Fold(n[i]) != Fold(tail[i])) return false;
+  }
+  return true;
+}
+
+// A pattern "*" followed by plain characters: its match is a test of the name's end.
+bool IsStarAndTail(std::string_view pattern) {
+  return !pattern.empty() && pattern[0] == '*' && pattern.find_first_of("*?", 1) == pattern.npos;
+}
+
+// A pattern of the mask, looked at once for the whole listing.
+struct Pattern {
+  enum class Kind { Every, Tail, Wildcards } kind;
+  std::string_view text;  // for Tail, the plain characters after the "*"
+};
+
+std::vector<Pattern> Compile(std::string_view mask) {
+  std::vector<Pattern> patterns;
+  for (std::string_view p : SplitMask(mask)) {
+    if (p == "*.*" || p == "*")
+      patterns.push_back({Pattern::Kind::Every, p});
+    else if (IsStarAndTail(p))
+      patterns.push_back({Pattern::Kind::Tail, p.substr(1)});
+    else
+      patterns.push_back({Pattern::Kind::Wildcards, p});
+  }
+  return patterns;
+}
+
+bool Matches(const Pattern& p, std::string_view name) {
+  switch (p.kind) {
+    case Pattern::Kind::Every:
+      return true;
+    case Pattern::Kind::Tail:
+      return EndsWithIgnoringCase(name, p.text);
+    case Pattern::Kind::Wildcards:
+      break;
+  }
+  return MatchesPattern(p.text, name);
+}
+
+// LessIgnoringCase of two NUL-ended names in one pass: a name that ends first has a NUL,
+// which folds below any byte of a longer name.
+bool LessIgnoringCase(const char* a, const char* b) {
+  const char* x = a;
+  const char* y = b;
+  for (;; ++x, ++y) {
+    const unsigned char fx = Fold(*x), fy = Fold(*y);
+    if (fx != fy) return fx < fy;
+    if (fx == 0) return std::strcmp(a, b) < 0;
+  }
 }
 
 // The length of the character at the start of `s`: a whole UTF-8 sequence where one stands,
@@ -44,6 +114,7 @@ bool IsRegularEntry(int folder, const struct dirent& entry) {
 
 bool MatchesPattern(std::string_view pattern, std::string_view name) {
   if (pattern == "*.*" || pattern == "*") return true;
+  if (IsStarAndTail(pattern)) return EndsWithIgnoringCase(name, pattern.substr(1));
   std::size_t p = 0, n = 0;
   std::size_t starP = std::string_view::npos, starN = 0;
   while (n < name.size()) {
@@ -98,40 +169,121 @@ bool EqualIgnoringCase(std::string_view a, std::string_view b) {
   return true;
 }
 
-Listing ListFolder(const std::string& folder, std::string_view mask) {
-  Listing listing;
+template <class T>
+void GrowingBlock<T>::Append(const T* values, std::size_t n) {
+  if (n == 0) return;
+  if (n > capacity_ - size_) {
+    const std::size_t least = std::max<std::size_t>(4096 / sizeof(T), 2 * capacity_);
+    const std::size_t capacity = std::max(least, size_ + n);
+    void* grown = std::realloc(data_, capacity * sizeof(T));
+    if (!grown) throw std::bad_alloc();
+    data_ = static_cast<T*>(grown);
+    capacity_ = capacity;
+  }
+  std::memcpy(data_ + size_, values, n * sizeof(T));
+  size_ += n;
+}
+
+template <class T>
+void GrowingBlock<T>::Release(T* data) {
+  std::free(data);
+}
+
+template class GrowingBlock<char>;
+template class GrowingBlock<std::uint32_t>;
+
+NameList::NameList(const std::vector<std::string>& names) {
+  for (const std::string& name : names) Add(name);
+}
+
+NameList::NameList(std::initializer_list<std::string_view> names) {
+  for (std::string_view name : names) Add(name);
+}
+
+NameList::NameList(std::vector<std::string>&& names) {
+  for (std::string& name : names) {
+    Add(name);
+    std::string().swap(name);
+  }
+  names.clear();
+}
+
+void NameList::Add(std::string_view name) {
+  if (name.find('\0') != name.npos) throw std::invalid_argument("a name with a NUL byte");
+  const std::size_t start = chars_.size();
+  if (name.size() >= std::numeric_limits<std::uint32_t>::max() - start)
+    throw std::length_error("too many names for one list");
+  chars_.Append(name.data(), name.size());
+  chars_.Append("", 1);
+  const auto at = static_cast<std::uint32_t>(start);
+  starts_.Append(&at, 1);
+}
+
+void NameList::Clear() {
+  chars_.Clear();
+  starts_.Clear();
+}
+
+void NameList::SortIgnoringCase() {
+  // LessIgnoringCase orders any two different names, so a plain sort gives the stable order
+  // without the stable sort's buffer; only the starts move.
+  const char* chars = chars_.data();
+  std::sort(
+      starts_.data(), starts_.data() + starts_.size(),
+      [chars](std::uint32_t a, std::uint32_t b) { return LessIgnoringCase(chars + a, chars + b); });
+}
+
+std::vector<std::string> NameList::Strings() const {
+  std::vector<std::string> strings;
+  strings.reserve(size());
+  for (std::size_t i = 0; i < size(); ++i) strings.emplace_back(View(i));
+  return strings;
+}
+
+bool operator==(const NameList& a, const NameList& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (a.View(i) != b.View(i)) return false;
+  }
+  return true;
+}
+
+NameListing ListNames(const std::string& folder, std::string_view mask) {
+  NameListing listing;
   std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.c_str()), &::closedir);
   if (!dir) {
     listing.error = errno;
     return listing;
   }
-  const auto patterns = SplitMask(mask);
+  const std::vector<Pattern> patterns = Compile(mask);
   const int fd = ::dirfd(dir.get());
   errno = 0;
   while (const struct dirent* entry = ::readdir(dir.get())) {
     const std::string_view name = entry->d_name;
     if (name.empty() || name[0] == '.') continue;
     bool checked = false, regular = false;
-    for (std::string_view pattern : patterns) {
-      if (!MatchesPattern(pattern, name)) continue;
+    for (const Pattern& pattern : patterns) {
+      if (!Matches(pattern, name)) continue;
       if (!checked) {
         regular = IsRegularEntry(fd, *entry);
         checked = true;
       }
-      if (regular) listing.names.emplace_back(name);
+      if (regular) listing.names.Add(name);
     }
     errno = 0;
   }
   if (errno != 0) {
     listing.error = errno;
-    listing.names.clear();
+    listing.names.Clear();
     return listing;
   }
-  // LessIgnoringCase orders any two different names, so a plain sort gives the stable order
-  // without the stable sort's buffer of another copy of the list.
-  std::sort(listing.names.begin(), listing.names.end(),
-            [](const std::string& a, const std::string& b) { return LessIgnoringCase(a, b); });
+  listing.names.SortIgnoringCase();
   return listing;
+}
+
+Listing ListFolder(const std::string& folder, std::string_view mask) {
+  const NameListing listing = ListNames(folder, mask);
+  return {.error = listing.error, .names = listing.names.Strings()};
 }
 
 std::string CurrentDirectory() {

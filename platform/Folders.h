@@ -1,8 +1,12 @@
 // Folders: listing by wildcard mask, the working folder, the home folder.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace fotarel::platform {
@@ -18,14 +22,86 @@ std::vector<std::string_view> SplitMask(std::string_view mask);
 bool LessIgnoringCase(std::string_view a, std::string_view b);
 bool EqualIgnoringCase(std::string_view a, std::string_view b);
 
+// A block of plain values that grows by realloc: a large block then moves its pages instead
+// of being copied into a new one, so that a growing list never needs twice its size.
+template <class T>
+class GrowingBlock {
+  static_assert(std::is_trivially_copyable_v<T>);
+
+ public:
+  GrowingBlock() = default;
+  GrowingBlock(const GrowingBlock& other) { Append(other.data_, other.size_); }
+  GrowingBlock(GrowingBlock&& other) noexcept { Swap(other); }
+  GrowingBlock& operator=(GrowingBlock other) noexcept {
+    Swap(other);
+    return *this;
+  }
+  ~GrowingBlock() { Release(data_); }
+
+  const T* data() const { return data_; }
+  T* data() { return data_; }
+  std::size_t size() const { return size_; }
+  void Append(const T* values, std::size_t n);
+  void Clear() { size_ = 0; }
+
+ private:
+  static void Release(T* data);
+  void Swap(GrowingBlock& other) noexcept {
+    std::swap(data_, other.data_);
+    std::swap(size_, other.size_);
+    std::swap(capacity_, other.capacity_);
+  }
+
+  T* data_ = nullptr;
+  std::size_t size_ = 0, capacity_ = 0;
+};
+
+// Names in one block of characters, each ended by a NUL, and where each starts: 100,000
+// listed names cost their bytes and five more each, not a string and its heap block each.
+class NameList {
+ public:
+  NameList() = default;
+  // Implicit, so that a caller holding strings (the window's list) passes them as they are.
+  NameList(const std::vector<std::string>& names);          // NOLINT(google-explicit-constructor)
+  NameList(std::initializer_list<std::string_view> names);  // NOLINT(google-explicit-constructor)
+  // Lets go of each string once it is in the list.
+  explicit NameList(std::vector<std::string>&& names);
+
+  std::size_t size() const { return starts_.size(); }
+  bool empty() const { return starts_.size() == 0; }
+  std::string_view View(std::size_t i) const { return chars_.data() + starts_.data()[i]; }
+  // A copy: the list holds no strings to hand out by reference.
+  std::string operator[](std::size_t i) const { return std::string(View(i)); }
+
+  // A file name never holds a NUL; a name that does is refused (std::invalid_argument).
+  void Add(std::string_view name);
+  void Clear();
+  // In the order of LessIgnoringCase.
+  void SortIgnoringCase();
+  std::vector<std::string> Strings() const;
+
+  friend bool operator==(const NameList& a, const NameList& b);
+
+ private:
+  GrowingBlock<char> chars_;
+  GrowingBlock<std::uint32_t> starts_;
+};
+
 struct Listing {
   int error = 0;  // errno when the folder could not be read; the names are then empty
   std::vector<std::string> names;
 };
 
+struct NameListing {
+  int error = 0;  // as in Listing
+  NameList names;
+};
+
 // The regular, non-hidden files of `folder` that match the mask, one entry for each pattern
 // a name matches, sorted without regard to letter case. Folders, devices, FIFOs and sockets
 // are never listed; a name beginning with "." is hidden.
+NameListing ListNames(const std::string& folder, std::string_view mask);
+// The same, as strings.
 Listing ListFolder(const std::string& folder, std::string_view mask);
 
 // The working folder, as the kernel reports it (no trailing "/" except for the root).

@@ -320,7 +320,7 @@ static_assert(kAhead % kBatch == 0);
 // Reads the files ahead of their turn on `workers` threads, while this thread gives each
 // file its turn in the list's order. Reading, copying and naming stay the same steps as one
 // file after another; only the reading and the writing of the data overlap with the naming.
-void ReadAhead(Run& run, const std::vector<std::string>& names, int workers) {
+void ReadAhead(Run& run, const platform::NameList& names, int workers) {
   // Each slot of the ring is handed back and forth: a reader fills it for file `turn`, the
   // turn empties it and hands it on for file turn + kAhead. A reader takes a run of kBatch
   // files at once and waits only for the last of their slots, which turns free in order, so
@@ -408,7 +408,7 @@ int WorkersFor(const RunOptions& options, std::size_t files) {
 
 }  // namespace
 
-RunSummary RunBatch(const std::string& listFolder, const std::vector<std::string>& names,
+RunSummary RunBatch(const std::string& listFolder, const platform::NameList& names,
                     const std::string& outputFolder, const RunOptions& options, LogSink& log,
                     ProgressSink& progress) {
   if (names.empty()) return RunSummary{.emptyList = true};

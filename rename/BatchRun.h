@@ -7,6 +7,7 @@
 
 #include "CameraShifts.h"
 #include "CaptureSource.h"
+#include "Folders.h"
 #include "LogSink.h"
 #include "NewName.h"
 #include "Placement.h"
@@ -61,8 +62,8 @@ extern const char* const kNoValidFilesText;
 // may hold folders below the list folder ("DCIM/100CANON/IMG_0001.JPG"): the log shows it so,
 // and the new name is made from its last part. With camera shifts, the log opens with the
 // shift each camera gets. Before "Finished." every copy is flushed to disk; when that fails,
-// the failure is logged instead.
-RunSummary RunBatch(const std::string& listFolder, const std::vector<std::string>& names,
+// the failure is logged instead. `names[i]` is a string made for the call.
+RunSummary RunBatch(const std::string& listFolder, const platform::NameList& names,
                     const std::string& outputFolder, const RunOptions& options, LogSink& log,
                     ProgressSink& progress);
 

@@ -29,16 +29,22 @@ struct Result {
   std::string out, err;
 };
 
-// Standard output goes to `outPath` when one is given (/dev/full, say).
+// Standard output goes to `outPath` when one is given (/dev/full, say). With `errToOut`,
+// standard error is the same open file as standard output (2>&1), and `out` holds both.
 Result RunCli(const std::vector<std::string>& args, const test::TempDir& scratch,
-              std::string outPath = {}) {
+              std::string outPath = {}, bool errToOut = false) {
   const bool ownOut = outPath.empty();
   if (ownOut) outPath = scratch / "stdout";
   const std::string errPath = scratch / "stderr";
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0600);
+  if (errToOut)
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+  else
+    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
   std::vector<std::string> all{FOTAREL_CLI};
   all.insert(all.end(), args.begin(), args.end());
   std::vector<char*> argv;
@@ -53,7 +59,7 @@ Result RunCli(const std::vector<std::string>& args, const test::TempDir& scratch
   }
   posix_spawn_file_actions_destroy(&actions);
   r.out = ownOut ? test::ReadFile(outPath) : "";
-  r.err = test::ReadFile(errPath);
+  r.err = errToOut ? "" : test::ReadFile(errPath);
   return r;
 }
 
@@ -73,7 +79,8 @@ class Cli : public ::testing::Test {
 TEST_F(Cli, CopiesPrintsTheLogAndFindsTheCopiesOnTheSecondRun) {
   const Result first = RunCli({in_, out_}, scratch_);
   EXPECT_EQ(first.status, 0) << first.err;
-  EXPECT_EQ(first.out, "b.jpeg-->20060831-b.jpeg\nIMG_0001.JPG-->20060830-IMG_0001.JPG\nFinished.\n");
+  EXPECT_EQ(first.out,
+            "b.jpeg-->20060831-b.jpeg\nIMG_0001.JPG-->20060830-IMG_0001.JPG\nFinished.\n");
   // No bar, as standard error is no terminal: only the summary.
   EXPECT_EQ(first.err.substr(0, first.err.find(", in ")),
             "2 copied, 0 already there, 0 without a date (skipped), 0 refused");
@@ -246,6 +253,47 @@ TEST_F(Cli, StoppedRunIsSaid) {
   EXPECT_EQ(test::ListNames(out_), "20060831-b.jpeg");
 }
 
+// The log and the summary in one file (2>&1): every line in order, more than a dry run holds
+// back at once, then "Finished.", then the summary. A dry run into a full disk stops as the
+// real run does.
+TEST_F(Cli, LogAndSummaryInOneFileKeepTheirOrder) {
+  const std::string in = dir_.Mkdir("many");
+  const std::string photo = test::CameraJpeg("2006:08:30 18:42:11");
+  std::string lines;
+  for (int i = 0; i < 1500; ++i) {
+    const std::string name = "photo_" + std::to_string(1000 + i) + ".jpg";
+    dir_.Write("many/" + name, photo);
+    lines += name + "-->20060830-" + name + "\n";
+  }
+  struct Case {
+    std::string_view name;
+    std::vector<std::string> options;
+    std::string summary;
+  } cases[] = {
+      {"a real run", {}, "1,500 copied, 0 already there, 0 without a date (skipped), 0 refused"},
+      {"a dry run",
+       {"--dry-run"},
+       "1,500 to copy, 0 already there, 0 without a date (skipped), 0 refused"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string out = dir_.Mkdir("out-" + std::to_string(&c - cases));
+    std::vector<std::string> args = c.options;
+    args.insert(args.end(), {in, out});
+    const Result r = RunCli(args, scratch_, scratch_ / "both", true);
+    EXPECT_EQ(r.status, 0);
+    const std::string both = test::ReadFile(scratch_ / "both");
+    const std::string expected = lines + "Finished.\n" + c.summary;
+    EXPECT_EQ(both.substr(0, expected.size()), expected);
+    EXPECT_NE(both.find(", in ", expected.size()), std::string::npos)
+        << both.substr(expected.size());
+
+    const Result full = RunCli(args, scratch_, "/dev/full");
+    EXPECT_EQ(full.status, 1);
+    EXPECT_EQ(full.err, "fotarel-cli: standard output: No space left on device\n");
+  }
+}
+
 // On a terminal the bar is drawn on standard error, and wiped before each line of the log.
 TEST_F(Cli, ProgressBarOnATerminal) {
   int master = -1;
@@ -273,9 +321,10 @@ TEST_F(Cli, ProgressBarOnATerminal) {
 }
 
 TEST_F(Cli, OptionsReachTheRun) {
-  const Result r = RunCli({in_, out_ + "/", "--all-files", "--pieces", "year,month,day,hour,minute,second,name",
-                           "--prefix", "trip-", "--subtract", "1:0:10", "--dry-run"},
-                          scratch_);
+  const Result r =
+      RunCli({in_, out_ + "/", "--all-files", "--pieces", "year,month,day,hour,minute,second,name",
+              "--prefix", "trip-", "--subtract", "1:0:10", "--dry-run"},
+             scratch_);
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out,
             "b.jpeg-->trip-20060831055955b.jpeg\n"

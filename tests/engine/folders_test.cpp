@@ -6,7 +6,9 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <stdexcept>
 
 #include "TempDir.h"
 
@@ -29,11 +31,19 @@ TEST(MatchesPattern, WildcardsWithoutRegardToCase) {
       {"*", "anything", true},
       {"IMG_????.JPG", "img_0001.jpg", true},
       {"IMG_????.JPG", "img_001.jpg", false},
-      {"?.jpg", "\xC3\xA9.jpg", true},      // one letter of a UTF-8 name
-      {"?.jpg", "\xE9\xE9.jpg", false},     // two bytes of a name in another encoding
+      {"?.jpg", "\xC3\xA9.jpg", true},   // one letter of a UTF-8 name
+      {"?.jpg", "\xE9\xE9.jpg", false},  // two bytes of a name in another encoding
       {"a*b*c", "aXXbYYbZZc", true},
       {"a*b*c", "aXXbYYbZZ", false},
       {"", "a", false},
+      {"*.JPG", "a.jpg.jpg", true},
+      {"*.jpg", ".JPG", true},
+      {"*.jpg", "jpg", false},
+      {"*.jpg", "ajpg", false},
+      {"*.jpg", "", false},
+      {"*.jp?", "a.JPE", true},  // a star and then a wildcard: not a test of the end alone
+      {"*.jp?", "a.jpeg", false},
+      {"*jpg*", "ajpgb", true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.pattern) + " ~ " + std::string(c.name));
@@ -64,6 +74,60 @@ TEST(ListFolder, OnlyRegularVisibleFilesSortedWithoutRegardToCase) {
   EXPECT_EQ(all.names, (std::vector<std::string>{"a.jpe", "B.JPG", "c.jpeg", "link.jpg",
                                                  "notes.txt", "README"}));
   ::close(sock);
+}
+
+TEST(ListFolder, EachKindOfPattern) {
+  test::TempDir dir;
+  for (const char* name :
+       {"B.JPG", "a.jpe", "c.jpeg", "IMG_1.png", "notes.txt", "README", "x.JPG.txt"})
+    dir.Write(name, "x");
+  struct Case {
+    std::string_view name, mask;
+    std::vector<std::string> listed;
+  } cases[] = {
+      {"ends", "*.jpg;*.jpe", {"a.jpe", "B.JPG"}},
+      {"a wildcard after the end's star", "*.jp?", {"a.jpe", "B.JPG"}},
+      {"a whole name", "readme", {"README"}},
+      {"a start", "img_*", {"IMG_1.png"}},
+      {"inside", "*.jpg*", {"B.JPG", "x.JPG.txt"}},
+      {"every name, and one twice",
+       "*;*.png",
+       {"a.jpe", "B.JPG", "c.jpeg", "IMG_1.png", "IMG_1.png", "notes.txt", "README", "x.JPG.txt"}},
+      {"nothing", "*.cr2", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(ListFolder(dir.path(), c.mask).names, c.listed);
+    EXPECT_EQ(ListNames(dir.path(), c.mask).names.Strings(), c.listed);
+  }
+}
+
+// The listing's own comparison of whole names against the one of LessIgnoringCase, on names
+// where folding, length and bytes above ASCII each decide.
+TEST(ListFolder, OrderIsThatOfLessIgnoringCase) {
+  test::TempDir dir;
+  std::vector<std::string> names = {"a_",    "AB",  "[",        "a",     "A",     "img",   "IMG_1",
+                                    "img_0", "Img", "\xC3\xA9", "z",     "Z_",    "zz",    "0",
+                                    "~",     "@",   "IMG",      "b.JPG", "B.jpg", "B.JPG", "c",
+                                    "C",     "x_1", "X_1",      "Zz",    "zZ"};
+  for (const std::string& name : names) dir.Write(name, "x");
+  std::sort(names.begin(), names.end(), LessIgnoringCase);
+  EXPECT_EQ(ListNames(dir.path(), "*").names.Strings(), names);
+}
+
+TEST(NameList, HoldsNamesAsGiven) {
+  const std::vector<std::string> names = {"b.jpg", "", "DCIM/100CANON/IMG_0001.JPG",
+                                          std::string(300, 'x'), "a.jpg"};
+  NameList list(names);
+  ASSERT_EQ(list.size(), names.size());
+  for (std::size_t i = 0; i < names.size(); ++i) EXPECT_EQ(list[i], names[i]);
+  std::vector<std::string> moved = names;
+  EXPECT_EQ(NameList(std::move(moved)), list);
+  list.SortIgnoringCase();
+  EXPECT_EQ(list.Strings(),
+            (std::vector<std::string>{"", "a.jpg", "b.jpg", "DCIM/100CANON/IMG_0001.JPG",
+                                      std::string(300, 'x')}));
+  EXPECT_THROW(list.Add(std::string("a\0b", 3)), std::invalid_argument);
 }
 
 TEST(ListFolder, NameMatchingTwoPatternsIsListedTwice) {
