@@ -4,6 +4,8 @@
 #include <cerrno>
 #include <exception>
 #include <limits>
+#include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <thread>
@@ -87,6 +89,8 @@ class Recorder : public LogSink {
  private:
   std::vector<std::string>& lines_;
 };
+
+constexpr std::size_t kOpenFolders = 32;
 
 class Run {
  public:
@@ -255,19 +259,28 @@ class Run {
       refusal = RefusalReason({platform::CopyResult::BadName, 0});
       return p;
     }
-    if (!folderOpened_ || folder_.relative() != folder) {
-      folderError_ = folder_.Open(outputFolder_, folder, !options_.dryRun);
-      folderOpened_ = true;
-      placer_.NewFolder();
+    auto it = folders_.find(folder);
+    if (it == folders_.end()) {
+      // Photos of a card go to a few date folders in turn: each is opened once, while no
+      // more than a few dozen are open at a time.
+      if (folders_.size() >= kOpenFolders) {
+        folders_.clear();
+        placer_.NewFolder();
+      }
+      auto opened = std::make_unique<platform::Subfolder>();
+      if (const int error = opened->Open(outputFolder_, folder, !options_.dryRun)) {
+        // Not kept: the next photo for this folder tries again.
+        refusal = FolderRefusal(*opened, error);
+        return p;
+      }
       // A killed run may have left its temporaries in a date folder too.
-      if (!folderError_ && !options_.dryRun && !folder.empty() && cleaned_.insert(folder).second)
-        platform::RemoveStaleTemporaries(folder_.Path());
+      if (!options_.dryRun && !folder.empty() && cleaned_.insert(folder).second)
+        platform::RemoveStaleTemporaries(opened->Path());
+      it = folders_.emplace(folder, std::move(opened)).first;
     }
-    if (folderError_) {
-      refusal = FolderRefusal(folder_, folderError_);
-      return p;
-    }
-    p = placer_.Place(source, folder_.Path(), newName, extension, folder_.exists(), file, prepared);
+    folder_ = it->second.get();
+    p = placer_.Place(source, folder_->Path(), newName, extension, folder_->exists(), file,
+                      prepared);
     if (p.result == Placement::Result::Refused) refusal = RefusalReason(p.outcome);
     return p;
   }
@@ -285,7 +298,7 @@ class Run {
 
   void SetFileTime(const std::string& name, const TPhotoTime& t, std::string& line) {
     const int error =
-        platform::SetLastWriteLocal(platform::JoinPath(folder_.Path(), name), CopyTime(t));
+        platform::SetLastWriteLocal(platform::JoinPath(folder_->Path(), name), CopyTime(t));
     if (error == 0) return;
     ++summary.timeNotSet;
     line += " (last-write time not set: " +
@@ -298,10 +311,11 @@ class Run {
   LogSink& log_;
   ProgressSink& progress_;
   Placer placer_;
-  platform::Subfolder folder_;  // the folder of the latest copy, kept open for the next
-  bool folderOpened_ = false;
+  // The date folders of the latest copies, by their name below the output folder, kept open
+  // for the next; `folder_` is the latest copy's.
+  std::map<std::string, std::unique_ptr<platform::Subfolder>> folders_;
+  const platform::Subfolder* folder_ = nullptr;
   std::set<std::string> cleaned_;  // date folders rid of earlier runs' temporaries
-  int folderError_ = 0;
   const platform::Folder input_;
   const platform::Folder output_;  // where the copies made ahead are made
   const bool copyAhead_;

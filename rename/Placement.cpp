@@ -72,23 +72,28 @@ std::string CounterName(std::string_view newName, std::string_view extension, in
   return std::string(stem) + "-" + std::to_string(k) + std::string(extension);
 }
 
-platform::CopyTarget& Placer::TargetIn(const std::string& folder) {
-  if (!target_ || targetFolder_ != folder) {  // see NewFolder
-    target_ = std::make_unique<platform::CopyTarget>(folder, firstWay_);
-    targetFolder_ = folder;
+Placer::Target& Placer::TargetIn(const std::string& folder) {
+  auto it = targets_.find(folder);
+  if (it == targets_.end()) {
+    Target target;
+    target.device = platform::FolderDevice(folder);
+    platform::CopyWay& firstWay =
+        firstWays_.try_emplace(target.device, platform::CopyWay::UnnamedFile).first->second;
+    target.copies = std::make_unique<platform::CopyTarget>(folder, firstWay);
+    it = targets_.emplace(folder, std::move(target)).first;
   }
-  return *target_;
+  return it->second;
 }
 
-platform::CopyOutcome Placer::Take(const std::string& source, const std::string& folder,
+platform::CopyOutcome Placer::Take(const std::string& source, const std::string& folder, Target& to,
                                    const std::string& name, bool folderExists, std::string& holder,
                                    const platform::ReadOnlyFile* file,
                                    platform::PreparedCopy* prepared) {
   const std::string target = platform::JoinPath(folder, name);
   holder = target;
   if (!dryRun_) {
-    return file ? TargetIn(folder).Copy(*file, name, prepared)
-                : platform::CopyNoReplace(source, target, firstWay_);
+    return file ? to.copies->Copy(*file, name, prepared)
+                : platform::CopyNoReplace(source, target, firstWays_[to.device]);
   }
   if (auto earlier = planned_.Holder(target)) {
     holder = std::move(*earlier);
@@ -98,7 +103,7 @@ platform::CopyOutcome Placer::Take(const std::string& source, const std::string&
   // no name yet.
   if (folderExists) {
     const platform::CopyOutcome check =
-        file ? TargetIn(folder).Check(name) : platform::CheckCopy(source, target);
+        file ? to.copies->Check(name) : platform::CheckCopy(source, target);
     if (check.result != platform::CopyResult::Copied) return check;
   }
   planned_.Add(target, source);
@@ -109,21 +114,14 @@ Placement Placer::Place(const std::string& source, const std::string& folder,
                         const std::string& newName, std::string_view extension, bool folderExists,
                         const platform::ReadOnlyFile* file, platform::PreparedCopy* prepared) {
   Placement p;
-  // Asked again only when the copies move to another folder (see NewFolder).
-  if (folder != deviceOf_ || device_ == 0) {
-    deviceOf_ = folder;
-    if (const std::uint64_t device = platform::FolderDevice(folder); device != device_) {
-      device_ = device;
-      firstWay_ = platform::CopyWay::UnnamedFile;
-    }
-  }
+  Target& target = TargetIn(folder);
   for (int k = 0; k <= kLastCounter; ++k) {
     p.counter = k;
     p.name = k == 0 ? newName : CounterName(newName, extension, k);
     // The copy itself finds out whether the name is free: no look beforehand that another
     // run could make stale.
     std::string holder;
-    p.outcome = Take(source, folder, p.name, folderExists, holder, file, prepared);
+    p.outcome = Take(source, folder, target, p.name, folderExists, holder, file, prepared);
     if (p.outcome.result == platform::CopyResult::Copied) {
       p.result = Placement::Result::Copied;
       return p;

@@ -89,30 +89,30 @@ class Placer {
                   std::string_view extension, bool folderExists = true,
                   const platform::ReadOnlyFile* file = nullptr,
                   platform::PreparedCopy* prepared = nullptr);
-  // The copies go to another folder from now on (its path may read as the last one's did).
-  void NewFolder() {
-    target_.reset();
-    deviceOf_.clear();
-  }
+  // The folders that the copies went to are gone from now on: a path may read as one of
+  // theirs did and stand for another folder.
+  void NewFolder() { targets_.clear(); }
 
  private:
+  // The copier into a folder and the device it is on, kept while the copies go there.
+  struct Target {
+    std::uint64_t device = 0;
+    std::unique_ptr<platform::CopyTarget> copies;
+  };
+
   // Copies, or plans the copy; on Exists, `holder` is what holds the name.
-  platform::CopyOutcome Take(const std::string& source, const std::string& folder,
+  platform::CopyOutcome Take(const std::string& source, const std::string& folder, Target& target,
                              const std::string& name, bool folderExists, std::string& holder,
                              const platform::ReadOnlyFile* file, platform::PreparedCopy* prepared);
-  // The copier into `folder`, opened once while the copies go there.
-  platform::CopyTarget& TargetIn(const std::string& folder);
+  Target& TargetIn(const std::string& folder);
 
   ClashRule rule_;
   bool dryRun_;
-  // The first way of copying worth trying on the file system of `device_`: one that a card's
+  // By device, the first way of copying worth trying on its file system: one that a card's
   // file system cannot do is found out once, not again for every photo.
-  platform::CopyWay firstWay_ = platform::CopyWay::UnnamedFile;
-  std::uint64_t device_ = 0;
-  std::string deviceOf_;  // the folder whose device device_ is
-  std::unique_ptr<platform::CopyTarget> target_;
-  std::string targetFolder_;
-  TargetPlan planned_;  // dry run
+  std::map<std::uint64_t, platform::CopyWay> firstWays_;
+  std::map<std::string, Target> targets_;  // by folder (see NewFolder)
+  TargetPlan planned_;                     // dry run
 };
 
 }  // namespace fotarel

@@ -124,9 +124,11 @@ Result RunWith(const Scenario& scenario, Ahead ahead, int count, bool slowTurns 
   // Every copy holds the bytes of the photo its line names.
   for (const std::string& line : log.lines) {
     const auto arrow = line.find("-->");
-    if (arrow == std::string::npos || line.find(" (") != std::string::npos) continue;
+    // A copy's line: NAME-->TARGET, with nothing after the target.
+    if (arrow == std::string::npos || line.find(' ', arrow) != std::string::npos) continue;
     const std::string target = line.substr(arrow + 3);
-    if (!result.output.contains(target)) continue;  // a dry run's plan
+    if (options.dryRun) continue;
+    EXPECT_TRUE(result.output.contains(target)) << line;
     EXPECT_EQ(result.output[target], test::ReadFile(dir / "in/" + line.substr(0, arrow))) << line;
   }
   return result;
@@ -148,6 +150,8 @@ TEST(ReadAhead, SameRunAsOneFileAfterAnother) {
          o.folders = "year/month";
        },
        nullptr},
+      // More date folders than the run keeps open, each met again and again.
+      {"into day folders", [](RunOptions& o) { o.folders = "year/month/day"; }, nullptr},
       {"into a folder holding some names already, identical or not",
        [](RunOptions& o) {
          o.fallback = true;
