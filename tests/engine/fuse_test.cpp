@@ -298,25 +298,34 @@ TEST_P(FuseVolume, ARunLearnsTheWaysOnce) {
 // way. (Writes to the unnamed file show as "#" and its inode number.)
 TEST_P(FuseVolume, ARunForgetsTheWaysOnAnotherFileSystem) {
   const std::string source = Source("in.jpg", "bytes");
-  const std::string local = dir_.Mkdir("local");
-  const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-  ASSERT_GE(watch, 0);
-  ASSERT_GE(::inotify_add_watch(watch, local.c_str(), IN_MODIFY), 0);
-  fotarel::Placer placer(fotarel::ClashRule::Skip, false);
-  EXPECT_EQ(placer.Place(source, mount_, "a.jpg", ".jpg").result,
-            fotarel::Placement::Result::Copied);
-  EXPECT_EQ(placer.Place(source, local, "a.jpg", ".jpg").result,
-            fotarel::Placement::Result::Copied);
-  alignas(inotify_event) char events[4096];
-  const ssize_t n = ::read(watch, events, sizeof events);
-  for (ssize_t at = 0; at < n;) {
-    const auto* event = reinterpret_cast<const inotify_event*>(events + at);
-    EXPECT_FALSE(event->len > 0 && std::string_view(event->name) == "a.jpg")
-        << "the target's name was written to";
-    at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+  // The copy opens the source itself, or takes the one the run opened for its header.
+  for (const bool opened : {false, true}) {
+    SCOPED_TRACE(opened ? "source opened by the run" : "source by its path");
+    const std::string local = dir_.Mkdir(opened ? "local-opened" : "local");
+    const std::string volume = mount_ + (opened ? "/opened" : "/path");
+    ASSERT_EQ(::mkdir(volume.c_str(), 0755), 0);
+    fotarel::platform::ReadOnlyFile file;
+    ASSERT_EQ(file.Open(source), fotarel::platform::ReadOnlyFile::OpenResult::Opened);
+    const fotarel::platform::ReadOnlyFile* in = opened ? &file : nullptr;
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, local.c_str(), IN_MODIFY), 0);
+    fotarel::Placer placer(fotarel::ClashRule::Skip, false);
+    EXPECT_EQ(placer.Place(source, volume, "a.jpg", ".jpg", true, in).result,
+              fotarel::Placement::Result::Copied);
+    EXPECT_EQ(placer.Place(source, local, "a.jpg", ".jpg", true, in).result,
+              fotarel::Placement::Result::Copied);
+    alignas(inotify_event) char events[4096];
+    const ssize_t n = ::read(watch, events, sizeof events);
+    for (ssize_t at = 0; at < n;) {
+      const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+      EXPECT_FALSE(event->len > 0 && std::string_view(event->name) == "a.jpg")
+          << "the target's name was written to";
+      at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+    }
+    ::close(watch);
+    EXPECT_EQ(test::ReadFile(local + "/a.jpg"), "bytes");
   }
-  ::close(watch);
-  EXPECT_EQ(test::ReadFile(local + "/a.jpg"), "bytes");
 }
 
 TEST_P(FuseVolume, ANameTheVolumeCannotHoldIsRefused) {
