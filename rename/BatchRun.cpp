@@ -2,10 +2,11 @@
 
 #include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <exception>
-#include <limits>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <thread>
@@ -352,15 +353,21 @@ void ReadAhead(Run& run, const platform::NameList& names, int workers) {
   const auto first = [](std::size_t batch) { return batch == 0 ? 0 : 1 + (batch - 1) * kBatch; };
   std::atomic<std::size_t> nextBatch{0};
   std::atomic<bool> firstDone{false}, stop{false};
+  // Readers are ahead and sleep until a turn frees their slots, without spinning first.
+  std::mutex freeing;
+  std::condition_variable freed;
   auto work = [&] {
     for (;;) {
       const std::size_t batch = nextBatch.fetch_add(1);
       const std::size_t from = first(batch), to = std::min(first(batch + 1), n);
       if (from >= n) return;
-      if (batch > 0) firstDone.wait(false);
-      Slot& last = ring[(to - 1) % kAhead];
-      for (std::size_t t = last.turn.load(); t != to - 1 && !stop; t = last.turn.load())
-        last.turn.wait(t);
+      const Slot& last = ring[(to - 1) % kAhead];
+      {
+        std::unique_lock lock(freeing);
+        freed.wait(lock, [&] {
+          return stop || ((batch == 0 || firstDone) && last.turn.load() == to - 1);
+        });
+      }
       for (std::size_t i = from; i < to && !stop; ++i) {
         Slot& slot = ring[i % kAhead];
         try {
@@ -378,21 +385,17 @@ void ReadAhead(Run& run, const platform::NameList& names, int workers) {
   // Declared after the threads, so that it runs first when a turn throws: the readers stop
   // waiting for turns that will not come, and the threads are then joined.
   struct Stop {
-    std::vector<Slot>& ring;
-    std::atomic<bool>& firstDone;
     std::atomic<bool>& stop;
+    std::mutex& freeing;
+    std::condition_variable& freed;
     ~Stop() {
       stop = true;
-      firstDone = true;
-      firstDone.notify_all();
-      for (Slot& slot : ring) {
-        slot.turn = std::numeric_limits<std::size_t>::max();
-        slot.turn.notify_all();
-      }
+      { const std::lock_guard lock(freeing); }
+      freed.notify_all();
     }
   };
   for (int w = 0; w < workers; ++w) threads.emplace_back(work);
-  const Stop stopper{ring, firstDone, stop};
+  const Stop stopper{stop, freeing, freed};
   for (std::size_t i = 0; i < n; ++i) {
     Slot& slot = ring[i % kAhead];
     slot.ready.wait(false);
@@ -401,12 +404,12 @@ void ReadAhead(Run& run, const platform::NameList& names, int workers) {
     slot.reading = Reading{};  // its descriptors closed: a copy never named vanishes
     slot.ready = false;
     slot.turn = i + kAhead;
-    // A reader waits for the last slot of its batch, the last batch's being the last file's;
-    // two may wait on one slot.
-    if (i % kBatch == 0 || i + kAhead == n - 1) slot.turn.notify_all();
-    if (i == 0) {
-      firstDone = true;
-      firstDone.notify_all();
+    if (i == 0) firstDone = true;
+    // A reader waits for the last slot of its batch, the last batch's being the last file's.
+    // The lock orders this turn's hand-over before the readers' look at it.
+    if (i == 0 || i % kBatch == 0 || i + kAhead == n - 1) {
+      { const std::lock_guard lock(freeing); }
+      freed.notify_all();
     }
   }
 }
