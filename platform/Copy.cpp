@@ -476,6 +476,10 @@ void LinkUnnamedFilesByProcName(bool on) {
   linkByProcName = on;
 }
 
+bool LinksUnnamedFilesByProcName() {
+  return linkByProcName;
+}
+
 void RemoveStaleTemporaries(const std::string& folder) {
   DIR* dir = ::opendir(folder.c_str());
   if (!dir) return;  // a missing folder is reported by the copies

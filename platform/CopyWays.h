@@ -93,5 +93,6 @@ CopyOutcome CopyNoReplaceVia(CopyWay way, const std::string& source, const std::
 // first refuses that, then through its /proc/self/fd name. On: through the name from now on;
 // off: by the descriptor again. For the tests, whose kernel may never refuse.
 void LinkUnnamedFilesByProcName(bool on);
+bool LinksUnnamedFilesByProcName();
 
 }  // namespace fotarel::platform

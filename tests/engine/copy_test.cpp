@@ -1,5 +1,6 @@
-#include <gtest/gtest.h>
+#include <fcntl.h>
 #include <grp.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -177,6 +178,23 @@ TEST(CopyTarget, OnceATargetExistedLooksBeforeCopying) {
   }));
   EXPECT_EQ(test::ListNames(out), "a.jpg b.jpg");
   EXPECT_EQ(test::ReadFile(dir / "out/b.jpg"), "old b");
+}
+
+// The link by descriptor is one system call less than the /proc way; a copy must not give it
+// up on a kernel that allows it (6.10 on, or with the privilege).
+TEST(CopyNoReplace, LinksTheUnnamedFileByItsDescriptorWhereTheKernelAllows) {
+  test::TempDir dir;
+  const int probe = ::open(dir.path().c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+  if (probe < 0) GTEST_SKIP() << "no unnamed files here";
+  const bool allowed = ::linkat(probe, "", AT_FDCWD, (dir / "probe").c_str(), AT_EMPTY_PATH) == 0;
+  ::close(probe);
+  if (!allowed)
+    GTEST_SKIP() << "this kernel links unnamed files by descriptor only with a privilege";
+  LinkUnnamedFilesByProcName(false);
+  const std::string source = dir.Write("in.jpg", "bytes");
+  ASSERT_EQ(CopyNoReplace(source, dir / "out.jpg").result, CopyResult::Copied);
+  EXPECT_EQ(test::ReadFile(dir / "out.jpg"), "bytes");
+  EXPECT_FALSE(LinksUnnamedFilesByProcName());
 }
 
 // Root writes into read-only folders, so a root test drops to nobody in the child.
