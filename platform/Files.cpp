@@ -244,10 +244,10 @@ std::string ErrorText(int error) {
   return text ? text : "error " + std::to_string(error);
 }
 
-bool CopiesAheadHelp(const Folder& folder) {
+bool ReadingAheadHelps(const std::string& folder) {
   constexpr long kXfsMagic = 0x58465342;  // "XFSB"
   struct statfs fs;
-  if (::fstatfs(folder.at(), &fs) != 0) return true;
+  if (::statfs(folder.empty() ? "." : folder.c_str(), &fs) != 0) return true;
   return fs.f_type != kXfsMagic;
 }
 

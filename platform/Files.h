@@ -132,10 +132,10 @@ class FolderSync {
   int error_ = 0;
 };
 
-// Whether copies into `folder` gain by being made on several threads at once. XFS makes each
-// unnamed file, and later its name, in one locked list per allocation group: copies made side
-// by side there wait on each other, and the run is slower than one copy after another.
-bool CopiesAheadHelp(const Folder& folder);
+// Whether copies into `folder` gain by the next files being read, and copied, on other threads
+// while one is named. Not on XFS: it makes each unnamed file, and later its name, in one
+// locked list per allocation group, and there one file after another was measured faster.
+bool ReadingAheadHelps(const std::string& folder);
 
 // The processors this process may run on (its affinity, as taskset or a container sets it).
 int UsableProcessors();

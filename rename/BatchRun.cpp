@@ -105,8 +105,7 @@ class Run {
         placer_(options.clash, options.dryRun),
         input_(listFolder),
         output_(options.dryRun ? std::string() : outputFolder),
-        copyAhead_(!options.dryRun &&
-                   options.copyAhead.value_or(platform::CopiesAheadHelp(output_))) {}
+        copyAhead_(!options.dryRun && options.copyAhead.value_or(true)) {}
 
   // Reads the file `name` into `r`, with what the reading logs into `log`. Touches nothing
   // of the run but the two flags below, so that the next files can be read on other threads
@@ -414,9 +413,10 @@ void ReadAhead(Run& run, const platform::NameList& names, int workers) {
   }
 }
 
-int WorkersFor(const RunOptions& options, std::size_t files) {
+int WorkersFor(const RunOptions& options, std::size_t files, const std::string& outputFolder) {
   if (files < 2) return 0;
   if (options.workers >= 0) return options.workers;
+  if (!options.dryRun && !platform::ReadingAheadHelps(outputFolder)) return 0;
   // Measured on ext4 and XFS: three readers copy small files no faster than two, and more
   // make them slower; camera photos and dry runs gain up to three or four.
   const int processors = platform::UsableProcessors();
@@ -436,7 +436,7 @@ RunSummary RunBatch(const std::string& listFolder, const platform::NameList& nam
   for (const std::string& line : CameraShiftLines(options.cameras, options.shift)) log.Line(line);
   progress.Begin(static_cast<int>(names.size()) - 1);
   Run run(listFolder, outputFolder, options, log, progress);
-  if (const int workers = WorkersFor(options, names.size()); workers > 0) {
+  if (const int workers = WorkersFor(options, names.size(), outputFolder); workers > 0) {
     ReadAhead(run, names, workers);
   } else {
     for (std::size_t i = 0; i < names.size(); ++i) {

@@ -33,10 +33,12 @@ struct RunOptions {
   std::string folders;       // date folders below the output folder ("year/month"); empty: none
   bool setFileTime = false;  // a copy's last-write time is the capture time of its name
   // Threads that read the next files, and copy their data, while one file is named: none
-  // for one file after another on the calling thread; -1 for as many as help here.
+  // for one file after another on the calling thread; -1 for as many as help on this
+  // machine and the output's file system.
   int workers = -1;
-  // Whether those threads also copy the data ahead, each file then only named at its turn;
-  // unset: as the output's file system gains by it.
+  // Whether those threads also copy the data ahead, each file then only named at its turn
+  // (unset: yes). Without, each copy is made at its turn, as on file systems without
+  // unnamed files.
   std::optional<bool> copyAhead;
 };
 
