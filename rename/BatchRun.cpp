@@ -91,6 +91,7 @@ class Recorder : public LogSink {
   std::vector<std::string>& lines_;
 };
 
+// Date folders kept open at once, each with two descriptors (the folder and its copier's).
 constexpr std::size_t kOpenFolders = 32;
 
 class Run {
@@ -367,6 +368,7 @@ void ReadAhead(Run& run, const platform::NameList& names, int workers) {
           return stop || ((batch == 0 || firstDone) && last.turn.load() == to - 1);
         });
       }
+      if (stop) return;  // a turn failed: no more turns will come
       for (std::size_t i = from; i < to && !stop; ++i) {
         Slot& slot = ring[i % kAhead];
         try {
