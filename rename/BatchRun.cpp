@@ -406,9 +406,10 @@ void ReadAhead(Run& run, const platform::NameList& names, int workers) {
     slot.ready = false;
     slot.turn = i + kAhead;
     if (i == 0) firstDone = true;
-    // A reader waits for the last slot of its batch, the last batch's being the last file's.
-    // The lock orders this turn's hand-over before the readers' look at it.
-    if (i == 0 || i % kBatch == 0 || i + kAhead == n - 1) {
+    // Once a batch, every sleeping reader looks again whether the last slot of its batch is
+    // free (a short last batch's too: its slot frees kAhead - 1 turns before the end, and a
+    // batch ends among them). The lock orders the hand-over before the readers' look.
+    if (i % kBatch == 0) {
       { const std::lock_guard lock(freeing); }
       freed.notify_all();
     }
