@@ -416,7 +416,7 @@ bool PreparedCopy::Prepare(const Folder& folder, const std::string& name,
   const Target to{folder.at(), folder.Name(name)};
   if (lookFirst && Exists(to)) {
     taken_ = true;
-    name_ = name;
+    name_ = name.substr(name.rfind('/') + 1);
     return true;
   }
   Fd out(::openat(to.at, FolderOf(to.name).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC,

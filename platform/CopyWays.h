@@ -7,6 +7,8 @@
 
 namespace fotarel::platform {
 
+class PreparedCopy;
+
 // In the order CopyNoReplace tries them; it moves to the next way only when the file system
 // says it cannot do the current one.
 enum class CopyWay {
@@ -27,13 +29,13 @@ CopyOutcome CopyNoReplace(const std::string& source, const std::string& target, 
 // system call per file. From the first target that exists on, it looks first again, so that a
 // run into a folder that holds its copies already moves no data. A way of copying that the
 // file system has shown it cannot do is not tried again for the later copies.
-class PreparedCopy;
-
 class CopyTarget {
  public:
   // `firstWay`: the caller's memory of the ways that the file system lacks, which it may keep
   // for other folders of the same file system.
-  CopyTarget(const std::string& folder, CopyWay& firstWay) : folder_(folder), firstWay_(firstWay) {}
+  // `lookFirst`: a target of the run has existed already, in another folder.
+  CopyTarget(const std::string& folder, CopyWay& firstWay, bool lookFirst = false)
+      : folder_(folder), lookFirst_(lookFirst), firstWay_(firstWay) {}
 
   // Copies the open `source` from its start to `name` (a name or a relative path) in the folder.
   // With `prepared` ready, the data are there already and only the name is given.
@@ -72,7 +74,8 @@ class PreparedCopy {
                bool lookFirst);
 
   bool ready() const { return fd_ >= 0; }
-  // The name was taken when it was prepared.
+  // The name `name` (its last part, as the copier into its folder is given it) was taken
+  // when the copy was prepared.
   bool found(const std::string& name) const { return taken_ && name == name_; }
 
  private:
@@ -81,7 +84,7 @@ class PreparedCopy {
 
   int fd_ = -1;
   bool taken_ = false;
-  std::string name_;
+  std::string name_;  // the last part of the name that was taken
 };
 
 // Copies by `way` alone, without CopyNoReplace's first look for an existing target, so that

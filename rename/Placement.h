@@ -112,7 +112,9 @@ class Placer {
   // file system cannot do is found out once, not again for every photo.
   std::map<std::uint64_t, platform::CopyWay> firstWays_;
   std::map<std::string, Target> targets_;  // by folder (see NewFolder)
-  TargetPlan planned_;                     // dry run
+  // A target of the run has existed: the copiers into the next folders look first too.
+  bool sawTaken_ = false;
+  TargetPlan planned_;  // dry run
 };
 
 }  // namespace fotarel

@@ -245,35 +245,40 @@ std::uint64_t BytesWritten() {
 TEST(ReadAhead, RunIntoAFolderHoldingItsCopiesMovesNoData) {
   constexpr int kPhotos = 80;
   constexpr std::size_t kSize = 60000;
-  for (const Ahead how : {Ahead{0, false}, Ahead{2, true}, Ahead{2, false}}) {
-    SCOPED_TRACE(testing::Message()
-                 << how.workers << " threads reading ahead" << (how.copy ? ", copying ahead" : ""));
-    test::TempDir dir;
-    dir.Mkdir("in");
-    std::vector<std::string> names;
-    for (int i = 0; i < kPhotos; ++i) {
-      const std::string name = "IMG_" + std::to_string(1000 + i) + ".JPG";
-      std::string bytes = test::CameraJpeg("2006:08:30 18:42:11");
-      bytes += std::string(kSize - bytes.size(), static_cast<char>('a' + i % 26));
-      dir.Write("in/" + name, bytes);
-      names.push_back(name);
+  for (const Ahead how : {Ahead{0, false}, Ahead{0, true}, Ahead{2, true}, Ahead{2, false}})
+    for (const char* folders : {"", "year/month"}) {
+      SCOPED_TRACE(testing::Message()
+                   << how.workers << " threads reading ahead" << (how.copy ? ", copying ahead" : "")
+                   << (*folders ? ", into month folders" : ""));
+      test::TempDir dir;
+      dir.Mkdir("in");
+      std::vector<std::string> names;
+      for (int i = 0; i < kPhotos; ++i) {
+        const std::string name = "IMG_" + std::to_string(1000 + i) + ".JPG";
+        // Eight months in turn: every folder's first copy comes after a name found taken.
+        const std::string date = "2006:0" + std::to_string(1 + i % 8) + ":30 18:42:11";
+        std::string bytes = test::CameraJpeg(date);
+        bytes += std::string(kSize - bytes.size(), static_cast<char>('a' + i % 26));
+        dir.Write("in/" + name, bytes);
+        names.push_back(name);
+      }
+      const std::string out = dir.Mkdir("out");
+      RunOptions options;
+      options.workers = how.workers;
+      options.copyAhead = how.copy;
+      options.folders = folders;
+      test::RecordingLog log;
+      test::RecordingProgress progress;
+      const std::uint64_t start = BytesWritten();
+      ASSERT_EQ(RunBatch(dir / "in", names, out, options, log, progress).copied, kPhotos);
+      const std::uint64_t written = BytesWritten();
+      ASSERT_GE(written - start, kPhotos * kSize);  // the counter sees the copies
+      log = {};
+      const RunSummary again = RunBatch(dir / "in", names, out, options, log, progress);
+      EXPECT_EQ(again.alreadyThere, kPhotos);
+      // One file's data, and what the sanitizers write of their own when they are built in.
+      EXPECT_LT(BytesWritten() - written, 2 * kSize);
     }
-    const std::string out = dir.Mkdir("out");
-    RunOptions options;
-    options.workers = how.workers;
-    options.copyAhead = how.copy;
-    test::RecordingLog log;
-    test::RecordingProgress progress;
-    const std::uint64_t start = BytesWritten();
-    ASSERT_EQ(RunBatch(dir / "in", names, out, options, log, progress).copied, kPhotos);
-    const std::uint64_t written = BytesWritten();
-    ASSERT_GE(written - start, kPhotos * kSize);  // the counter sees the copies
-    log = {};
-    const RunSummary again = RunBatch(dir / "in", names, out, options, log, progress);
-    EXPECT_EQ(again.alreadyThere, kPhotos);
-    // One file's data, and what the sanitizers write of their own when they are built in.
-    EXPECT_LT(BytesWritten() - written, 2 * kSize);
-  }
 }
 
 }  // namespace
