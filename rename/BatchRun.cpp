@@ -9,6 +9,7 @@
 #include <mutex>
 #include <optional>
 #include <set>
+#include <system_error>
 #include <thread>
 
 #include "CopyWays.h"
@@ -335,7 +336,8 @@ static_assert(kAhead % kBatch == 0);
 // Reads the files ahead of their turn on `workers` threads, while this thread gives each
 // file its turn in the list's order. Reading, copying and naming stay the same steps as one
 // file after another; only the reading and the writing of the data overlap with the naming.
-void ReadAhead(Run& run, const platform::NameList& names, int workers) {
+// False when no thread could be started, and nothing was done.
+bool ReadAhead(Run& run, const platform::NameList& names, int workers) {
   // Each slot of the ring is handed back and forth: a reader fills it for file `turn`, the
   // turn empties it and hands it on for file turn + kAhead. A reader takes a run of kBatch
   // files at once and waits only for the last of their slots, which turns free in order, so
@@ -395,7 +397,14 @@ void ReadAhead(Run& run, const platform::NameList& names, int workers) {
       freed.notify_all();
     }
   };
-  for (int w = 0; w < workers; ++w) threads.emplace_back(work);
+  for (int w = 0; w < workers; ++w) {
+    try {
+      threads.emplace_back(work);
+    } catch (const std::system_error&) {
+      break;  // no more threads to be had (a limit on processes or memory): fewer readers
+    }
+  }
+  if (threads.empty()) return false;
   const Stop stopper{stop, freeing, freed};
   for (std::size_t i = 0; i < n; ++i) {
     Slot& slot = ring[i % kAhead];
@@ -414,6 +423,7 @@ void ReadAhead(Run& run, const platform::NameList& names, int workers) {
       freed.notify_all();
     }
   }
+  return true;
 }
 
 int WorkersFor(const RunOptions& options, std::size_t files, const std::string& outputFolder) {
@@ -439,9 +449,8 @@ RunSummary RunBatch(const std::string& listFolder, const platform::NameList& nam
   for (const std::string& line : CameraShiftLines(options.cameras, options.shift)) log.Line(line);
   progress.Begin(static_cast<int>(names.size()) - 1);
   Run run(listFolder, outputFolder, options, log, progress);
-  if (const int workers = WorkersFor(options, names.size(), outputFolder); workers > 0) {
-    ReadAhead(run, names, workers);
-  } else {
+  const int workers = WorkersFor(options, names.size(), outputFolder);
+  if (workers == 0 || !ReadAhead(run, names, workers)) {
     for (std::size_t i = 0; i < names.size(); ++i) {
       Reading reading;
       run.Read(names[i], reading, log);

@@ -2,6 +2,9 @@
 // the number of threads, it must make the same copies under the same names, with the same
 // lines in the same order, as one file after another; and it must not move more data.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdint>
@@ -11,6 +14,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -279,6 +283,49 @@ TEST(ReadAhead, RunIntoAFolderHoldingItsCopiesMovesNoData) {
       // One file's data, and what the sanitizers write of their own when they are built in.
       EXPECT_LT(BytesWritten() - written, 2 * kSize);
     }
+}
+
+// The process's address space in use now, in bytes.
+std::uint64_t AddressSpace() {
+  std::ifstream status("/proc/self/status");
+  std::string key;
+  while (status >> key) {
+    std::uint64_t kib = 0;
+    if (key == "VmSize:" && status >> kib) return kib * 1024;
+  }
+  return 0;
+}
+
+// Where no thread can be started (here a limit on memory, elsewhere one on processes), the run
+// goes one file after another and still copies every photo.
+TEST(ReadAhead, WithoutThreadsToBeHadGoesOneFileAfterAnother) {
+  const Scenario scenario{"copies", [](RunOptions& o) { o.fallback = true; }, nullptr};
+  const Result alone = RunWith(scenario, {0, false}, 40);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::alarm(60);  // a run that waits for readers that never started ends here
+    // Room for the run, but not for a thread's stack.
+    const rlimit limit{AddressSpace() + (4 << 20), RLIM_INFINITY};
+    ::setrlimit(RLIMIT_AS, &limit);
+    int code = 2;  // the run threw
+    try {
+      try {
+        std::thread([] {}).join();
+        ::_exit(77);  // threads are still to be had: the test would show nothing
+      } catch (const std::system_error&) {
+      }
+      const Result ahead = RunWith(scenario, {2, true}, 40);
+      code = ahead.lines == alone.lines && ahead.output == alone.output ? 0 : 1;
+    } catch (...) {
+    }
+    ::_exit(code);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "the run did not end (signal " << WTERMSIG(status) << ")";
+  ASSERT_NE(WEXITSTATUS(status), 77) << "a thread could still be started under the limit";
+  EXPECT_NE(WEXITSTATUS(status), 2) << "the run failed with an exception";
+  EXPECT_NE(WEXITSTATUS(status), 1) << "the run differs from one file after another";
 }
 
 }  // namespace
