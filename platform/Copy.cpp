@@ -388,17 +388,12 @@ CopyOutcome CopyNoReplace(const std::string& source, const std::string& target, 
   return CopyByTheWays(in, to, firstWay);
 }
 
-PreparedCopy::PreparedCopy(PreparedCopy&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)),
-      taken_(std::exchange(other.taken_, false)),
-      name_(std::move(other.name_)) {}
+PreparedCopy::PreparedCopy(PreparedCopy&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
 
 PreparedCopy& PreparedCopy::operator=(PreparedCopy&& other) noexcept {
   if (this != &other) {
     if (fd_ >= 0) ::close(fd_);
     fd_ = std::exchange(other.fd_, -1);
-    taken_ = std::exchange(other.taken_, false);
-    name_ = std::move(other.name_);
   }
   return *this;
 }
@@ -414,11 +409,7 @@ int PreparedCopy::Release() {
 bool PreparedCopy::Prepare(const Folder& folder, const std::string& name,
                            const ReadOnlyFile& source, bool lookFirst) {
   const Target to{folder.at(), folder.Name(name)};
-  if (lookFirst && Exists(to)) {
-    taken_ = true;
-    name_ = name.substr(name.rfind('/') + 1);
-    return true;
-  }
+  if (lookFirst && Exists(to)) return true;
   Fd out(::openat(to.at, FolderOf(to.name).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC,
                   source.mode() & 0777));
   if (!out.ok()) return !CannotDo(CopyWay::UnnamedFile, errno);
@@ -431,10 +422,6 @@ bool PreparedCopy::Prepare(const Folder& folder, const std::string& name,
 CopyOutcome CopyTarget::Copy(const ReadOnlyFile& source, const std::string& name,
                              PreparedCopy* prepared) {
   const Target to{folder_.at(), folder_.Name(name)};
-  if (prepared && prepared->found(name)) {
-    lookFirst_ = true;
-    return {CopyResult::Exists, EEXIST};
-  }
   if (prepared && prepared->ready() && firstWay_ == CopyWay::UnnamedFile) {
     // The link refuses a name that exists, so no look first. The data stay ready for the
     // next name the caller tries.

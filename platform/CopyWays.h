@@ -25,16 +25,16 @@ CopyOutcome CopyNoReplace(const std::string& source, const std::string& target, 
 
 // The copies of one run into one output folder, as CopyNoReplace makes them, relative to the
 // folder opened once. A copy does not look for an existing target first while no target of
-// this run has existed: the naming step refuses an existing name anyway, and the look costs a
-// system call per file. From the first target that exists on, it looks first again, so that a
-// run into a folder that holds its copies already moves no data. A way of copying that the
-// file system has shown it cannot do is not tried again for the later copies.
+// the run has existed, in this folder or another: the naming step refuses an existing name anyway,
+// and the look costs a system call per file. From the first target that exists on, it looks first
+// again, so that a run into a folder that holds its copies already moves no data. A way of copying
+// that the file system has shown it cannot do is not tried again for the later copies.
 class CopyTarget {
  public:
   // `firstWay`: the caller's memory of the ways that the file system lacks, which it may keep
   // for other folders of the same file system.
-  // `lookFirst`: a target of the run has existed already, in another folder.
-  CopyTarget(const std::string& folder, CopyWay& firstWay, bool lookFirst = false)
+  // `lookFirst`: the run's memory that a target has existed, which it keeps for all folders.
+  CopyTarget(const std::string& folder, CopyWay& firstWay, bool& lookFirst)
       : folder_(folder), lookFirst_(lookFirst), firstWay_(firstWay) {}
 
   // Copies the open `source` from its start to `name` (a name or a relative path) in the folder.
@@ -47,7 +47,7 @@ class CopyTarget {
 
  private:
   Folder folder_;
-  bool lookFirst_ = false;
+  bool& lookFirst_;
   CopyWay& firstWay_;
   int folderError_ = -1;    // CheckFolder's answer for the folder itself, once asked
   long emptyNameMax_ = -1;  // for Check: the name limit of a folder that was empty, else 0
@@ -68,23 +68,18 @@ class PreparedCopy {
   ~PreparedCopy();
 
   // Prepares the copy of `source` to `name` (a name or a relative path) in `folder`. With
-  // `lookFirst`, a target that exists already is noted instead, and no data move. Returns
-  // false when the file system has no unnamed files, so that no more are tried.
+  // `lookFirst`, nothing is prepared for a target that exists already, so that no data move.
+  // Returns false when the file system has no unnamed files, so that no more are tried.
   bool Prepare(const Folder& folder, const std::string& name, const ReadOnlyFile& source,
                bool lookFirst);
 
   bool ready() const { return fd_ >= 0; }
-  // The name `name` (its last part, as the copier into its folder is given it) was taken
-  // when the copy was prepared.
-  bool found(const std::string& name) const { return taken_ && name == name_; }
 
  private:
   friend class CopyTarget;
   int Release();  // the descriptor, now the caller's
 
   int fd_ = -1;
-  bool taken_ = false;
-  std::string name_;  // the last part of the name that was taken
 };
 
 // Copies by `way` alone, without CopyNoReplace's first look for an existing target, so that

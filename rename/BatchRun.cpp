@@ -144,10 +144,7 @@ class Run {
                               Extension(LastPart(name)), refusal, &r.copy);
     // Once a name of this run has been found taken, the copies made ahead look first, so
     // that a run into a folder that holds its copies already moves no data.
-    if (p.counter > 0 || p.result == Placement::Result::AlreadyThere ||
-        p.outcome.result == platform::CopyResult::Exists) {
-      lookFirst_ = true;
-    }
+    if (placer_.TargetExisted()) lookFirst_ = true;
     line += p.name;
     if (p.result == Placement::Result::Copied) {
       ++summary.copied;
@@ -215,7 +212,7 @@ class Run {
     if (!options_.folders.empty()) r.folder = DateFolder(PhotoTime, options_.folders);
 
     if (copyAhead_ && open && IsValidFileName(r.newName) && unnamedFiles_) {
-      const std::string target = r.folder.empty() ? r.newName : r.folder + "/" + r.newName;
+      const std::string target = platform::JoinPath(r.folder, r.newName);
       if (!r.copy.Prepare(output_, target, r.file, lookFirst_)) unnamedFiles_ = false;
     }
   }
@@ -354,7 +351,9 @@ bool ReadAhead(Run& run, const platform::NameList& names, int workers) {
   // Batch 0 is the first file alone; batch b > 0 holds files 1 + (b - 1) * kBatch on.
   const auto first = [](std::size_t batch) { return batch == 0 ? 0 : 1 + (batch - 1) * kBatch; };
   std::atomic<std::size_t> nextBatch{0};
-  std::atomic<bool> firstDone{false}, stop{false};
+  std::atomic<bool> stop{false};
+  // The first file's turn is over once its slot is handed on.
+  const auto firstDone = [&] { return ring[0].turn.load() != 0; };
   // Readers are ahead and sleep until a turn frees their slots, without spinning first.
   std::mutex freeing;
   std::condition_variable freed;
@@ -367,7 +366,7 @@ bool ReadAhead(Run& run, const platform::NameList& names, int workers) {
       {
         std::unique_lock lock(freeing);
         freed.wait(lock, [&] {
-          return stop || ((batch == 0 || firstDone) && last.turn.load() == to - 1);
+          return stop || ((batch == 0 || firstDone()) && last.turn.load() == to - 1);
         });
       }
       if (stop) return;  // a turn failed: no more turns will come
@@ -414,7 +413,6 @@ bool ReadAhead(Run& run, const platform::NameList& names, int workers) {
     slot.reading = Reading{};  // its descriptors closed: a copy never named vanishes
     slot.ready = false;
     slot.turn = i + kAhead;
-    if (i == 0) firstDone = true;
     // Once a batch, every sleeping reader looks again whether the last slot of its batch is
     // free (a short last batch's too: its slot frees kAhead - 1 turns before the end, and a
     // batch ends among them). The lock orders the hand-over before the readers' look.

@@ -79,7 +79,7 @@ Placer::Target& Placer::TargetIn(const std::string& folder) {
     target.device = platform::FolderDevice(folder);
     platform::CopyWay& firstWay =
         firstWays_.try_emplace(target.device, platform::CopyWay::UnnamedFile).first->second;
-    target.copies = std::make_unique<platform::CopyTarget>(folder, firstWay, sawTaken_);
+    target.copies = std::make_unique<platform::CopyTarget>(folder, firstWay, lookFirst_);
     it = targets_.emplace(folder, std::move(target)).first;
   }
   return it->second;
@@ -127,7 +127,6 @@ Placement Placer::Place(const std::string& source, const std::string& folder,
       return p;
     }
     if (p.outcome.result != platform::CopyResult::Exists) return p;
-    sawTaken_ = true;
     const platform::Comparison same = platform::CompareFiles(source, holder);
     if (same.result == platform::Sameness::Same) {
       p.result = Placement::Result::AlreadyThere;

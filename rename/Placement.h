@@ -92,6 +92,8 @@ class Placer {
   // The folders that the copies went to are gone from now on: a path may read as one of
   // theirs did and stand for another folder.
   void NewFolder() { targets_.clear(); }
+  // A target of the run has existed, so that the copies look for one first.
+  bool TargetExisted() const { return lookFirst_; }
 
  private:
   // The copier into a folder and the device it is on, kept while the copies go there.
@@ -112,8 +114,8 @@ class Placer {
   // file system cannot do is found out once, not again for every photo.
   std::map<std::uint64_t, platform::CopyWay> firstWays_;
   std::map<std::string, Target> targets_;  // by folder (see NewFolder)
-  // A target of the run has existed: the copiers into the next folders look first too.
-  bool sawTaken_ = false;
+  // A target of the run has existed: from then on every copier looks first.
+  bool lookFirst_ = false;
   TargetPlan planned_;  // dry run
 };
 

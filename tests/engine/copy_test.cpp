@@ -45,7 +45,8 @@ CopyOutcome FirstOfARun(const std::string& source, const std::string& target) {
   }
   const auto slash = target.rfind('/');
   CopyWay first = CopyWay::UnnamedFile;
-  CopyTarget run(target.substr(0, slash), first);
+  bool lookFirst = false;
+  CopyTarget run(target.substr(0, slash), first, lookFirst);
   return run.Copy(in, target.substr(slash + 1));
 }
 
@@ -172,7 +173,8 @@ TEST(CopyTarget, OnceATargetExistedLooksBeforeCopying) {
     if (a.Open(small) != ReadOnlyFile::OpenResult::Opened) return false;
     if (b.Open(big) != ReadOnlyFile::OpenResult::Opened) return false;
     CopyWay first = CopyWay::UnnamedFile;
-    CopyTarget run(out, first);
+    bool lookFirst = false;
+    CopyTarget run(out, first, lookFirst);
     return run.Copy(a, "a.jpg").result == CopyResult::Exists &&
            run.Copy(b, "b.jpg").result == CopyResult::Exists;
   }));
