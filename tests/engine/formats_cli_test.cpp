@@ -108,7 +108,7 @@ std::optional<Capture> Expected(const Row& row) {
   return std::nullopt;
 }
 
-std::int64_t AsUtc(const Fields& f) {
+std::tm TmOf(const Fields& f) {
   std::tm tm{};
   tm.tm_year = f.year - 1900;
   tm.tm_mon = f.month - 1;
@@ -116,6 +116,11 @@ std::int64_t AsUtc(const Fields& f) {
   tm.tm_hour = f.hour;
   tm.tm_min = f.minute;
   tm.tm_sec = f.second;
+  return tm;
+}
+
+std::int64_t AsUtc(const Fields& f) {
+  std::tm tm = TmOf(f);
   return ::timegm(&tm);
 }
 
@@ -133,13 +138,7 @@ Fields UtcFields(std::int64_t t) {
 // The C library's reading of the zone database, as the oracle of the zone conversion.
 std::int64_t MomentIn(const char* zone, const Fields& f) {
   ScopedTz tz(zone);
-  std::tm tm{};
-  tm.tm_year = f.year - 1900;
-  tm.tm_mon = f.month - 1;
-  tm.tm_mday = f.day;
-  tm.tm_hour = f.hour;
-  tm.tm_min = f.minute;
-  tm.tm_sec = f.second;
+  std::tm tm = TmOf(f);
   tm.tm_isdst = -1;
   return std::mktime(&tm);
 }
