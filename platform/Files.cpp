@@ -220,6 +220,8 @@ CopyOutcome CopyTarget::Check(const std::string& name) {
 FolderSync::FolderSync(const std::string& folder) {
   fd_ = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd_ < 0) error_ = errno;
+  struct stat st;
+  if (fd_ >= 0 ? ::fstat(fd_, &st) == 0 : ::stat(folder.c_str(), &st) == 0) device_ = st.st_dev;
 }
 
 FolderSync::~FolderSync() {
@@ -227,14 +229,25 @@ FolderSync::~FolderSync() {
 }
 
 int FolderSync::Sync() {
-  if (fd_ < 0) {
+  const std::uint64_t flush = begun_.fetch_add(1);
+  int error = 0;
+  if (fd_ >= 0) {
+    error = ::syncfs(fd_) == 0 ? 0 : errno;
+  } else if (error_ == EACCES) {
     // A folder that takes files but may not be listed (a drop box): no descriptor of its
     // file system for syncfs, so every file system is flushed.
-    if (error_ != EACCES) return error_;
     ::sync();
-    return 0;
+  } else {
+    error = error_;
   }
-  return ::syncfs(fd_) == 0 ? 0 : errno;
+  if (error != 0) failed_ = true;
+  if (!failed_) ended_ = flush + 1;
+  return error;
+}
+
+bool FolderSync::Covers(std::uint64_t moment) {
+  if (!failed_ && ended_ <= moment) Sync();
+  return !failed_ && ended_ > moment;
 }
 
 std::string ErrorText(int error) {

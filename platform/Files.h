@@ -2,6 +2,7 @@
 // Paths and names are byte strings, passed to the kernel exactly as they are.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -127,9 +128,22 @@ class FolderSync {
   // 0, or the errno of the flush (or of opening the folder).
   int Sync();
 
+  // For copies written ahead and named later, a group at a time after one flush: the moment
+  // a copy's data were written, counted in flushes begun. Any thread may ask.
+  std::uint64_t Now() const { return begun_.load(); }
+  // Whether what was written by `moment` on the folder's file system is on the disk, after a
+  // flush now if none began since. False once a flush has failed: which data it lost, only
+  // each file's own flush can tell. For one thread at a time.
+  bool Covers(std::uint64_t moment);
+  std::uint64_t device() const { return device_; }
+
  private:
   int fd_ = -1;
   int error_ = 0;
+  std::uint64_t device_ = 0;
+  std::atomic<std::uint64_t> begun_{0};
+  std::uint64_t ended_ = 0;  // every flush that began before this one ended well
+  bool failed_ = false;
 };
 
 // Whether copies into `folder` gain by the next files being read, and copied, on other threads

@@ -98,13 +98,14 @@ constexpr std::size_t kOpenFolders = 32;
 class Run {
  public:
   Run(const std::string& listFolder, const std::string& outputFolder, const RunOptions& options,
-      LogSink& log, ProgressSink& progress)
+      LogSink& log, ProgressSink& progress, platform::FolderSync* flush)
       : listFolder_(listFolder),
         outputFolder_(outputFolder),
         options_(options),
         log_(log),
         progress_(progress),
-        placer_(options.clash, options.dryRun),
+        flush_(flush),
+        placer_(options.clash, options.dryRun, flush),
         input_(listFolder),
         output_(options.dryRun ? std::string() : outputFolder),
         copyAhead_(!options.dryRun && options.copyAhead.value_or(true)) {}
@@ -213,7 +214,7 @@ class Run {
 
     if (copyAhead_ && open && IsValidFileName(r.newName) && unnamedFiles_) {
       const std::string target = platform::JoinPath(r.folder, r.newName);
-      if (!r.copy.Prepare(output_, target, r.file, lookFirst_)) unnamedFiles_ = false;
+      if (!r.copy.Prepare(output_, target, r.file, lookFirst_, flush_)) unnamedFiles_ = false;
     }
   }
 
@@ -309,6 +310,7 @@ class Run {
   const RunOptions& options_;
   LogSink& log_;
   ProgressSink& progress_;
+  platform::FolderSync* flush_;  // of the output's file system; none in a dry run
   Placer placer_;
   // The date folders of the latest copies, by their name below the output folder, kept open
   // for the next; `folder_` is the latest copy's.
@@ -446,7 +448,7 @@ RunSummary RunBatch(const std::string& listFolder, const platform::NameList& nam
   if (!options.dryRun) sync.emplace(outputFolder.empty() ? "." : outputFolder);
   for (const std::string& line : CameraShiftLines(options.cameras, options.shift)) log.Line(line);
   progress.Begin(static_cast<int>(names.size()) - 1);
-  Run run(listFolder, outputFolder, options, log, progress);
+  Run run(listFolder, outputFolder, options, log, progress, sync ? &*sync : nullptr);
   const int workers = WorkersFor(options, names.size(), outputFolder);
   if (workers == 0 || !ReadAhead(run, names, workers)) {
     for (std::size_t i = 0; i < names.size(); ++i) {
