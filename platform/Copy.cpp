@@ -456,7 +456,7 @@ int PreparedCopy::Release() {
 }
 
 bool PreparedCopy::Prepare(const Folder& folder, const std::string& name,
-                           const ReadOnlyFile& source, bool lookFirst, const FolderSync* flush) {
+                           const ReadOnlyFile& source, bool lookFirst, FolderSync* flush) {
   const Target to{folder.at(), folder.Name(name)};
   if (lookFirst && Exists(to)) return true;
   Fd out(::openat(to.at, FolderOf(to.name).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC,
@@ -466,14 +466,14 @@ bool PreparedCopy::Prepare(const Folder& folder, const std::string& name,
   // reports it as it comes then.
   if (Fill(source, out.get()) != 0) return true;
   // Read after the data were written: a flush that began after it has them.
-  if (flush) written_ = flush->Now();
+  if (flush) written_ = flush->Written();
   durable_ = false;
   fd_ = out.Release();
   return true;
 }
 
 int PreparedCopy::MakeDurable(FolderSync* flush) {
-  if (!durable_ && (!flush || !flush->Covers(written_))) {
+  if (!durable_ && (!flush || !flush->Covered(written_))) {
     if (int error = FlushData(fd_)) return error;
   }
   durable_ = true;

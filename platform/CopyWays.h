@@ -84,7 +84,7 @@ class PreparedCopy {
   // `flush`: the flush that will cover it. Returns false when the file system has no unnamed
   // files, so that no more are tried.
   bool Prepare(const Folder& folder, const std::string& name, const ReadOnlyFile& source,
-               bool lookFirst, const FolderSync* flush = nullptr);
+               bool lookFirst, FolderSync* flush = nullptr);
 
   bool ready() const { return fd_ >= 0; }
 

@@ -325,20 +325,30 @@ class Run {
   mutable std::atomic<bool> unnamedFiles_{true};  // the output's file system has them
 };
 
-// How many files are read ahead of their turn, at most. The first file goes alone, so that
-// a run into a folder that holds its copies already moves the data of that one file only
-// before the copies made ahead start looking first.
-constexpr std::size_t kAhead = 64;
-constexpr std::size_t kBatch = 8;  // files a reader takes at once; kAhead is a multiple
-static_assert(kAhead % kBatch == 0);
+constexpr std::size_t kBatch = 8;  // files a reader takes at once
+
+// How many files are read ahead of their turn, at most, a multiple of kBatch. The copies
+// written ahead are named after one flush for many: the more of them wait for it, the fewer
+// flushes (on ext4, 20,000 small files took 3.7 s with 64 read ahead, 1.3 s with 256 and
+// 1.0 s with 1,024, against 1.1 s for cp and sync). Each one holds two files open, so the
+// limit on open files bounds them too.
+std::size_t FilesAhead() {
+  constexpr std::size_t kMost = 1024, kLeast = 64;
+  constexpr std::size_t kOtherFiles = 128;  // the date folders kept open, the log, the libraries
+  const std::size_t allowed = platform::AllowOpenFiles(2 * kMost + kOtherFiles);
+  const std::size_t room = allowed > kOtherFiles ? (allowed - kOtherFiles) / 2 : 0;
+  return std::max(kLeast, std::min(kMost, room) / kBatch * kBatch);
+}
 
 // Reads the files ahead of their turn on `workers` threads, while this thread gives each
 // file its turn in the list's order. Reading, copying and naming stay the same steps as one
 // file after another; only the reading and the writing of the data overlap with the naming.
 // False when no thread could be started, and nothing was done.
-bool ReadAhead(Run& run, const platform::NameList& names, int workers) {
+bool ReadAhead(Run& run, const platform::NameList& names, int workers,
+               platform::FolderSync* flush) {
+  const std::size_t ahead = FilesAhead();
   // Each slot of the ring is handed back and forth: a reader fills it for file `turn`, the
-  // turn empties it and hands it on for file turn + kAhead. A reader takes a run of kBatch
+  // turn empties it and hands it on for file turn + ahead. A reader takes a run of kBatch
   // files at once and waits only for the last of their slots, which turns free in order, so
   // that a turn wakes a reader once a run of files, not for every file.
   struct Slot {
@@ -347,10 +357,12 @@ bool ReadAhead(Run& run, const platform::NameList& names, int workers) {
     std::atomic<std::size_t> turn{0};  // the file this slot is for
     std::atomic<bool> ready{false};    // holds the reading of that file
   };
-  std::vector<Slot> ring(kAhead);
-  for (std::size_t s = 0; s < kAhead; ++s) ring[s].turn = s;
+  std::vector<Slot> ring(ahead);
+  for (std::size_t s = 0; s < ahead; ++s) ring[s].turn = s;
   const std::size_t n = names.size();
-  // Batch 0 is the first file alone; batch b > 0 holds files 1 + (b - 1) * kBatch on.
+  // Batch 0 is the first file alone; batch b > 0 holds files 1 + (b - 1) * kBatch on. The
+  // first goes alone so that a run into a folder that holds its copies already moves the data
+  // of that one file only, before the copies made ahead start looking first.
   const auto first = [](std::size_t batch) { return batch == 0 ? 0 : 1 + (batch - 1) * kBatch; };
   std::atomic<std::size_t> nextBatch{0};
   std::atomic<bool> stop{false};
@@ -364,7 +376,7 @@ bool ReadAhead(Run& run, const platform::NameList& names, int workers) {
       const std::size_t batch = nextBatch.fetch_add(1);
       const std::size_t from = first(batch), to = std::min(first(batch + 1), n);
       if (from >= n) return;
-      const Slot& last = ring[(to - 1) % kAhead];
+      const Slot& last = ring[(to - 1) % ahead];
       {
         std::unique_lock lock(freeing);
         freed.wait(lock, [&] {
@@ -373,7 +385,7 @@ bool ReadAhead(Run& run, const platform::NameList& names, int workers) {
       }
       if (stop) return;  // a turn failed: no more turns will come
       for (std::size_t i = from; i < to && !stop; ++i) {
-        Slot& slot = ring[i % kAhead];
+        Slot& slot = ring[i % ahead];
         try {
           Recorder log(slot.reading.lines);
           run.Read(names[i], slot.reading, log);
@@ -385,6 +397,14 @@ bool ReadAhead(Run& run, const platform::NameList& names, int workers) {
       }
     }
   };
+  // The copies written ahead reach the disk while the next ones are written.
+  std::optional<std::jthread> flusher;
+  if (flush) {
+    try {
+      flusher.emplace([flush](std::stop_token stop) { flush->FlushWhileWritten(stop); });
+    } catch (const std::system_error&) {  // then the turns flush as they need
+    }
+  }
   std::vector<std::jthread> threads;
   // Declared after the threads, so that it runs first when a turn throws: the readers stop
   // waiting for turns that will not come, and the threads are then joined.
@@ -408,15 +428,15 @@ bool ReadAhead(Run& run, const platform::NameList& names, int workers) {
   if (threads.empty()) return false;
   const Stop stopper{stop, freeing, freed};
   for (std::size_t i = 0; i < n; ++i) {
-    Slot& slot = ring[i % kAhead];
+    Slot& slot = ring[i % ahead];
     slot.ready.wait(false);
     if (slot.failure) std::rethrow_exception(slot.failure);
     run.Finish(static_cast<int>(i), names[i], slot.reading);
     slot.reading = Reading{};  // its descriptors closed: a copy never named vanishes
     slot.ready = false;
-    slot.turn = i + kAhead;
+    slot.turn = i + ahead;
     // Once a batch, every sleeping reader looks again whether the last slot of its batch is
-    // free (a short last batch's too: its slot frees kAhead - 1 turns before the end, and a
+    // free (a short last batch's too: its slot frees ahead - 1 turns before the end, and a
     // batch ends among them). The lock orders the hand-over before the readers' look.
     if (i % kBatch == 0) {
       { const std::lock_guard lock(freeing); }
@@ -426,10 +446,9 @@ bool ReadAhead(Run& run, const platform::NameList& names, int workers) {
   return true;
 }
 
-int WorkersFor(const RunOptions& options, std::size_t files, const std::string& outputFolder) {
+int WorkersFor(const RunOptions& options, std::size_t files) {
   if (files < 2) return 0;
   if (options.workers >= 0) return options.workers;
-  if (!options.dryRun && !platform::ReadingAheadHelps(outputFolder)) return 0;
   // Measured on ext4 and XFS: three readers copy small files no faster than two, and more
   // make them slower; camera photos and dry runs gain up to three or four.
   const int processors = platform::UsableProcessors();
@@ -449,8 +468,9 @@ RunSummary RunBatch(const std::string& listFolder, const platform::NameList& nam
   for (const std::string& line : CameraShiftLines(options.cameras, options.shift)) log.Line(line);
   progress.Begin(static_cast<int>(names.size()) - 1);
   Run run(listFolder, outputFolder, options, log, progress, sync ? &*sync : nullptr);
-  const int workers = WorkersFor(options, names.size(), outputFolder);
-  if (workers == 0 || !ReadAhead(run, names, workers)) {
+  const int workers = WorkersFor(options, names.size());
+  if (workers == 0 || !ReadAhead(run, names, workers,
+                                 options.copyAhead.value_or(true) && sync ? &*sync : nullptr)) {
     for (std::size_t i = 0; i < names.size(); ++i) {
       Reading reading;
       run.Read(names[i], reading, log);
