@@ -21,6 +21,12 @@ foreach(file bin/fotarel bin/fotarel-cli share/man/man1/fotarel-cli.1.gz share/m
   endif()
 endforeach()
 
+# Software centres show the licence from the metadata: the one the program is under.
+file(READ "${ROOT}/usr/share/metainfo/${id}.metainfo.xml" metainfo)
+if(NOT metainfo MATCHES "<project_license>GPL-3.0-or-later</project_license>")
+  message(FATAL_ERROR "the metadata names another licence than GPL-3.0-or-later")
+endif()
+
 # The metadata and the desktop entry it launches, checked together as installed.
 execute_process(COMMAND "${APPSTREAMCLI}" validate-tree --no-net --no-color "${ROOT}"
                 RESULT_VARIABLE failed OUTPUT_VARIABLE report ERROR_VARIABLE report)
