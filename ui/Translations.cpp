@@ -22,8 +22,8 @@ bool Install(const QString& file, const QString& folder) {
 
 }  // namespace
 
-QString InstallTranslations(const QLocale& locale) {
-  for (QString language : locale.uiLanguages()) {  // "de-AT", then "de", in the user's order
+QString InstallTranslations(const QStringList& languages) {
+  for (QString language : languages) {
     language.replace('-', '_');
     if (language == "C" || language == "en" || language.startsWith("en_")) return {};
     // load() also tries the name without its last "_" part: fotarel_de for fotarel_de_AT.

@@ -34,6 +34,12 @@ add_custom_command(
   COMMENT "Gathering the texts of the windows for translators"
   VERBATIM)
 add_custom_target(fotarel-translation-template ALL DEPENDS ${FOTAREL_TS_TEMPLATE})
+# After a text has changed: cmake --build --preset dev --target fotarel-update-translations
+# brings the new texts into each translation, untranslated, and marks those gone.
+add_custom_target(fotarel-update-translations
+  COMMAND Qt6::lupdate -silent -locations none -source-language en ${FOTAREL_UI_SOURCES}
+          ${CMAKE_CURRENT_SOURCE_DIR}/Project1.cpp -ts ${FOTAREL_TS_FILES}
+  VERBATIM)
 
 if(BUILD_TESTING)
   # lupdate over the sources into a copy of each translation finds nothing to add and
