@@ -167,6 +167,8 @@ class Run {
   void ReadFile(const std::string& name, Reading& r, LogSink& log) const {
     // One open serves the status, the header and the copy.
     r.opened = r.file.Open(input_, name) == platform::ReadOnlyFile::OpenResult::Opened;
+    // A dry run reads the header alone.
+    if (r.opened && options_.dryRun) r.file.ReadOnlyWhatIsAsked();
     platform::FileStatus status;
     if (r.opened) {
       status = {true, true, r.file.size(), r.file.lastWriteSeconds(),
