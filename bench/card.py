@@ -428,7 +428,12 @@ def video_part(a, c, log):
             Row("fotarel-cli --fallback", [a.cli, "--fallback", src, out], limit=write),
             Row("cp -n + sync -f", "cp -n -- * %s && sync -f %s" % (q(out), q(out)), src, write,
                 True),
-            Row("O_DIRECT copy (read and write)", [a.direct_io, "copy", src, out], limit=write)]
+            Row("O_DIRECT copy (read and write)", [a.direct_io, "copy", src, out], limit=write),
+            # Input and output share the machine's disk: reading and writing at once is the
+            # most a copy can overlap.
+            Row("O_DIRECT read of every file beside the O_DIRECT write",
+                "%s reads %s & %s write %s %s; wait" % (q(a.direct_io), q(src), q(a.direct_io),
+                                                         q(src), q(out)), limit=write, shell=True)]
     start = load()
     try:
         def before():

@@ -1,6 +1,7 @@
 // The floors that bench/compare holds fotarel-cli against on cold and slow disks, each done
 // with direct I/O so that no page cache or read-ahead of the kernel's is in them:
 //   direct_io heads DIR           one 16 KiB read of each file of DIR (the dates-only floor)
+//   direct_io reads DIR           every file of DIR read whole
 //   direct_io copy DIR OUT        each file of DIR copied into OUT, read and written directly
 //   direct_io write DIR OUT       as many bytes as each file of DIR has, written directly into
 //                                 a file of OUT, without reading DIR (the floor of a big copy)
@@ -54,13 +55,19 @@ std::vector<std::string> Files(const std::string& folder) {
   return names;
 }
 
-void Heads(const std::string& folder) {
-  auto buffer = Aligned(kHead);
+// Reads the first `length` bytes of each file of `folder` (all of them, for -1).
+void Read(const std::string& folder, off_t length) {
+  const std::size_t chunk = length < 0 ? kChunk : static_cast<std::size_t>(length);
+  auto buffer = Aligned(chunk);
   for (const std::string& name : Files(folder)) {
     const std::string path = folder + "/" + name;
     const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECT | O_CLOEXEC);
     if (fd < 0) Die(path);
-    if (::pread(fd, buffer.get(), kHead, 0) < 0) Die(path);
+    for (off_t at = 0; length < 0 || at < length; at += static_cast<off_t>(chunk)) {
+      const ssize_t n = ::pread(fd, buffer.get(), chunk, at);
+      if (n < 0) Die(path);
+      if (n < static_cast<ssize_t>(chunk)) break;
+    }
     ::close(fd);
   }
 }
@@ -108,12 +115,12 @@ void Transfer(const std::string& in, const std::string& out, bool read) {
 
 int main(int argc, char** argv) {
   const std::string mode = argc > 1 ? argv[1] : "";
-  if (mode == "heads" && argc == 3) {
-    Heads(argv[2]);
+  if ((mode == "heads" || mode == "reads") && argc == 3) {
+    Read(argv[2], mode == "heads" ? static_cast<off_t>(kHead) : -1);
   } else if ((mode == "copy" || mode == "write") && argc == 4) {
     Transfer(argv[2], argv[3], mode == "copy");
   } else {
-    std::fprintf(stderr, "usage: direct_io heads DIR | copy DIR OUT | write DIR OUT\n");
+    std::fprintf(stderr, "usage: direct_io heads DIR | reads DIR | copy DIR OUT | write DIR OUT\n");
     return 2;
   }
   return 0;
