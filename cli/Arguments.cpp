@@ -7,7 +7,13 @@
 
 namespace fotarel::cli {
 
-const char* const kVersionText = "fotarel-cli " FOTAREL_VERSION "\n";
+const char* const kVersionText =
+    "fotarel-cli " FOTAREL_VERSION
+    "\n"
+    "Copyright (C) 2026 Brenlow\n"
+    "License GPLv3+: GNU GPL version 3 or later <https://gnu.org/licenses/gpl.html>.\n"
+    "This is free software: you are free to change and redistribute it.\n"
+    "There is NO WARRANTY, to the extent permitted by law.\n";
 
 // The one description of every option: --help prints it and the man page is made from it.
 const char* const kUsage =
@@ -55,6 +61,13 @@ const char* const kUsage =
     "      --set-file-time   set each copy's last-write time to the capture time of its name\n"
     "  -n, --dry-run         check and print what would be done, write nothing\n"
     "  -q, --quiet           print only the refusals and the summary\n"
+    "  -0, --null            for scripts: in place of the log, one record for each file on\n"
+    "                        standard output, of four fields each ended by a NUL byte: what\n"
+    "                        became of the file (copied, already-there, skipped, no-date or\n"
+    "                        refused; in a dry run what would), its name below INPUT_FOLDER,\n"
+    "                        its new name below OUTPUT_FOLDER (empty when it has none), both\n"
+    "                        exactly as on disk, and why, or what else went wrong (mostly\n"
+    "                        empty). With --quiet only the refused files\n"
     "  -h, --help            show this text and exit\n"
     "      --version         show the program's name and version and exit\n"
     "\n"
@@ -242,6 +255,7 @@ constexpr OptionRow kOptions[] = {
     {"set-file-time", no_argument, 0, [](Parse& p, auto&, auto) { p.args.run.setFileTime = true; }},
     {"dry-run", no_argument, 'n', [](Parse& p, auto&, auto) { p.args.run.dryRun = true; }},
     {"quiet", no_argument, 'q', [](Parse& p, auto&, auto) { p.args.quiet = true; }},
+    {"null", no_argument, '0', [](Parse& p, auto&, auto) { p.args.records = true; }},
     {"help", no_argument, 'h', [](Parse& p, auto&, auto) { p.args.help = true; }},
     {"version", no_argument, 0, [](Parse& p, auto&, auto) { p.args.version = true; }},
 };

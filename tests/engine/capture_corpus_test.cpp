@@ -3,6 +3,8 @@
 // for the formats no sample exists for, against exiftool.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -231,44 +233,17 @@ TEST(CaptureCorpus, DamagedFilesEndCleanly) {
   }
 }
 
-// exiftool's -j output: an array of flat objects. Values are strings or numbers.
+// exiftool's -j output: an array of one object a file, its values strings or numbers; a
+// number or a list is kept as its JSON text.
 using Tags = std::map<std::string, std::string>;
 
 std::vector<Tags> ParseExiftoolJson(const std::string& json) {
   std::vector<Tags> files;
-  std::size_t i = 0;
-  auto skipSpace = [&] {
-    while (i < json.size() && std::isspace(static_cast<unsigned char>(json[i]))) ++i;
-  };
-  auto value = [&] {
-    skipSpace();
-    std::string v;
-    if (i < json.size() && json[i] == '"') {
-      for (++i; i < json.size() && json[i] != '"'; ++i) {
-        if (json[i] == '\\') ++i;
-        v += json[i];
-      }
-      ++i;
-    } else {
-      while (i < json.size() && json[i] != ',' && json[i] != '}' && !std::isspace(json[i]))
-        v += json[i++];
-    }
-    return v;
-  };
-  for (; i < json.size(); ++i) {
-    if (json[i] != '{') continue;
+  for (const auto& file : nlohmann::json::parse(json)) {
     Tags tags;
-    for (++i;;) {
-      skipSpace();
-      if (i >= json.size() || json[i] == '}') break;
-      const std::string key = value();
-      skipSpace();
-      ++i;  // ':'
-      tags[key] = value();
-      skipSpace();
-      if (i < json.size() && json[i] == ',') ++i;
-    }
-    files.push_back(tags);
+    for (const auto& [key, value] : file.items())
+      tags[key] = value.is_string() ? value.get<std::string>() : value.dump();
+    files.push_back(std::move(tags));
   }
   return files;
 }
