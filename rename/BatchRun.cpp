@@ -185,6 +185,8 @@ class Run {
   void ReadFile(const std::string& name, Reading& r, LogSink& log) const {
     // One open serves the status, the header and the copy.
     r.opened = r.file.Open(input_, name) == platform::ReadOnlyFile::OpenResult::Opened;
+    // A dry run reads the header alone.
+    if (r.opened && options_.dryRun) r.file.ReadOnlyWhatIsAsked();
     platform::FileStatus status;
     if (r.opened) {
       status = {true, true, r.file.size(), r.file.lastWriteSeconds(),
@@ -224,7 +226,11 @@ class Run {
     // A camera's own shift puts its clock right first; the zone then moves the right time.
     TPhotoTime& PhotoTime = moment.PhotoTime;
     ShiftPhotoTime(PhotoTime, ShiftFor(options_.cameras, moment.model, options_.shift));
-    if (options_.zones) ToNamesZone(PhotoTime, moment.offset, *options_.zones);
+    if (options_.zones) {
+      ToNamesZone(PhotoTime, moment.offset, *options_.zones);
+    } else if (moment.utc) {
+      ToCameraClock(PhotoTime, options_.cameraZone);
+    }
     r.PhotoTime = PhotoTime;
     r.newName = ComposeNewName(PhotoTime, options_.name, LastPart(name), moment.subSeconds);
     if (!options_.folders.empty()) r.folder = DateFolder(PhotoTime, options_.folders);
@@ -302,11 +308,14 @@ class Run {
     return p;
   }
 
-  // The moment of the name. A name in another zone's time is turned back into the machine's
-  // local time, in which the time stamps are set.
+  // The moment of the name. A name in another zone's time, or the camera zone's, is turned
+  // back into the machine's local time, in which the time stamps are set.
   platform::LocalTime CopyTime(const TPhotoTime& t) const {
-    if (options_.zones) {
-      if (const auto moment = options_.zones->names.MomentOf(t)) {
+    const Zone* names = options_.zones        ? &options_.zones->names
+                        : options_.cameraZone ? &*options_.cameraZone
+                                              : nullptr;
+    if (names) {
+      if (const auto moment = names->MomentOf(t)) {
         if (const auto local = platform::ToLocalTime(*moment)) return *local;
       }
     }
