@@ -443,8 +443,9 @@ INSTANTIATE_TEST_SUITE_P(Fuse, FuseVolume, ::testing::ValuesIn(kVolumes),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A FUSE file system on which every write succeeds and every close of a written file fails
-// with EIO, as on a full NFS server.
-class FailingClose : public ::testing::Test {
+// with EIO, as on a full NFS server; or, with --fsync, every flush of a written file to the
+// disk, as on a disk that fails its writes.
+class FailingFlush : public ::testing::TestWithParam<const char*> {
  protected:
   void SetUp() override {
 #ifndef FOTAREL_FAILING_CLOSE_FS
@@ -453,8 +454,9 @@ class FailingClose : public ::testing::Test {
 #else
     if (const std::string why = WhyNoMount({}); !why.empty()) GTEST_SKIP() << why;
     mount_ = dir_.Mkdir("volume");
-    daemon_ = Start({FOTAREL_FAILING_CLOSE_FS, "-f", "-s", mount_}, scratch_ / "fs.out",
-                    scratch_ / "fs.err");
+    std::vector<std::string> args{FOTAREL_FAILING_CLOSE_FS, "-f", "-s", mount_};
+    if (std::string_view(GetParam()) == "fsync") args.insert(args.begin() + 1, "--fsync");
+    daemon_ = Start(args, scratch_ / "fs.out", scratch_ / "fs.err");
     ASSERT_GT(daemon_, 0);
     for (int i = 0; i < 100 && !IsFuseMount(mount_); ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -477,7 +479,9 @@ class FailingClose : public ::testing::Test {
   pid_t daemon_ = -1;
 };
 
-TEST_F(FailingClose, IsAFailedCopyThatLeavesNothing) {
+// Every way of copying refuses the copy with the error and leaves nothing: the last way, which
+// takes the name first, removes it again.
+TEST_P(FailingFlush, IsAFailedCopyThatLeavesNothing) {
   const std::string source = dir_.Write("in.jpg", PatternBytes(100000));
   struct Case {
     std::string_view name;
@@ -499,6 +503,9 @@ TEST_F(FailingClose, IsAFailedCopyThatLeavesNothing) {
     EXPECT_EQ(test::ListNames(mount_), "");
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Fuse, FailingFlush, ::testing::Values("close", "fsync"),
+                         [](const auto& info) { return std::string(info.param); });
 
 }  // namespace
 }  // namespace fotarel::platform

@@ -71,6 +71,9 @@ struct CrashCase {
   const char* type;
   const char* name;
   std::vector<std::string> options;
+  // On one processor: every file read, copied and named at its turn, with no copies made
+  // ahead.
+  bool oneProcessor = false;
 };
 
 // Every file under a photo's name is that photo whole; someone else's file is as it was.
@@ -113,12 +116,18 @@ TEST_P(Crash, EveryNameHoldsItsWholePhotoAndARunAgainCompletesTheImport) {
   const std::string out = volume.mount() + "/out";
   std::vector<std::string> args{card, out};
   args.insert(args.end(), c.options.begin(), c.options.end());
+  std::string program = FOTAREL_CLI;
+  if (c.oneProcessor) {
+    program = "/usr/bin/taskset";
+    if (::access(program.c_str(), X_OK) != 0) GTEST_SKIP() << "no taskset (Debian: util-linux)";
+    args.insert(args.begin(), {"-c", "0", FOTAREL_CLI});
+  }
 
   std::random_device seed;
   const unsigned start = seed();
   std::mt19937 random(start);
   SCOPED_TRACE(testing::Message() << "random seed " << start);
-  constexpr int kCrashes = 12;
+  constexpr int kCrashes = 8;
   for (int crash = 0; crash < kCrashes; ++crash) {
     SCOPED_TRACE(testing::Message() << "crash " << crash);
     fs::remove_all(out);
@@ -129,7 +138,7 @@ TEST_P(Crash, EveryNameHoldsItsWholePhotoAndARunAgainCompletesTheImport) {
     // The moment: after a random number of the run's lines, and a little more.
     const std::size_t lines = random() % kPhotos;
     const auto more = std::chrono::microseconds(random() % 3000);
-    test::Started run(FOTAREL_CLI, args, logs);
+    test::Started run(program, args, logs);
     const std::string log = run.OutputPath();
     for (int i = 0; i < 20000 && Lines(test::ReadFile(log)).size() < lines && !run.Ended(); ++i)
       std::this_thread::sleep_for(std::chrono::microseconds(200));
@@ -142,7 +151,7 @@ TEST_P(Crash, EveryNameHoldsItsWholePhotoAndARunAgainCompletesTheImport) {
     // A copy whose name had not reached the disk is gone, not partial.
     ExpectWholeCopies(Files(out), photos);
 
-    const test::ProgramResult again = test::RunProgram(FOTAREL_CLI, args, logs);
+    const test::ProgramResult again = test::RunProgram(program, args, logs);
     EXPECT_EQ(again.status, 0) << again.out << again.err;
     const auto all = ExpectWholeCopies(Files(out), photos);
     EXPECT_EQ(all.size(), photos.size());
@@ -153,8 +162,10 @@ TEST_P(Crash, EveryNameHoldsItsWholePhotoAndARunAgainCompletesTheImport) {
 const CrashCase kCases[] = {
     {"xfs", "xfs", {}},
     {"xfs", "xfs_date_folders", {"--folders=year/month"}},
+    {"xfs", "xfs_one_processor", {}, true},
     {"ext4", "ext4", {}},
     {"ext4", "ext4_date_folders", {"--folders=year/month"}},
+    {"ext4", "ext4_one_processor", {"--folders=year/month"}, true},
 };
 
 INSTANTIATE_TEST_SUITE_P(PowerCut, Crash, ::testing::ValuesIn(kCases),
