@@ -149,4 +149,19 @@ std::int64_t LoopVolume::ImageOffset(const std::string& path, std::uint64_t offs
   return -1;
 }
 
+std::string ReadFromDisk(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECT | O_CLOEXEC);
+  if (fd < 0) return "(not opened for direct reading)";
+  constexpr std::size_t kChunk = 1 << 20;
+  void* buffer = nullptr;
+  std::string bytes;
+  if (::posix_memalign(&buffer, 4096, kChunk) == 0) {
+    for (ssize_t n; (n = ::read(fd, buffer, kChunk)) > 0;)
+      bytes.append(static_cast<const char*>(buffer), static_cast<std::size_t>(n));
+    std::free(buffer);
+  }
+  ::close(fd);
+  return bytes;
+}
+
 }  // namespace fotarel::test

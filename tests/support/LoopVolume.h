@@ -40,6 +40,9 @@ class LoopVolume {
   std::string type_, scratch_, image_, mount_, device_, why_;
 };
 
+// The bytes of a file as its disk holds them, read past the page cache (O_DIRECT).
+std::string ReadFromDisk(const std::string& path);
+
 // Why loop volumes of `type` cannot be made here, or empty when they can.
 std::string WhyNoLoopVolume(const std::string& type);
 

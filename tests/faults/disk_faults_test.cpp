@@ -1,9 +1,14 @@
-// Power cuts in the middle of runs. The output's file system (XFS or ext4, on a loop device
-// of its own) is shut down at a random moment of a run of fotarel-cli, with what its log holds
-// on the disk and the data still in memory lost, as a power cut leaves them. Mounted again,
-// every file under a photo's name must be the whole photo, nothing of someone else's
-// replaced, and a run again must complete the import.
+// The output's disk at fault, on a file system (XFS or ext4) of its own on a loop device.
+//
+// Power cuts in the middle of runs: the file system is shut down at a random moment of a run
+// of fotarel-cli, with what its log holds on the disk and the data still in memory lost, as a
+// power cut leaves them. Mounted again, every file under a photo's name must be the whole
+// photo, nothing of someone else's replaced, and a run again must complete the import.
+//
+// A disk that fails its writes part way through a run: every copy that takes a name must hold
+// its whole photo on the disk, and every other photo be refused with the disk's error.
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,8 +22,10 @@
 #include <thread>
 #include <vector>
 
+#include "BatchRun.h"
 #include "JpegBuilder.h"
 #include "LoopVolume.h"
+#include "RecordingSinks.h"
 #include "RunProgram.h"
 #include "TempDir.h"
 
@@ -170,6 +177,52 @@ const CrashCase kCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(PowerCut, Crash, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The image of the volume on a small tmpfs, which the volume's data fill: from then on the
+// loop device fails each write to a block that the image did not hold yet.
+TEST(FailingDisk, CopiesThatDoNotReachTheDiskAreRefusedAndNeverNamed) {
+  if (const std::string why = test::WhyNoLoopVolume("ext4"); !why.empty()) GTEST_SKIP() << why;
+  test::TempDir dir;
+  const std::string card = dir.Mkdir("card"), disk = dir.Mkdir("disk");
+  const auto photos = MakeCard(card);
+  ASSERT_EQ(::mount("fotarel-disk", disk.c_str(), "tmpfs", 0, "size=24m"), 0);
+  struct Unmount {
+    std::string at;
+    ~Unmount() { ::umount2(at.c_str(), MNT_DETACH); }
+  } unmount{disk};
+  std::vector<std::string> names;
+  for (const auto& [name, bytes] : photos) names.push_back(name);
+  {
+    test::LoopVolume volume("ext4", disk, std::uint64_t{256} << 20);
+    ASSERT_EQ(volume.why(), "");
+    const std::string out = volume.mount() + "/out";
+    fs::create_directories(out);
+    test::RecordingLog log;
+    test::RecordingProgress progress;
+    const RunSummary summary = RunBatch(card, names, out, RunOptions{}, log, progress);
+
+    int refused = 0;
+    for (const std::string& line : log.lines) {
+      const auto arrow = line.find("-->");
+      if (arrow == std::string::npos) continue;
+      const std::string photo = line.substr(0, arrow);
+      // The disk's own error, whichever its file system gives (ext4 may also stop taking
+      // writes at all: "Read-only file system").
+      if (const auto why = line.find(" (not copied: "); why != std::string::npos) {
+        ++refused;
+        EXPECT_FALSE(test::Exists(out + "/" + line.substr(arrow + 3, why - arrow - 3))) << line;
+        continue;
+      }
+      EXPECT_EQ(line.find(' '), std::string::npos) << line;
+      EXPECT_TRUE(test::ReadFromDisk(out + "/" + line.substr(arrow + 3)) == photos.at(photo))
+          << line << ": not the whole photo on the disk";
+    }
+    EXPECT_GT(refused, 0) << "the disk never failed";
+    EXPECT_GT(summary.copied, 0);
+    EXPECT_EQ(summary.refused, refused);
+    EXPECT_EQ(summary.copied + refused, kPhotos);
+  }
+}
 
 }  // namespace
 }  // namespace fotarel
