@@ -178,14 +178,14 @@ const CrashCase kCases[] = {
 INSTANTIATE_TEST_SUITE_P(PowerCut, Crash, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// The image of the volume on a small tmpfs, which the volume's data fill: from then on the
-// loop device fails each write to a block that the image did not hold yet.
+// A disk whose store runs out part way through the copies: the loop device fails each write
+// to the free space past its first few megabytes.
 TEST(FailingDisk, CopiesThatDoNotReachTheDiskAreRefusedAndNeverNamed) {
   if (const std::string why = test::WhyNoLoopVolume("ext4"); !why.empty()) GTEST_SKIP() << why;
   test::TempDir dir;
   const std::string card = dir.Mkdir("card"), disk = dir.Mkdir("disk");
   const auto photos = MakeCard(card);
-  ASSERT_EQ(::mount("fotarel-disk", disk.c_str(), "tmpfs", 0, "size=24m"), 0);
+  ASSERT_EQ(::mount("fotarel-disk", disk.c_str(), "tmpfs", 0, "size=112m"), 0);
   struct Unmount {
     std::string at;
     ~Unmount() { ::umount2(at.c_str(), MNT_DETACH); }
@@ -193,8 +193,12 @@ TEST(FailingDisk, CopiesThatDoNotReachTheDiskAreRefusedAndNeverNamed) {
   std::vector<std::string> names;
   for (const auto& [name, bytes] : photos) names.push_back(name);
   {
-    test::LoopVolume volume("ext4", disk, std::uint64_t{256} << 20);
+    // A write that fails costs its file only, not the whole file system: no abort on errors,
+    // nor for data written into unwritten extents.
+    test::LoopVolume volume("ext4", disk, std::uint64_t{96} << 20,
+                            "errors=continue,dioread_lock,data=writeback");
     ASSERT_EQ(volume.why(), "");
+    ASSERT_EQ(volume.FailWritesPast(std::uint64_t{12} << 20), "");
     const std::string out = volume.mount() + "/out";
     fs::create_directories(out);
     test::RecordingLog log;
@@ -206,8 +210,7 @@ TEST(FailingDisk, CopiesThatDoNotReachTheDiskAreRefusedAndNeverNamed) {
       const auto arrow = line.find("-->");
       if (arrow == std::string::npos) continue;
       const std::string photo = line.substr(0, arrow);
-      // The disk's own error, whichever its file system gives (ext4 may also stop taking
-      // writes at all: "Read-only file system").
+      // The disk's own error.
       if (const auto why = line.find(" (not copied: "); why != std::string::npos) {
         ++refused;
         EXPECT_FALSE(test::Exists(out + "/" + line.substr(arrow + 3, why - arrow - 3))) << line;

@@ -5,10 +5,13 @@
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <sstream>
 #include <thread>
 #include <vector>
@@ -57,11 +60,13 @@ std::string WhyNoLoopVolume(const std::string& type) {
   return {};
 }
 
-LoopVolume::LoopVolume(std::string type, const std::string& folder, std::uint64_t bytes)
+LoopVolume::LoopVolume(std::string type, const std::string& folder, std::uint64_t bytes,
+                       std::string options)
     : type_(std::move(type)),
       scratch_(folder),
       image_(folder + "/" + type_ + ".img"),
-      mount_(folder + "/" + type_) {
+      mount_(folder + "/" + type_),
+      options_(std::move(options)) {
   why_ = WhyNoLoopVolume(type_);
   if (!why_.empty()) return;
   WriteFile(image_, "");
@@ -79,7 +84,12 @@ LoopVolume::LoopVolume(std::string type, const std::string& folder, std::uint64_
   // One device for the volume's life, so that a mount again finds the image as it was left.
   if (why_.empty()) why_ = Run("losetup", {"--find", "--show", image_}, &device_);
   while (!device_.empty() && device_.back() == '\n') device_.pop_back();
-  if (why_.empty()) why_ = Run("mount", {device_, mount_});
+  if (why_.empty()) why_ = Mount();
+}
+
+std::string LoopVolume::Mount() {
+  if (options_.empty()) return Run("mount", {device_, mount_});
+  return Run("mount", {"-o", options_, device_, mount_});
 }
 
 LoopVolume::~LoopVolume() {
@@ -124,29 +134,75 @@ std::string LoopVolume::Remount() {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
   if (Mounted()) return failed;
-  return Run("mount", {device_, mount_});
+  return Mount();
 }
 
-std::int64_t LoopVolume::ImageOffset(const std::string& path, std::uint64_t offset) const {
+namespace {
+
+// The extents of the file `path`: (where in the file, where on the disk, how long).
+std::vector<fiemap_extent> Extents(const std::string& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return -1;
-  constexpr unsigned kExtents = 32;
+  if (fd < 0) return {};
+  constexpr unsigned kExtents = 1024;
   // The request is followed by room for its answer.
-  alignas(fiemap) char buffer[sizeof(fiemap) + kExtents * sizeof(fiemap_extent)] = {};
-  auto* map = reinterpret_cast<fiemap*>(buffer);
+  std::vector<char> buffer(sizeof(fiemap) + kExtents * sizeof(fiemap_extent));
+  auto* map = reinterpret_cast<fiemap*>(buffer.data());
   map->fm_start = 0;
   map->fm_length = FIEMAP_MAX_OFFSET;
   map->fm_flags = FIEMAP_FLAG_SYNC;
   map->fm_extent_count = kExtents;
   const bool mapped = ::ioctl(fd, FS_IOC_FIEMAP, map) == 0;
   ::close(fd);
-  if (!mapped) return -1;
-  for (unsigned i = 0; i < map->fm_mapped_extents; ++i) {
-    const fiemap_extent& e = map->fm_extents[i];
+  if (!mapped) return {};
+  return {map->fm_extents, map->fm_extents + map->fm_mapped_extents};
+}
+
+}  // namespace
+
+std::int64_t LoopVolume::ImageOffset(const std::string& path, std::uint64_t offset) const {
+  for (const fiemap_extent& e : Extents(path)) {
     if (offset >= e.fe_logical && offset < e.fe_logical + e.fe_length)
       return static_cast<std::int64_t>(e.fe_physical + (offset - e.fe_logical));
   }
   return -1;
+}
+
+std::string LoopVolume::FailWritesPast(std::uint64_t keep) {
+  // Every block of the image held by its store, then the free space found as the extents of a
+  // file that takes all of it.
+  const int image = ::open(image_.c_str(), O_RDWR | O_CLOEXEC);
+  struct stat st;
+  if (image < 0 || ::fstat(image, &st) != 0 || ::fallocate(image, 0, 0, st.st_size) != 0)
+    return "cannot fill the image: " + std::string(std::strerror(errno));
+  struct statvfs fs;
+  const std::string free = mount_ + "/.free";
+  const int filler = ::open(free.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+  if (::statvfs(mount_.c_str(), &fs) != 0 || filler < 0) return "cannot look at the free space";
+  const off_t all = static_cast<off_t>(fs.f_bavail * fs.f_frsize) - (4 << 20);
+  const bool taken = ::fallocate(filler, 0, 0, all) == 0;
+  ::close(filler);
+  const std::vector<fiemap_extent> extents = Extents(free);
+  ::unlink(free.c_str());
+  ::sync();
+  if (!taken || extents.empty()) return "cannot take the free space";
+  // Past `keep`, its store lets go of the free space, and something else takes the store.
+  std::uint64_t kept = 0;
+  for (const fiemap_extent& e : extents) {
+    const std::uint64_t skip = std::min<std::uint64_t>(keep - kept, e.fe_length);
+    kept += skip;
+    if (skip < e.fe_length && ::fallocate(image, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE,
+                                          static_cast<off_t>(e.fe_physical + skip),
+                                          static_cast<off_t>(e.fe_length - skip)) != 0)
+      return "cannot free the store: " + std::string(std::strerror(errno));
+  }
+  ::close(image);
+  const int store =
+      ::open((scratch_ + "/store-filler").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+  const std::string zeros(1 << 20, '\0');
+  while (::write(store, zeros.data(), zeros.size()) > 0) {
+  }
+  ::close(store);
+  return {};
 }
 
 std::string ReadFromDisk(const std::string& path) {

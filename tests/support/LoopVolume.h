@@ -13,7 +13,9 @@ namespace fotarel::test {
 class LoopVolume {
  public:
   // `type`: "ext4" or "xfs". `folder`: an empty folder to hold the image and the mount.
-  LoopVolume(std::string type, const std::string& folder, std::uint64_t bytes);
+  // `options`: mount's -o, if any.
+  LoopVolume(std::string type, const std::string& folder, std::uint64_t bytes,
+             std::string options = {});
   LoopVolume(const LoopVolume&) = delete;
   LoopVolume& operator=(const LoopVolume&) = delete;
   ~LoopVolume();
@@ -30,14 +32,19 @@ class LoopVolume {
   std::string Remount();
   // Where the bytes at `offset` of the file `path` on the volume lie in the image, or -1.
   std::int64_t ImageOffset(const std::string& path, std::uint64_t offset) const;
+  // From now on the disk fails each write to its free space past the first `keep` bytes of it,
+  // as a disk whose store has run out does, and takes every other write. The image must lie
+  // on a file system of its own (a tmpfs), which this fills. Empty, or what failed.
+  std::string FailWritesPast(std::uint64_t keep);
 
  private:
   // Empty, or what failed; `out` gets what the tool printed.
   std::string Run(const std::string& tool, const std::vector<std::string>& args,
                   std::string* out = nullptr);
   bool Mounted() const;
+  std::string Mount();
 
-  std::string type_, scratch_, image_, mount_, device_, why_;
+  std::string type_, scratch_, image_, mount_, options_, device_, why_;
 };
 
 // The bytes of a file as its disk holds them, read past the page cache (O_DIRECT).
