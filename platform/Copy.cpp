@@ -359,6 +359,8 @@ Attempt CopyViaTemporary(CopyWay way, const Source& in, const Target& target) {
   Fd out(CreateTemporary(target.at, folder, in.mode(), temporary));
   if (!out.ok()) return {errno == EEXIST ? Fail(EEXIST) : MapTargetError(errno, target)};
   if (int error = TryNaming(way, target.at, folder, temporary)) {
+    // Closed first: libfuse keeps a file removed while open as .fuse_hidden* until its close.
+    out.Close();
     ::unlinkat(target.at, temporary.c_str(), 0);
     return {Fail(error), CannotDo(way, error)};
   }
@@ -366,6 +368,7 @@ Attempt CopyViaTemporary(CopyWay way, const Source& in, const Target& target) {
   if (error == 0) error = FlushData(out.get());
   if (error == 0) error = out.Close();
   if (error != 0) {
+    out.Close();
     ::unlinkat(target.at, temporary.c_str(), 0);
     return {Fail(error)};
   }
@@ -411,6 +414,8 @@ Attempt CopyViaExclusiveTarget(const Source& in, const Target& target) {
       ::utimensat(target.at, target.name.c_str(), CopyTimes(in).times, AT_SYMLINK_NOFOLLOW) != 0)
     error = errno;
   if (error == 0 && !taken) return {};
+  out.Close();
+  name.Close();
   if (!temporary.empty()) ::unlinkat(target.at, temporary.c_str(), 0);
   if (taken) return {{CopyResult::Exists, EEXIST}};
   if (StillOwn(target, own)) ::unlinkat(target.at, target.name.c_str(), 0);
