@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace fotarel::cli {
+namespace fotarel {
 namespace {
 
 TEST(WithThousands, GroupsOfThree) {
@@ -61,4 +61,4 @@ TEST(SummaryLine, SaysEachCountOnce) {
 }
 
 }  // namespace
-}  // namespace fotarel::cli
+}  // namespace fotarel

@@ -1,9 +1,12 @@
-// The line that ends every run of fotarel-cli on standard error.
+// The line that sums up a run: fotarel-cli's last on standard error, the window's last in
+// its log.
 #pragma once
 
 #include <string>
 
-namespace fotarel::cli {
+#include "BatchRun.h"
+
+namespace fotarel {
 
 struct SummaryCounts {
   long long copied = 0;        // the counter's renamed ones included
@@ -14,6 +17,9 @@ struct SummaryCounts {
   long long refused = 0;
 };
 
+// The counts of `run`; subfolders of the input that could not be read count as refused.
+SummaryCounts CountsOf(const RunSummary& run, int unreadFolders);
+
 // "1,911 copied, 0 already there, 1,089 without a date (skipped), 0 refused, in 0.33 s",
 // the counter's part only when it is on; a dry run says what would be done.
 std::string SummaryLine(const SummaryCounts& counts, bool counterOn, bool dryRun, double seconds);
@@ -21,4 +27,4 @@ std::string SummaryLine(const SummaryCounts& counts, bool counterOn, bool dryRun
 // 1234567 as "1,234,567".
 std::string WithThousands(long long n);
 
-}  // namespace fotarel::cli
+}  // namespace fotarel

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-namespace fotarel::cli {
+namespace fotarel {
 
 std::string WithThousands(long long n) {
   std::string digits = std::to_string(n < 0 ? -n : n), grouped;
@@ -11,6 +11,15 @@ std::string WithThousands(long long n) {
     grouped += digits[i];
   }
   return (n < 0 ? "-" : "") + grouped;
+}
+
+SummaryCounts CountsOf(const RunSummary& run, int unreadFolders) {
+  return {.copied = run.copied,
+          .alreadyThere = run.alreadyThere,
+          .countered = run.countered,
+          .withoutDate = run.withoutDate,
+          .otherSkipped = run.skipped - run.withoutDate,
+          .refused = run.refused + unreadFolders};
 }
 
 std::string SummaryLine(const SummaryCounts& c, bool counterOn, bool dryRun, double seconds) {
@@ -27,4 +36,4 @@ std::string SummaryLine(const SummaryCounts& c, bool counterOn, bool dryRun, dou
   return line + time + (dryRun ? " (dry run, nothing written)" : "");
 }
 
-}  // namespace fotarel::cli
+}  // namespace fotarel
