@@ -25,7 +25,8 @@ namespace {
 
 const char* const kKey = "Software\\Brenlow\\Fotarel";
 
-void Store(const char* name, const std::string& data, platform::ValueType type = platform::kTextValue) {
+void Store(const char* name, const std::string& data,
+           platform::ValueType type = platform::kTextValue) {
   platform::SetSetting(kKey, name, {type, data});
 }
 
@@ -33,9 +34,13 @@ std::optional<platform::StoredValue> Stored(const char* name) {
   return platform::GetSetting(kKey, name);
 }
 
-std::string Text(const std::string& text) { return text + std::string(2, '\0'); }
+std::string Text(const std::string& text) {
+  return text + std::string(2, '\0');
+}
 
-std::string Caption(QLabel* label) { return label->text().toStdString(); }
+std::string Caption(QLabel* label) {
+  return label->text().toStdString();
+}
 
 }  // namespace
 
@@ -85,18 +90,36 @@ void StartupTest::savedFolders_data() {
   QTest::addColumn<QString>("label7");
   QTest::addColumn<QString>("label8");
   QTest::addColumn<QString>("listed");  // "<start>" the folder the program started in
-  QTest::newRow("both saved") << "<photos>/" << "/srv/out/\xc3\xa9t\xc3\xa9/" << false
-                              << "<photos>/" << "/srv/out/\xc3\xa9t\xc3\xa9/" << "<photos>/"
-                              << "/srv/out/\xc3\xa9t\xc3\xa9/" << "<photos>";
-  QTest::newRow("output missing") << "<photos>/" << "" << false << "<photos>/" << "<home>"
-                                  << "<photos>/" << "<home>" << "<photos>";
-  QTest::newRow("input of a number type") << "" << "/srv/out/" << true << "<home>" << "<home>"
-                                          << "Label7" << "Label8" << "<start>";
-  QTest::newRow("input folder gone") << "/no/such/folder/" << "/srv/out/" << false
-                                     << "/no/such/folder/" << "/srv/out/" << "Label7"
-                                     << "Label8" << "<start>";
-  QTest::newRow("input empty") << "\x01" << "/srv/out/" << false << "" << "/srv/out/" << ""
-                               << "/srv/out/" << "<start>";
+  QTest::newRow("both saved") << "<photos>/"
+                              << "/srv/out/\xc3\xa9t\xc3\xa9/" << false << "<photos>/"
+                              << "/srv/out/\xc3\xa9t\xc3\xa9/"
+                              << "<photos>/"
+                              << "/srv/out/\xc3\xa9t\xc3\xa9/"
+                              << "<photos>";
+  QTest::newRow("output missing") << "<photos>/"
+                                  << "" << false << "<photos>/"
+                                  << "<home>"
+                                  << "<photos>/"
+                                  << "<home>"
+                                  << "<photos>";
+  QTest::newRow("input of a number type") << ""
+                                          << "/srv/out/" << true << "<home>"
+                                          << "<home>"
+                                          << "Label7"
+                                          << "Label8"
+                                          << "<start>";
+  QTest::newRow("input folder gone") << "/no/such/folder/"
+                                     << "/srv/out/" << false << "/no/such/folder/"
+                                     << "/srv/out/"
+                                     << "Label7"
+                                     << "Label8"
+                                     << "<start>";
+  QTest::newRow("input empty") << "\x01"
+                               << "/srv/out/" << false << ""
+                               << "/srv/out/"
+                               << ""
+                               << "/srv/out/"
+                               << "<start>";
 }
 
 // What the first activation makes of the saved folders.
@@ -183,38 +206,54 @@ void StartupTest::closeSavesAndRestartLoads() {
 }
 
 void StartupTest::failingStoreCancelsTheCloseOnce_data() {
+  QTest::addColumn<QString>("way");
   QTest::addColumn<bool>("repaired");  // before the second close
-  QTest::newRow("store still failing") << false;
-  QTest::newRow("store repaired") << true;
+  for (const char* way : {"caption button", "File, Exit", "task bar"}) {
+    QTest::addRow("%s, store still failing", way) << way << false;
+    QTest::addRow("%s, store repaired", way) << way << true;
+  }
 }
 
-// A store that cannot be written shows the error with the system's reason and keeps the
-// window open, once. The second close tries again and closes whatever comes of it.
+// A store that cannot be written shows the error, naming the settings folder and the
+// system's reason, and keeps the window open, once: by whichever way it is closed, the
+// second close tries again and closes whatever comes of it.
 void StartupTest::failingStoreCancelsTheCloseOnce() {
+  QFETCH(QString, way);
   QFETCH(bool, repaired);
   fixture.Start(WindowFixture::Store::AsGiven);
-  const std::string file = platform::SettingsFile();
-  const std::string saved = fotarel::test::ReadFile(file);
-  std::filesystem::remove(file);
-  std::filesystem::create_directory(file);  // nothing can be stored under that name now
+  const std::string folder = platform::SettingsFolder();
+  std::filesystem::rename(folder, folder + ".away");
+  fotarel::test::WriteFile(folder, "a file where the settings folder should be");
+  auto close = [&] {
+    if (way == "File, Exit") {
+      form().Ext1->trigger();
+    } else if (way == "task bar") {
+      // The window system's close request, as the task bar and the window manager send it.
+      QVERIFY(form().windowHandle());
+      form().windowHandle()->close();
+    } else {
+      form().close();
+    }
+  };
   seams().Expect("Error");
-  form().close();
+  close();
   QVERIFY(form().isVisible());
   QCOMPARE(seams().calls,
-           (std::vector<Call>{{"Error", "Failed to set data for 'input': Is a directory"}}));
+           (std::vector<Call>{{"Error", "Failed to set data for 'input': cannot use " + folder +
+                                            ": Not a directory"}}));
 
   if (repaired) {
-    std::filesystem::remove(file);
-    fotarel::test::WriteFile(file, saved);
+    std::filesystem::remove(folder);
+    std::filesystem::rename(folder + ".away", folder);
   }
-  form().close();
+  close();
   QVERIFY(!form().isVisible());
   QCOMPARE(seams().calls.size(), std::size_t{1});  // no second box
   if (repaired) {
     QCOMPARE(Stored("input")->data, Text(fixture.HomeText()));
     QCOMPARE(Stored("output")->data, Text(fixture.HomeText()));
   } else {
-    QVERIFY(std::filesystem::is_directory(file));
+    QVERIFY(std::filesystem::is_regular_file(folder));
   }
 }
 
@@ -258,8 +297,7 @@ void StartupTest::aboutWindow() {
   for (int showing = 0; showing < 2; ++showing) {
     bool seen = false;
     QTimer::singleShot(0, [&] {
-      seen = QApplication::activeModalWidget() == &about &&
-             about.Label1->text() == "Fotarel 3.0";
+      seen = QApplication::activeModalWidget() == &about && about.Label1->text() == "Fotarel 3.0";
       QTest::mouseClick(about.Button1, Qt::LeftButton);
     });
     {
