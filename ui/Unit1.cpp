@@ -14,9 +14,13 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <QToolButton>
 #include <QWindow>
 
+#include <cerrno>
+
+#include "Files.h"
 #include "Folders.h"
 #include "Layout.h"
 #include "RunDisplay.h"
@@ -38,6 +42,8 @@ const char* const kFolderPicture = ":/pictures/folder.png";
 
 enum TimeChangeItems { KeepTime = 0, AddTime = 1, SubtractTime = 2 };
 
+constexpr int kInputWatchMilliseconds = 1000;
+
 // Where the store keeps this program's values, below the root of the user's hive.
 const char* const kSettingsKey = "Software\\Brenlow\\Fotarel";
 
@@ -55,6 +61,11 @@ TForm1::TForm1(FolderPicker& picker, MessageBoxes& messages, ShellOpen& shell)
   Wire();
   WatchActivation();
   AcceptFoldersAndKeys();
+  // A card is inserted, or taken out, without a word to the program: a look once a second
+  // costs one stat.
+  auto* inputWatch = new QTimer(this);
+  connect(inputWatch, &QTimer::timeout, this, [this] { WatchInputFolder(); });
+  inputWatch->start(kInputWatchMilliseconds);
   // The frame's corner where the design puts it; the client area of the design's size below
   // the menu bar. How thick the frame is, the window manager decides.
   move(Form1Design::kPosition);
@@ -451,6 +462,9 @@ RunOptions TForm1::ReadRunOptions() const {
   options.shift.minutes = SpinEdit2->Value();
   options.shift.seconds = SpinEdit3->Value();
   options.name = ReadNameOptions();
+  // Every file is read by its content, as fotarel-cli reads it; the JPEGs alone as always.
+  options.reader =
+      RadioGroup2->ItemIndex() == AllFiles ? PhotoReader::AllFormats : PhotoReader::Jpeg;
   return options;
 }
 
@@ -501,10 +515,48 @@ void TForm1::TakeInputFolder(const std::string* picked) {
   if (picked) Edit1->SetPath(FolderText(*picked));
   // Also after a cancel: the list may still show the folder of the program's start.
   FileListBox1->SetDirectory(Edit1->Path());
+  ShowInputState();
   if (FileListBox1->Count() == 0 && messages_.Confirm(kNoJpegQuestion)) {
     RadioGroup2->SetItemIndex(AllFiles);
   }
   Label7->SetCaption(Readable(Edit1->Path()));
+}
+
+// The stored input folder, or none at all when it cannot be entered: the list then waits
+// for it (a card not in its reader yet) and never shows another folder in its place.
+void TForm1::ListStoredInput() {
+  try {
+    FileListBox1->SetDirectory(Edit1->Path());
+  } catch (const FolderError& error) {
+    FileListBox1->Await(Edit1->Path(), error.error());
+  }
+  ShowInputState();
+}
+
+void TForm1::WatchInputFolder() {
+  if (running_) return;
+  try {
+    if (FileListBox1->Recheck()) ShowInputState();
+  } catch (const FolderError&) {
+    ShowInputState();  // there, but not to be read: the list is empty and says so
+  }
+}
+
+QString TForm1::MissingInputText() const {
+  const int error = FileListBox1->Missing();
+  const QString folder = Readable(FileListBox1->Directory());
+  if (error == ENOENT || error == ENOTDIR)
+    return tr("The input folder %1 is not there").arg(folder);
+  return tr("The input folder %1 cannot be opened: %2")
+      .arg(folder, Readable(platform::ErrorText(error)));
+}
+
+void TForm1::ShowInputState() {
+  if (FileListBox1->Missing()) {
+    StatusBar1->SetPanelText(1, MissingInputText());
+  } else if (StatusBar1->PanelText(1) != QString::fromUtf8(kHomePage) && !running_) {
+    StatusBar1->SetPanelText(1, QString::fromUtf8(kHomePage));
+  }
 }
 
 // The output folder is never listed, looked at or created.
@@ -532,7 +584,13 @@ void TForm1::RadioGroup2Click(QObject*) {
 }
 
 void TForm1::Refresh1Click(QObject*) {
-  FileListBox1->Reread();
+  try {
+    FileListBox1->Reread();
+  } catch (const FolderError&) {
+    ShowInputState();
+    throw;
+  }
+  ShowInputState();
 }
 
 // The bare name resolves against the working folder, which is the listed folder.
@@ -544,6 +602,10 @@ void TForm1::FileListBox1DblClick(QObject*) {
 // since the window takes no input until it ends.
 void TForm1::Button3Click(QObject*) {
   Memo1->clear();
+  if (FileListBox1->Missing()) {
+    Memo1->appendPlainText(MissingInputText() + tr(": nothing was copied."));
+    return;
+  }
   const RunOptions options = ReadRunOptions();
   RunSummary summary;
   {
@@ -568,15 +630,15 @@ void TForm1::FormCreate(QObject*) {
   WriteRegString(kSettingsKey, "verzija", ProgramVersion);
 }
 
-// Only the first activation loads the saved folders. A value that cannot be read or a saved
-// input folder that is gone ends the load where it is, without a word: the fields and
-// labels it did not reach keep what they had.
+// Only the first activation loads the saved folders. A value that cannot be read ends the
+// load where it is, without a word: the fields and labels it did not reach keep what they
+// had. A saved input folder that is gone is awaited, and the status bar says so.
 void TForm1::FormActivate(QObject* Sender) {
   if (FirstActivation == 1) {
     try {
       Edit1->SetPath(ReadRegString(kSettingsKey, "input", platform::HomeFolder()));
       Edit2->SetPath(ReadRegString(kSettingsKey, "output", platform::HomeFolder()));
-      FileListBox1->SetDirectory(Edit1->Path());
+      ListStoredInput();
       Label7->SetCaption(Readable(Edit1->Path()));
       Label8->SetCaption(Readable(Edit2->Path()));
     } catch (const std::exception&) {

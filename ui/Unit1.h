@@ -165,6 +165,12 @@ class TForm1 : public QMainWindow {
   void TakeOutputFolder(const std::string* picked);
   bool DropFolder(QDropEvent* event);
 
+  // The input folder that the list awaits, and what the status bar says of it.
+  void ListStoredInput();
+  void WatchInputFolder();
+  QString MissingInputText() const;
+  void ShowInputState();
+
   NameOptions ReadNameOptions() const;
   RunOptions ReadRunOptions() const;
   static std::string FolderText(const std::string& picked);
@@ -181,6 +187,7 @@ class TForm1 : public QMainWindow {
   bool activeForm_ = false;
   // A close was cancelled because the folders could not be saved; the next one closes.
   bool closeRefused_ = false;
+  bool running_ = false;  // a run is going
 };
 
 }  // namespace fotarel

@@ -434,7 +434,6 @@ TEST_F(Settings, StoreThatCannotBeUsedGivesTheErrors) {
 struct UnusableCase {
   const char* name;
   std::function<void(const std::string& file)> make;
-  std::string reason;  // what the user is told when it cannot be set aside
 };
 
 TEST_F(Settings, UnusableStoreIsSetAsideWhole) {
@@ -443,25 +442,20 @@ TEST_F(Settings, UnusableStoreIsSetAsideWhole) {
        [](const std::string& file) {
          std::filesystem::create_directory(file);
          WriteFile(file + "/kept", "kept");
-       },
-       "is a folder"},
-      {"a named pipe", [](const std::string& file) { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); },
-       "is a named pipe"},
+       }},
+      {"a named pipe", [](const std::string& file) { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); }},
       {"a loop of links",
        [](const std::string& file) {
          ASSERT_EQ(::symlink("settings.other", file.c_str()), 0);
          ASSERT_EQ(::symlink("settings", (file + ".other").c_str()), 0);
-       },
-       "is a loop of symbolic links"},
+       }},
       {"a link to a device",
-       [](const std::string& file) { ASSERT_EQ(::symlink("/dev/zero", file.c_str()), 0); },
-       "is a character device"},
+       [](const std::string& file) { ASSERT_EQ(::symlink("/dev/zero", file.c_str()), 0); }},
       {"a file larger than 1 MiB",
        [](const std::string& file) {
          WriteFile(file, "fotarel-settings 1\n[" + kKey + "]\n\"input\" = sz \"/big\"\n" +
                              std::string((1 << 20) + 1, '#'));
-       },
-       "is larger than 1 MiB"},
+       }},
   };
   for (const UnusableCase& c : cases) {
     SCOPED_TRACE(c.name);

@@ -241,7 +241,10 @@ void FoldersRunTest::refreshOfVanishedFolder() {
   form().Refresh1->trigger();
   QCOMPARE(seams().calls.back().kind, std::string("Error"));
   QVERIFY(seams().calls.back().text.starts_with("Cannot open the folder \"" + path + "\""));
-  QCOMPARE(Entries(form()), Names({"a.jpg"}));
+  // Its old entries would name files that are gone.
+  QCOMPARE(Entries(form()), Names({}));
+  QCOMPARE(form().StatusBar1->PanelText(1).toStdString(),
+           "The input folder " + path + " is not there");
 }
 
 void FoldersRunTest::doubleClick_data() {

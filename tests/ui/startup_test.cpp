@@ -82,6 +82,7 @@ void StartupTest::firstStart() {
 }
 
 void StartupTest::savedFolders_data() {
+  // clang-format off
   QTest::addColumn<QString>("input");   // "<photos>" stands for a folder with one photo
   QTest::addColumn<QString>("output");  // empty: no value
   QTest::addColumn<bool>("inputIsNumber");
@@ -90,36 +91,19 @@ void StartupTest::savedFolders_data() {
   QTest::addColumn<QString>("label7");
   QTest::addColumn<QString>("label8");
   QTest::addColumn<QString>("listed");  // "<start>" the folder the program started in
-  QTest::newRow("both saved") << "<photos>/"
-                              << "/srv/out/\xc3\xa9t\xc3\xa9/" << false << "<photos>/"
-                              << "/srv/out/\xc3\xa9t\xc3\xa9/"
-                              << "<photos>/"
-                              << "/srv/out/\xc3\xa9t\xc3\xa9/"
-                              << "<photos>";
-  QTest::newRow("output missing") << "<photos>/"
-                                  << "" << false << "<photos>/"
-                                  << "<home>"
-                                  << "<photos>/"
-                                  << "<home>"
-                                  << "<photos>";
-  QTest::newRow("input of a number type") << ""
-                                          << "/srv/out/" << true << "<home>"
-                                          << "<home>"
-                                          << "Label7"
-                                          << "Label8"
-                                          << "<start>";
-  QTest::newRow("input folder gone") << "/no/such/folder/"
-                                     << "/srv/out/" << false << "/no/such/folder/"
-                                     << "/srv/out/"
-                                     << "Label7"
-                                     << "Label8"
-                                     << "<start>";
-  QTest::newRow("input empty") << "\x01"
-                               << "/srv/out/" << false << ""
-                               << "/srv/out/"
-                               << ""
-                               << "/srv/out/"
-                               << "<start>";
+  QTest::newRow("both saved") << "<photos>/" << "/srv/out/\xc3\xa9t\xc3\xa9/" << false
+                              << "<photos>/" << "/srv/out/\xc3\xa9t\xc3\xa9/" << "<photos>/"
+                              << "/srv/out/\xc3\xa9t\xc3\xa9/" << "<photos>";
+  QTest::newRow("output missing") << "<photos>/" << "" << false << "<photos>/" << "<home>"
+                                  << "<photos>/" << "<home>" << "<photos>";
+  QTest::newRow("input of a number type") << "" << "/srv/out/" << true << "<home>" << "<home>"
+                                          << "Label7" << "Label8" << "<start>";
+  QTest::newRow("input folder gone") << "/no/such/folder/" << "/srv/out/" << false
+                                     << "/no/such/folder/" << "/srv/out/" << "/no/such/folder/"
+                                     << "/srv/out/" << "/no/such/folder";
+  QTest::newRow("input empty") << "\x01" << "/srv/out/" << false << "" << "/srv/out/" << ""
+                               << "/srv/out/" << "<start>";
+  // clang-format on
 }
 
 // What the first activation makes of the saved folders.
