@@ -22,18 +22,24 @@ SummaryCounts CountsOf(const RunSummary& run, int unreadFolders) {
           .refused = run.refused + unreadFolders};
 }
 
-std::string SummaryLine(const SummaryCounts& c, bool counterOn, bool dryRun, double seconds) {
-  auto part = [](long long n, const char* what) { return WithThousands(n) + " " + what + ", "; };
-  std::string line = part(c.copied, dryRun ? "to copy" : "copied");
-  line += part(c.alreadyThere, "already there");
-  if (counterOn)
-    line += part(c.countered, dryRun ? "to rename with a counter" : "renamed with a counter");
-  line += part(c.withoutDate, "without a date (skipped)");
-  if (c.otherSkipped > 0) line += part(c.otherSkipped, "empty or gone (skipped)");
-  line += part(c.refused, "refused");
-  char time[32];
-  std::snprintf(time, sizeof time, "in %.2f s", seconds);
-  return line + time + (dryRun ? " (dry run, nothing written)" : "");
+std::string SummaryLine(const SummaryCounts& c, bool counterOn, bool dryRun,
+                        std::optional<double> seconds) {
+  std::string line;
+  auto part = [&](long long n, const char* what) {
+    line += (line.empty() ? "" : ", ") + WithThousands(n) + " " + what;
+  };
+  part(c.copied, dryRun ? "to copy" : "copied");
+  part(c.alreadyThere, "already there");
+  if (counterOn) part(c.countered, dryRun ? "to rename with a counter" : "renamed with a counter");
+  part(c.withoutDate, "without a date (skipped)");
+  if (c.otherSkipped > 0) part(c.otherSkipped, "empty or gone (skipped)");
+  part(c.refused, "refused");
+  if (seconds) {
+    char time[32];
+    std::snprintf(time, sizeof time, ", in %.2f s", *seconds);
+    line += time;
+  }
+  return line + (dryRun ? " (dry run, nothing written)" : "");
 }
 
 }  // namespace fotarel

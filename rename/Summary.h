@@ -2,6 +2,7 @@
 // its log.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "BatchRun.h"
@@ -21,8 +22,10 @@ struct SummaryCounts {
 SummaryCounts CountsOf(const RunSummary& run, int unreadFolders);
 
 // "1,911 copied, 0 already there, 1,089 without a date (skipped), 0 refused, in 0.33 s",
-// the counter's part only when it is on; a dry run says what would be done.
-std::string SummaryLine(const SummaryCounts& counts, bool counterOn, bool dryRun, double seconds);
+// the counter's part only when it is on, the time only when `seconds` is given; a dry run
+// says what would be done.
+std::string SummaryLine(const SummaryCounts& counts, bool counterOn, bool dryRun,
+                        std::optional<double> seconds);
 
 // 1234567 as "1,234,567".
 std::string WithThousands(long long n);

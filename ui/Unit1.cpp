@@ -13,17 +13,22 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
 #include <QWindow>
 
 #include <cerrno>
+#include <initializer_list>
+#include <optional>
+#include <utility>
 
 #include "Files.h"
 #include "Folders.h"
 #include "Layout.h"
 #include "RunDisplay.h"
+#include "Summary.h"
 #include "Text.h"
 #include "WebLinks.h"
 #include "about.h"
@@ -142,6 +147,10 @@ void TForm1::CreateMenus() {
   setMenuBar(MainMenu1);
   File1 = MainMenu1->addMenu("File");
   Rename1 = File1->addAction("Rename");
+  Check1 = File1->addAction(tr("Check (nothing is copied)"));
+  Stop1 = File1->addAction(tr("Stop"));
+  Stop1->setShortcut(Qt::Key_Escape);
+  Stop1->setEnabled(false);
   N2 = File1->addSeparator();
   Ext1 = File1->addAction("Exit");
   Help1 = MainMenu1->addMenu("Help");
@@ -300,6 +309,8 @@ void TForm1::Wire() {
   On(Refresh1, &QAction::triggered, &TForm1::Refresh1Click);
   On(Button3, &QPushButton::clicked, &TForm1::Button3Click);
   On(Rename1, &QAction::triggered, &TForm1::Button3Click);
+  On(Check1, &QAction::triggered, &TForm1::Check1Click);
+  On(Stop1, &QAction::triggered, &TForm1::Stop1Click);
   On(Ext1, &QAction::triggered, &TForm1::Ext1Click);
   On(StatusBar1, &TStatusBar::Click, &TForm1::StatusBar1Click);
   On(Fotarelontheweb1, &QAction::triggered, &TForm1::Fotarelontheweb1Click);
@@ -376,7 +387,7 @@ std::string DroppedFolder(const QMimeData* data) {
 // The upper part of the group (its first row, up to half-way to the second) is the input's.
 bool TForm1::DropFolder(QDropEvent* event) {
   const std::string folder = DroppedFolder(event->mimeData());
-  if (folder.empty()) {
+  if (folder.empty() || running_) {
     event->ignore();
     return true;
   }
@@ -411,6 +422,13 @@ void TForm1::showEvent(QShowEvent* event) {
 // save must still be closable. The next close of the session tries to save again (the cause
 // may be gone) and closes whatever comes of it; the user has been told already.
 void TForm1::closeEvent(QCloseEvent* event) {
+  // During a run: it stops after the file in hand, and the close follows.
+  if (running_) {
+    closeAfterRun_ = true;
+    Stop1Click(this);
+    event->ignore();
+    return;
+  }
   if (!closeRefused_) {
     if (!Guarded([this] { FormClose(this); })) {
       closeRefused_ = true;
@@ -598,23 +616,103 @@ void TForm1::FileListBox1DblClick(QObject*) {
   shell_.Open(FileListBox1->Item(FileListBox1->ItemIndex()));
 }
 
-// The options are read once, as the run starts; nothing can change them during the run,
-// since the window takes no input until it ends.
 void TForm1::Button3Click(QObject*) {
+  StartRun(false);
+}
+
+void TForm1::Check1Click(QObject*) {
+  StartRun(true);
+}
+
+void TForm1::Stop1Click(QObject*) {
+  if (display_) display_->RequestStop();
+}
+
+// While a run goes, every control but Stop is disabled, so that no option changes in the
+// middle of it and no second run starts; the log can be scrolled, not typed into.
+class TForm1::RunState {
+ public:
+  RunState(TForm1& form, RunDisplay& display) : form_(form), focus_(QApplication::focusWidget()) {
+    form_.running_ = true;
+    form_.display_ = &display;
+    for (QWidget* control : std::initializer_list<QWidget*>{form_.GroupBox4, form_.GroupBox7,
+                                                            form_.GroupBox8, form_.Button3})
+      Disable(control);
+    for (QAction* menu : form_.MainMenu1->actions())
+      if (menu != form_.File1->menuAction()) Disable(menu);
+    for (QAction* item : form_.File1->actions()) Disable(item);
+    form_.Stop1->setEnabled(true);
+    form_.Memo1->setReadOnly(true);
+  }
+  ~RunState() {
+    form_.Memo1->setReadOnly(false);
+    form_.Stop1->setEnabled(false);
+    for (const auto& [control, enabled] : controls_) control->setEnabled(enabled);
+    for (const auto& [action, enabled] : actions_) action->setEnabled(enabled);
+    form_.running_ = false;
+    form_.display_ = nullptr;
+    if (focus_ && focus_->isEnabled()) focus_->setFocus();
+    if (form_.closeAfterRun_) QTimer::singleShot(0, &form_, [form = &form_] { form->close(); });
+  }
+  RunState(const RunState&) = delete;
+  RunState& operator=(const RunState&) = delete;
+
+ private:
+  void Disable(QWidget* control) {
+    controls_.emplace_back(control, control->isEnabled());
+    control->setEnabled(false);
+  }
+  void Disable(QAction* action) {
+    actions_.emplace_back(action, action->isEnabled());
+    action->setEnabled(false);
+  }
+
+  TForm1& form_;
+  QPointer<QWidget> focus_;
+  std::vector<std::pair<QWidget*, bool>> controls_;
+  std::vector<std::pair<QAction*, bool>> actions_;
+};
+
+// The options are read once, as the run starts; nothing can change them during the run,
+// since every control that holds one is disabled until it ends. A check goes through every
+// step of the run and writes nothing.
+void TForm1::StartRun(bool check) {
   Memo1->clear();
   if (FileListBox1->Missing()) {
     Memo1->appendPlainText(MissingInputText() + tr(": nothing was copied."));
     return;
   }
-  const RunOptions options = ReadRunOptions();
+  RunOptions options = ReadRunOptions();
+  options.dryRun = check;
+  // Copies, made on this thread: the list may change once the run is under way.
+  const platform::NameList names(FileListBox1->Items());
+  if (names.empty()) {
+    messages_.Information(kNoValidFilesText);
+    return;
+  }
+  const std::string folder = FileListBox1->Directory(), output = Edit2->Path();
+  RunDisplay display(*Memo1, *ProgressBar1,
+                     [this](const QString& text) { StatusBar1->SetPanelText(1, text); });
   RunSummary summary;
   {
-    InputBlocker noInput(*this);
-    RunDisplay display(*Memo1, *ProgressBar1);
-    summary = RunBatch(FileListBox1->Directory(), FileListBox1->Items(), Edit2->Path(), options,
-                       display, display);
+    const RunState running(*this, display);
+    summary = display.Run([&](LogSink& log, ProgressSink& progress) {
+      return RunBatch(folder, names, output, options, log, progress);
+    });
   }
-  if (summary.emptyList) messages_.Information(kNoValidFilesText);
+  const QString text = SummaryText(summary, options);
+  Memo1->appendPlainText(text);
+  StatusBar1->SetPanelText(1, text);
+}
+
+// The counts as fotarel-cli gives them; refusals, the one thing to act on, first.
+QString TForm1::SummaryText(const RunSummary& summary, const RunOptions& options) const {
+  const SummaryCounts counts = CountsOf(summary, 0);
+  QString text = Readable(
+      SummaryLine(counts, options.clash == ClashRule::Counter, options.dryRun, std::nullopt));
+  if (counts.refused > 0)
+    text = tr("%n refused, see above: ", "", static_cast<int>(counts.refused)) + text;
+  return text;
 }
 
 // Start-up and shut-down: the store records the program's presence and version, and keeps
@@ -655,6 +753,7 @@ void TForm1::FormClose(QObject*) {
 }
 
 void TForm1::StatusBar1Click(QObject*) {
+  if (running_) return;
   shell_.Open(kHomePage);
 }
 

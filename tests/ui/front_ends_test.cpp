@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <regex>
 
 #include "Cards.h"
 #include "RunProgram.h"
@@ -27,6 +28,7 @@ struct OptionSet {
   std::vector<std::string> cli;         // the options after the two folders
   std::function<void(TForm1&)> window;  // the same options, set by clicks
   std::vector<std::string> among = {};  // lines of the log, as the corpus's table dates them
+  bool check = false;                   // File, Check in the window; --dry-run
 };
 
 void Click(QWidget* control) {
@@ -59,6 +61,7 @@ const OptionSet kOptionSets[] = {
      Photos::Samples,
      {"--jpeg-only", "--file-time"},
      [](TForm1& form) { Click(form.RadioGroup3->Item(TForm1::FileTime)); }},
+    {"a check of every format", Photos::Formats, {"--all-files", "--dry-run"}, AllFiles, {}, true},
 };
 
 std::vector<std::string> Lines(const std::string& text) {
@@ -107,16 +110,25 @@ void FrontEndsTest::sameLinesAndTree() {
   Click(form.Button1);
   fixture.seams.Pick(byWindow);
   Click(form.Button2);
-  Click(form.Button3);
+  set.check ? form.Check1->trigger() : Click(form.Button3);
 
-  const auto windowLines = fotarel::test::Lines(form.Memo1->toPlainText());
-  QVERIFY2(!windowLines.empty() && windowLines.back() == "Finished.", cli.err.c_str());
+  // The log, then the summary: the CLI's on standard error without the time it took, and the
+  // window's led by the refusals when there are any.
+  auto windowLines = fotarel::test::Lines(form.Memo1->toPlainText());
+  QVERIFY2(windowLines.size() >= 2, cli.err.c_str());
+  const std::string summary =
+      std::regex_replace(windowLines.back(), std::regex("^[0-9,]+ refused, see above: "), "");
+  windowLines.pop_back();
+  QCOMPARE(windowLines.back(), std::string("Finished."));
   for (const std::string& line : set.among)
     QVERIFY2(std::find(windowLines.begin(), windowLines.end(), line) != windowLines.end(),
              line.c_str());
   QCOMPARE(windowLines, Lines(cli.out));
+  const auto cliErr = Lines(cli.err);
+  QVERIFY(!cliErr.empty());
+  QCOMPARE(summary, std::regex_replace(cliErr.back(), std::regex(", in [0-9.]+ s"), ""));
   QCOMPARE(fotarel::test::Tree(byWindow), fotarel::test::Tree(byCli));
-  QVERIFY(!fotarel::test::Tree(byCli).empty());
+  QCOMPARE(fotarel::test::Tree(byCli).empty(), set.check);
 }
 
 QTEST_MAIN(FrontEndsTest)

@@ -2,6 +2,7 @@
 // and the Help menu's links and About window.
 #include <QApplication>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTest>
@@ -56,6 +57,7 @@ class StartupTest : public QObject {
   void firstStart();
   void savedFolders_data();
   void savedFolders();
+  void missingInputFolderIsAwaited();
   void laterActivationDoesNotLoad();
   void closeSavesAndRestartLoads();
   void failingStoreCancelsTheCloseOnce_data();
@@ -141,6 +143,43 @@ void StartupTest::savedFolders() {
   QCOMPARE(Caption(form().Label7), expand(label7));
   QCOMPARE(Caption(form().Label8), expand(label8));
   QCOMPARE(form().FileListBox1->Directory(), expand(listed));
+  if (listed != "<start>" && listed != "<photos>") QCOMPARE(form().FileListBox1->Count(), 0);
+}
+
+// A card that is not in its reader when the window starts: nothing is listed in its place,
+// nothing is copied from any folder, and the card is listed once it is there.
+void StartupTest::missingInputFolderIsAwaited() {
+  fixture.Prepare();
+  fixture.start().Write("holiday.jpg", fotarel::test::CameraJpeg("2024:12:25 10:00:00"));
+  TempDir media;
+  const std::string card = media / "CARD", out = media.Mkdir("sorted");
+  Store("input", Text(card + "/"));
+  Store("output", Text(out + "/"));
+  fixture.Start(WindowFixture::Store::AsGiven);
+  const std::string notThere = "The input folder " + card + " is not there";
+  QCOMPARE(form().FileListBox1->Count(), 0);
+  QCOMPARE(Caption(form().Label7), card + "/");
+  QCOMPARE(form().StatusBar1->PanelText(1).toStdString(), notThere);
+
+  // Neither a run nor a change of file type looks anywhere else, or asks anything.
+  QTest::mouseClick(form().RadioGroup2->Item(TForm1::AllFiles), Qt::LeftButton);
+  QTest::mouseClick(form().Button3, Qt::LeftButton);
+  QCOMPARE(fotarel::test::Lines(form().Memo1->toPlainText()),
+           std::vector<std::string>{notThere + ": nothing was copied."});
+  QCOMPARE(fotarel::test::ListNames(out), std::string());
+  QVERIFY(seams().calls.empty());
+
+  media.Mkdir("CARD");
+  media.Write("CARD/IMG_0001.JPG", fotarel::test::CameraJpeg("2006:08:30 18:42:11"));
+  QTRY_COMPARE(form().FileListBox1->Items(), std::vector<std::string>{"IMG_0001.JPG"});
+  QCOMPARE(form().StatusBar1->PanelText(1), QString(fotarel::kHomePage));
+  QTest::mouseClick(form().Button3, Qt::LeftButton);
+  QCOMPARE(fotarel::test::ListNames(out), std::string("20060830-IMG_0001.JPG"));
+
+  // Taken out again: its files are no longer offered.
+  std::filesystem::remove_all(card);
+  QTRY_COMPARE(form().FileListBox1->Count(), 0);
+  QCOMPARE(form().StatusBar1->PanelText(1).toStdString(), notThere);
 }
 
 // Another activation refreshes the example but loads nothing again.
