@@ -67,13 +67,21 @@ platform::LocalTime AsLocalTime(const TPhotoTime& t) {
   return {t.Year, t.Month, t.Day, t.Hour, t.Minute, t.Second};
 }
 
+// Why a file is skipped: how its log line ends, and the same for a program to read.
+struct SkipReason {
+  const char* line;
+  const char* note;
+};
+constexpr SkipReason kZeroSize{"--> Zero file size, skipping", "zero file size"};
+constexpr SkipReason kNotFound{"--> File not found, skipping", "file not found"};
+
 // What a file's reading made of it, ahead of its turn: its time, its new name and, when it
 // can be made already, its copy. Its turn then does the rest in the list's order.
 struct Reading {
   enum class Step { Place, Skip, WithoutDate, NotRead };
   Step step = Step::Place;
-  const char* skipped = nullptr;  // Skip: how the log line ends; none: a silent skip
-  int error = 0;                  // NotRead
+  const SkipReason* skipped = nullptr;  // Skip: why; none: a silent skip
+  int error = 0;                        // NotRead
   platform::ReadOnlyFile file;
   bool opened = false;
   TPhotoTime PhotoTime;  // shifted, in the names' zone
@@ -120,43 +128,53 @@ class Run {
 
   // The file's turn: its log lines, its name taken and its copy named.
   void Finish(int index, const std::string& name, Reading& r) {
+    using Outcome = FileRecord::Outcome;
     for (const std::string& line : r.lines) log_.Line(line);
     switch (r.step) {
       case Reading::Step::Skip:
         ++summary.skipped;
-        if (r.skipped) log_.Line(name + r.skipped);
+        if (r.skipped) log_.Line(name + r.skipped->line);
+        log_.File({Outcome::Skipped, name, {}, r.skipped ? r.skipped->note : ""});
         return;
       case Reading::Step::WithoutDate:
         ++summary.skipped;
         ++summary.withoutDate;
+        log_.File({Outcome::WithoutDate, name, {}, {}});
         return;
-      case Reading::Step::NotRead:
+      case Reading::Step::NotRead: {
         ++summary.refused;
-        log_.Refusal(name + "--> not read: " + platform::ErrorText(r.error));
+        const std::string why = "not read: " + platform::ErrorText(r.error);
+        log_.Refusal(name + "--> " + why);
+        log_.File({Outcome::Refused, name, {}, why});
         return;
+      }
       case Reading::Step::Place:
         break;
     }
     const std::string source = platform::JoinPath(listFolder_, name);
-    std::string line = name + "-->" + (r.folder.empty() ? "" : r.folder + "/");
     std::string refusal;
     const Placement p = Place(source, r.opened ? &r.file : nullptr, r.folder, r.newName,
                               Extension(LastPart(name)), refusal, &r.copy);
     // Once a name of this run has been found taken, the copies made ahead look first, so
     // that a run into a folder that holds its copies already moves no data.
     if (placer_.TargetExisted()) lookFirst_ = true;
-    line += p.name;
+    const std::string target = (r.folder.empty() ? "" : r.folder + "/") + p.name;
+    const std::string line = name + "-->" + target;
     if (p.result == Placement::Result::Copied) {
       ++summary.copied;
       summary.countered += p.counter > 0;
-      if (options_.setFileTime && !options_.dryRun) SetFileTime(p.name, r.PhotoTime, line);
-      log_.Line(line);
+      std::string note;
+      if (options_.setFileTime && !options_.dryRun) note = SetFileTime(p.name, r.PhotoTime);
+      log_.Line(note.empty() ? line : line + " (" + note + ")");
+      log_.File({Outcome::Copied, name, target, note});
     } else if (p.result == Placement::Result::AlreadyThere) {
       ++summary.alreadyThere;
       log_.Line(line + " (already there, identical)");
+      log_.File({Outcome::AlreadyThere, name, target, {}});
     } else {
       ++summary.refused;
       log_.Refusal(line + " (not copied: " + refusal + ")");
+      log_.File({Outcome::Refused, name, target, refusal});
     }
     progress_.Position(index);
   }
@@ -174,6 +192,8 @@ class Run {
   void ReadFile(const std::string& name, Reading& r, LogSink& log) const {
     // One open serves the status, the header and the copy.
     r.opened = r.file.Open(input_, name) == platform::ReadOnlyFile::OpenResult::Opened;
+    // A dry run reads the header alone.
+    if (r.opened && options_.dryRun) r.file.ReadOnlyWhatIsAsked();
     platform::FileStatus status;
     if (r.opened) {
       status = {true, true, r.file.size(), r.file.lastWriteSeconds(),
@@ -182,12 +202,12 @@ class Run {
       // Only now the status, to tell a file that is gone from one that is there but refused.
       status = platform::StatFile(platform::JoinPath(listFolder_, name));
       if (!status.exists && !Gone(status.error)) return NotRead(r, status.error);
-      if (!status.exists || !status.regular) return Skip(r, "--> File not found, skipping");
+      if (!status.exists || !status.regular) return Skip(r, kNotFound);
       if (status.size != 0 && options_.source != TimeSource::FileTime)
         return NotRead(r, r.file.error());
       // The file time is there to see without reading the file; the copy is then refused.
     }
-    if (status.size == 0) return Skip(r, "--> Zero file size, skipping");
+    if (status.size == 0) return Skip(r, kZeroSize);
 
     // Cleared for every file: nothing of another file's time ever reaches this one's name.
     FileMoment moment;
@@ -207,13 +227,17 @@ class Run {
     } else {
       time = FileTime(name, open, status, moment);
     }
-    if (time.result == SourceResult::Missing) return Skip(r, "--> File not found, skipping");
+    if (time.result == SourceResult::Missing) return Skip(r, kNotFound);
     if (time.result == SourceResult::NotRead) return NotRead(r, time.error);
 
     // A camera's own shift puts its clock right first; the zone then moves the right time.
     TPhotoTime& PhotoTime = moment.PhotoTime;
     ShiftPhotoTime(PhotoTime, ShiftFor(options_.cameras, moment.model, options_.shift));
-    if (options_.zones) ToNamesZone(PhotoTime, moment.offset, *options_.zones);
+    if (options_.zones) {
+      ToNamesZone(PhotoTime, moment.offset, *options_.zones);
+    } else if (moment.utc) {
+      ToCameraClock(PhotoTime, options_.cameraZone);
+    }
     r.PhotoTime = PhotoTime;
     r.newName = ComposeNewName(PhotoTime, options_.name, LastPart(name), moment.subSeconds);
     if (!options_.folders.empty()) r.folder = DateFolder(PhotoTime, options_.folders);
@@ -225,9 +249,9 @@ class Run {
   }
 
   static bool Gone(int error) { return error == ENOENT || error == ENOTDIR; }
-  static void Skip(Reading& r, const char* why) {
+  static void Skip(Reading& r, const SkipReason& why) {
     r.step = Reading::Step::Skip;
-    r.skipped = why;
+    r.skipped = &why;
   }
   static void NotRead(Reading& r, int error) {
     r.step = Reading::Step::NotRead;
@@ -291,24 +315,28 @@ class Run {
     return p;
   }
 
-  // The moment of the name. A name in another zone's time is turned back into the machine's
-  // local time, in which the time stamps are set.
+  // The moment of the name. A name in another zone's time, or the camera zone's, is turned
+  // back into the machine's local time, in which the time stamps are set.
   platform::LocalTime CopyTime(const TPhotoTime& t) const {
-    if (options_.zones) {
-      if (const auto moment = options_.zones->names.MomentOf(t)) {
+    const Zone* names = options_.zones        ? &options_.zones->names
+                        : options_.cameraZone ? &*options_.cameraZone
+                                              : nullptr;
+    if (names) {
+      if (const auto moment = names->MomentOf(t)) {
         if (const auto local = platform::ToLocalTime(*moment)) return *local;
       }
     }
     return AsLocalTime(t);
   }
 
-  void SetFileTime(const std::string& name, const TPhotoTime& t, std::string& line) {
+  // What went wrong, or nothing.
+  std::string SetFileTime(const std::string& name, const TPhotoTime& t) {
     const int error =
         platform::SetLastWriteLocal(platform::JoinPath(folder_->Path(), name), CopyTime(t));
-    if (error == 0) return;
+    if (error == 0) return {};
     ++summary.timeNotSet;
-    line += " (last-write time not set: " +
-            (error == EINVAL ? std::string("no such date") : platform::ErrorText(error)) + ")";
+    return "last-write time not set: " +
+           (error == EINVAL ? std::string("no such date") : platform::ErrorText(error));
   }
 
   const std::string& listFolder_;
