@@ -109,7 +109,7 @@ void RunDisplay::Show() {
 namespace {
 
 class Texts {
-  Q_DECLARE_TR_FUNCTIONS(RunDisplay)
+  Q_DECLARE_TR_FUNCTIONS(fotarel::RunDisplay)
 
  public:
   static QString Count(int done, int total) {
