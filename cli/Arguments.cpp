@@ -48,8 +48,9 @@ const char* const kUsage =
     "      --zone=ZONE       names in ZONE's local time: a zone of the system's database\n"
     "                        (Europe/Ljubljana) or an offset (+02:00); each file's moment\n"
     "                        from its own offset, a video's from its UTC time\n"
-    "      --camera-zone=ZONE  with --zone, the zone of photos that store no offset\n"
-    "                        (default: the machine's)\n"
+    "      --camera-zone=ZONE  the zone of the cameras' clocks (default: the machine's):\n"
+    "                        with --zone, that of the photos that store no offset; without,\n"
+    "                        the zone in whose local time a time stored only in UTC is named\n"
     "      --folders=PIECES  copy into date folders below OUTPUT_FOLDER, made as needed:\n"
     "                        year, month and day separated by / or -, e.g. year/month gives\n"
     "                        OUTPUT_FOLDER/2006/08/20060830-IMG_0001.JPG\n"
@@ -69,6 +70,13 @@ const char* const kUsage =
     "                        empty). With --quiet only the refused files\n"
     "  -h, --help            show this text and exit\n"
     "      --version         show the program's name and version and exit\n"
+    "\n"
+    "Which time a name carries, without --zone: a photo's as its camera's clock showed it\n"
+    "(Exif DateTimeOriginal, else CreateDate, else XMP's DateTimeOriginal or DateCreated); a\n"
+    "video's recording time as the camera's clock showed it (QuickTime creation date, MP4\n"
+    "date, the AVI, AVCHD or DV recording time); a video that keeps only a UTC time (the\n"
+    "movie header of most phones and many cameras) in the camera zone's local time; a file's\n"
+    "last-write time in the machine's zone. With --zone, each in ZONE's local time.\n"
     "\n"
     "A value may follow its option after \"=\" or as the next argument; \"--\" ends the\n"
     "options. At the end a summary on standard error counts the files copied, already\n"
@@ -174,14 +182,16 @@ void AddSyncPhoto(Parse& p, const std::string& option, std::string_view value) {
   p.args.syncPhotos.push_back(std::move(*photo));
 }
 
-// What needs every option seen: the zones of a run with --zone, and camera shifts, which
-// the window's run has none of, kept from --jpeg-only.
+// What needs every option seen: the zones of the run, and camera shifts, which the window's
+// run has none of, kept from --jpeg-only.
 void Finish(Parse& p) {
   Arguments& a = p.args;
   if (a.jpegOnly && !a.cameraShifts.empty())
     throw UsageError("--shift-camera: not with --jpeg-only");
   if (a.jpegOnly && !a.syncPhotos.empty()) throw UsageError("--sync-photo: not with --jpeg-only");
-  if (p.cameraZone && !p.zone) throw UsageError("--camera-zone: only with --zone");
+  // Given, it also names the UTC times of a run without --zone; else the C library's local
+  // time does, whatever TZ holds.
+  a.run.cameraZone = p.cameraZone;
   if (!p.cameraZone) p.cameraZone = Zone::Machine();
   if (!p.cameraZone && p.zone)
     throw UsageError(

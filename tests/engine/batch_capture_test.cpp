@@ -72,27 +72,31 @@ TEST_F(BatchCapture, EachCameraItsShift) {
   Photo("anon.jpg", "2006:08:31 23:00:00");
   dir_.Write("in/nodate.jpg", test::JpegBuilder().Ifd0Text(0x0110, "NIKON D70").Build());
   test::SetLastWrite(dir_ / "in/nodate.jpg", 1000000000);
-  RunOptions options;
-  options.reader = PhotoReader::AllFormats;
-  options.name = ToTheSecond();
-  options.fallback = true;
-  options.shift = ShiftOfSeconds(10);
-  options.cameras = {{"Canon EOS 40D", ShiftOfSeconds(3600), ""},
-                     {"nikon d70", ShiftOfSeconds(-86400 - 60), "clock.jpg"}};
-  {
-    test::ScopedTz tz("UTC");
-    EXPECT_EQ(
-        Run({"anon.jpg", "canon.jpg", "nikon.jpg", "nodate.jpg"}, options),
-        (Lines{"Canon EOS 40D: +0:01:00:00", "nikon d70: -1:00:01:00 (from the photo clock.jpg)",
-               "Other photos: +0:00:00:10", "anon.jpg-->20060831-230010-anon.jpg",
-               "canon.jpg-->20060901-000000-canon.jpg", "nikon.jpg-->20060830-225900-nikon.jpg",
-               "nodate.jpg--> No EXIF found",
-               // A file time is the machine's clock, not the camera's: the general shift.
-               "nodate.jpg-->20010909-014650-nodate.jpg", "Finished."}));
+  // The window's JPEG reader knows the camera too.
+  for (const PhotoReader reader : {PhotoReader::AllFormats, PhotoReader::Jpeg}) {
+    SCOPED_TRACE(reader == PhotoReader::Jpeg ? "JPEG reader" : "reader of every format");
+    RunOptions options;
+    options.reader = reader;
+    options.name = ToTheSecond();
+    options.fallback = true;
+    options.shift = ShiftOfSeconds(10);
+    options.cameras = {{"Canon EOS 40D", ShiftOfSeconds(3600), ""},
+                       {"nikon d70", ShiftOfSeconds(-86400 - 60), "clock.jpg"}};
+    {
+      test::ScopedTz tz("UTC");
+      EXPECT_EQ(
+          Run({"anon.jpg", "canon.jpg", "nikon.jpg", "nodate.jpg"}, options),
+          (Lines{"Canon EOS 40D: +0:01:00:00", "nikon d70: -1:00:01:00 (from the photo clock.jpg)",
+                 "Other photos: +0:00:00:10", "anon.jpg-->20060831-230010-anon.jpg",
+                 "canon.jpg-->20060901-000000-canon.jpg", "nikon.jpg-->20060830-225900-nikon.jpg",
+                 "nodate.jpg--> No EXIF found",
+                 // A file time is the machine's clock, not the camera's: the general shift.
+                 "nodate.jpg-->20010909-014650-nodate.jpg", "Finished."}));
+    }
+    options.cameras.clear();
+    EXPECT_EQ(Run({"canon.jpg"}, options),
+              (Lines{"canon.jpg-->20060831-230010-canon.jpg", "Finished."}));
   }
-  options.cameras.clear();
-  EXPECT_EQ(Run({"canon.jpg"}, options),
-            (Lines{"canon.jpg-->20060831-230010-canon.jpg", "Finished."}));
 }
 
 TEST_F(BatchCapture, NamesInAnotherZone) {
@@ -116,11 +120,21 @@ TEST_F(BatchCapture, NamesInAnotherZone) {
              // 02:30 + 1 h is 03:30 summer time in Ljubljana, 01:30 UTC.
              "local.jpg-->20210327-213000-local.jpg", "offset.jpg-->20210701-033000-offset.jpg",
              "video.mov-->20231021-072001-video.mov", "Finished."}));
+  // Without names zone: the cameras' clocks as stored, and the video's UTC time, 11:20:01
+  // after the shift, in the camera zone: the machine's, or the one given.
   options.zones.reset();
   EXPECT_EQ(
       Run({"local.jpg", "offset.jpg", "video.mov"}, options),
       (Lines{"local.jpg-->20210328-033000-local.jpg", "offset.jpg-->20210701-130000-offset.jpg",
-             "video.mov-->20231021-112001-video.mov", "Finished."}));
+             "video.mov-->20231021-202001-video.mov", "Finished."}));
+  options.cameraZone = Named("Europe/Ljubljana");
+  EXPECT_EQ(Run({"offset.jpg", "video.mov"}, options),
+            (Lines{"offset.jpg-->20210701-130000-offset.jpg",
+                   "video.mov-->20231021-132001-video.mov", "Finished."}));
+  options.cameraZone.reset();
+  test::ScopedTz rule("EST+5EDT,M3.2.0/2,M11.1.0/2");  // a rule of its own: no zone of the database
+  EXPECT_EQ(Run({"video.mov"}, options),
+            (Lines{"video.mov-->20231021-072001-video.mov", "Finished."}));
 }
 
 // With --set-file-time a copy named in another zone's time still gets the moment of its name.
@@ -138,6 +152,20 @@ TEST_F(BatchCapture, TheCopysTimeIsTheMomentOfItsName) {
   EXPECT_EQ(log.lines, (Lines{"offset.jpg-->20210701-033000-offset.jpg", "Finished."}));
   EXPECT_EQ(test::LastWriteSeconds(out_ + "/20210701-033000-offset.jpg"),
             CalendarSeconds({2021, 7, 1, 7, 30, 0}));
+  // Named in the camera zone's time: a video's UTC time, and a photo's clock.
+  ASSERT_EQ(::symlink(FOTAREL_FORMATS_DIR "/Panasonic_DS-CAMERA.mov", (in_ + "/video.mov").c_str()),
+            0);
+  Photo("local.jpg", "2021:07:01 13:00:00", "X");
+  options.zones.reset();
+  options.cameraZone = Named("Europe/Ljubljana");
+  log.lines.clear();
+  RunBatch(in_, {"local.jpg", "video.mov"}, out_, options, log, progress);
+  EXPECT_EQ(log.lines, (Lines{"local.jpg-->20210701-130000-local.jpg",
+                              "video.mov-->20231021-122001-video.mov", "Finished."}));
+  EXPECT_EQ(test::LastWriteSeconds(out_ + "/20231021-122001-video.mov"),
+            CalendarSeconds({2023, 10, 21, 10, 20, 1}));
+  EXPECT_EQ(test::LastWriteSeconds(out_ + "/20210701-130000-local.jpg"),
+            CalendarSeconds({2021, 7, 1, 11, 0, 0}));
 }
 
 TEST_F(BatchCapture, SubSecondsOfTheReaderOfEveryFormat) {
