@@ -180,6 +180,13 @@ class Run {
     progress_.Position(index);
   }
 
+  // Whether the next file may have its turn: not once a stop was asked.
+  bool MayGoOn() {
+    if (progress_.StopRequested()) summary.stopped = true;
+    return !summary.stopped;
+  }
+  void Done(int files) { progress_.Done(files); }
+
   RunSummary summary;
 
  private:
@@ -256,7 +263,7 @@ class Run {
   SourceOutcome ReadContent(const std::string& name, platform::ReadOnlyFile& file,
                             FileMoment& moment, LogSink& log) const {
     if (options_.reader == PhotoReader::AllFormats) return ObdelajCapture(file, name, moment, log);
-    return ObdelajEXIF(file, name, moment.PhotoTime, log);
+    return ObdelajEXIF(file, name, moment.PhotoTime, log, &moment.model);
   }
 
   // A file time is the machine's local time, so its offset is what separates it from the
@@ -411,7 +418,7 @@ bool ReadAhead(Run& run, const platform::NameList& names, int workers,
           return stop || ((batch == 0 || firstDone()) && last.turn.load() == to - 1);
         });
       }
-      if (stop) return;  // a turn failed: no more turns will come
+      if (stop) return;  // a turn failed, or a stop was asked: no more turns will come
       for (std::size_t i = from; i < to && !stop; ++i) {
         Slot& slot = ring[i % ahead];
         try {
@@ -434,8 +441,8 @@ bool ReadAhead(Run& run, const platform::NameList& names, int workers,
     }
   }
   std::vector<std::jthread> threads;
-  // Declared after the threads, so that it runs first when a turn throws: the readers stop
-  // waiting for turns that will not come, and the threads are then joined.
+  // Declared after the threads, so that it runs first when a turn throws or the run stops:
+  // the readers stop waiting for turns that will not come, and the threads are then joined.
   struct Stop {
     std::atomic<bool>& stop;
     std::mutex& freeing;
@@ -455,11 +462,12 @@ bool ReadAhead(Run& run, const platform::NameList& names, int workers,
   }
   if (threads.empty()) return false;
   const Stop stopper{stop, freeing, freed};
-  for (std::size_t i = 0; i < n; ++i) {
+  for (std::size_t i = 0; i < n && run.MayGoOn(); ++i) {
     Slot& slot = ring[i % ahead];
     slot.ready.wait(false);
     if (slot.failure) std::rethrow_exception(slot.failure);
     run.Finish(static_cast<int>(i), names[i], slot.reading);
+    run.Done(static_cast<int>(i + 1));
     slot.reading = Reading{};  // its descriptors closed: a copy never named vanishes
     slot.ready = false;
     slot.turn = i + ahead;
@@ -499,16 +507,17 @@ RunSummary RunBatch(const std::string& listFolder, const platform::NameList& nam
   const int workers = WorkersFor(options, names.size());
   if (workers == 0 || !ReadAhead(run, names, workers,
                                  options.copyAhead.value_or(true) && sync ? &*sync : nullptr)) {
-    for (std::size_t i = 0; i < names.size(); ++i) {
+    for (std::size_t i = 0; i < names.size() && run.MayGoOn(); ++i) {
       Reading reading;
       run.Read(names[i], reading, log);
       run.Finish(static_cast<int>(i), names[i], reading);
+      run.Done(static_cast<int>(i + 1));
     }
   }
-  // "Finished." promises that every copy is on disk.
+  // "Finished." and "Stopped." promise that every copy is on disk.
   if (sync && run.summary.copied > 0) run.summary.flushError = sync->Sync();
   if (run.summary.flushError == 0) {
-    log.Line("Finished.");
+    log.Line(run.summary.stopped ? "Stopped." : "Finished.");
   } else {
     log.Refusal("The copies could not be flushed to disk: " +
                 platform::ErrorText(run.summary.flushError));
