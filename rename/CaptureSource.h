@@ -18,7 +18,8 @@ namespace fotarel {
 enum class PhotoReader { Jpeg = 0, AllFormats = 1 };
 
 // The list mask of every extension the reader of every format knows ("*.jpg;*.jpeg;..."),
-// matched without regard to letter case; and the window's, which its JPEG reader reads.
+// and of the sidecars that follow those files, matched without regard to letter case; and
+// the window's, which its JPEG reader reads.
 std::string KnownFilesMask();
 inline constexpr const char* kJpegFilesMask = "*.jpg;*.jpeg;*.jpe";
 

@@ -2,7 +2,10 @@
 // (exiftool's reading of each file), with sub-seconds, in other zones, with camera shifts.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <optional>
@@ -189,14 +192,31 @@ std::vector<std::string> Lines(const std::string& out) {
   return lines;
 }
 
+// Each line by the last part of its file's name.
 std::map<std::string, std::string> LinesByFile(const std::string& out) {
   std::map<std::string, std::string> lines;
   std::stringstream in(out);
   for (std::string line; std::getline(in, line);) {
     const auto arrow = line.find("-->");
-    if (arrow != std::string::npos) lines[line.substr(0, arrow)] = line.substr(arrow + 3);
+    if (arrow == std::string::npos) continue;
+    const auto slash = line.rfind('/', arrow);
+    const auto start = slash == std::string::npos ? 0 : slash + 1;
+    lines[line.substr(start, arrow - start)] = line.substr(arrow + 3);
   }
   return lines;
+}
+
+// The corpus with each file in a folder of its own, so that each is named from its own
+// reading: files of one folder that differ only in their extensions are one shot, and the
+// corpus holds such names for files of different moments (Nikon_D1X.tif and .webp).
+std::string EachInAFolderOfItsOwn(const test::TempDir& dir) {
+  const std::string tree = dir.Mkdir("corpus");
+  for (const auto& entry : std::filesystem::directory_iterator(kFormats)) {
+    const std::string name = entry.path().filename().string();
+    const std::string folder = dir.Mkdir("corpus/" + name);
+    EXPECT_EQ(::symlink(entry.path().c_str(), (folder + "/" + name).c_str()), 0);
+  }
+  return tree;
 }
 
 TEST(FormatsCorpus, EveryDatedFileNamedAsTheTableSays) {
@@ -233,7 +253,12 @@ TEST(FormatsCorpus, EveryDatedFileNamedAsTheTableSays) {
   for (const Setting& s : settings) {
     SCOPED_TRACE(s.name);
     test::TempDir out, scratch;
-    std::vector<std::string> args{kFormats, out.path(), "--dry-run", "--pieces", kPieces};
+    std::vector<std::string> args{EachInAFolderOfItsOwn(scratch),
+                                  out.path(),
+                                  "--recursive",
+                                  "--dry-run",
+                                  "--pieces",
+                                  kPieces};
     args.insert(args.end(), s.options.begin(), s.options.end());
     test::ProgramResult r;
     {
