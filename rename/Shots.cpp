@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <set>
 #include <string>
 #include <utility>
 
@@ -89,21 +90,48 @@ Key KeyOf(std::string_view name) {
   return key;
 }
 
-// One folder's bytes as they are (folders differ by case on this system), the stem folded.
-std::uint64_t HashOf(std::string_view name, const Key& key) {
-  std::uint64_t h = 14695981039346656037ull;  // FNV-1a
-  for (std::size_t i = 0; i < key.stem; ++i) {
-    const char c = i < key.folder ? name[i] : Folded(name[i]);
-    h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
-  }
-  return h ^ (h >> 29);
-}
-
+// The same folder, byte for byte (folders that differ in case are two on this system), and
+// the same stem, letter case ignored.
 bool SameShot(std::string_view a, const Key& ka, std::string_view b, const Key& kb) {
   return ka.folder == kb.folder && ka.stem == kb.stem &&
          a.substr(0, ka.folder) == b.substr(0, kb.folder) &&
          platform::EqualIgnoringCase(a.substr(ka.folder, ka.stem - ka.folder),
                                      b.substr(kb.folder, kb.stem - kb.folder));
+}
+
+std::string_view FolderOf(std::string_view name) {
+  const std::size_t slash = name.rfind('/');
+  return slash == std::string_view::npos ? std::string_view() : name.substr(0, slash + 1);
+}
+
+// Whether the names of each folder stand together in the list, in the order of
+// LessIgnoringCase, as a folder's listing or a tree's gives them. Then all the names that
+// begin with a given folder, stem and "." stand together too.
+bool SortedByFolder(const platform::NameList& names) {
+  std::set<std::string_view> left;  // the folders whose names are behind
+  std::string_view previous = names.View(0), folder = FolderOf(previous);
+  for (std::size_t i = 1; i < names.size(); ++i) {
+    const std::string_view name = names.View(i), here = FolderOf(name);
+    if (here == folder) {
+      if (platform::LessIgnoringCase(name, previous)) return false;
+    } else if (!left.insert(folder).second || left.contains(here)) {
+      return false;
+    } else {
+      folder = here;
+    }
+    previous = name;
+  }
+  return true;
+}
+
+// The indices of the names in the order of LessIgnoringCase.
+std::vector<std::uint32_t> SortedOrder(const platform::NameList& names) {
+  std::vector<std::uint32_t> order(names.size());
+  for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+    return platform::LessIgnoringCase(names.View(a), names.View(b));
+  });
+  return order;
 }
 
 // The files of a shot that name the same shot: a sidecar of one file (IMG_0002.CR2.xmp)
@@ -156,49 +184,40 @@ bool Shot::GivesTime(std::size_t k) const {
 }
 
 Shots::Shots(const platform::NameList& names) : names_(names) {
-  // Each name that may belong to a shot goes into a table by its shot's part; a name that
-  // finds its shot there already is noted beside the first file of it.
-  std::size_t candidates = 0;
-  for (std::size_t i = 0; i < names.size(); ++i)
-    candidates += RoleOf(names.View(i)) != ShotRole::Other;
-  if (candidates < 2) return;
-  std::size_t capacity = 16;
-  while (capacity < 2 * candidates) capacity *= 2;
-  std::vector<std::uint32_t> slots(capacity, 0);               // a first file's index + 1; 0: empty
-  std::vector<std::pair<std::uint32_t, std::uint32_t>> later;  // (first file, file)
-  for (std::uint32_t i = 0; i < names.size(); ++i) {
+  if (names.size() < 2) return;
+  // In the order of the names, the files of a shot all begin with its folder, stem and ".":
+  // they stand together with at most other names of that beginning between them, so that
+  // each name is looked at beside its neighbours alone. A list in another order is looked
+  // at in that order.
+  std::vector<std::uint32_t> order;
+  if (!SortedByFolder(names)) order = SortedOrder(names);
+  const auto at = [&](std::size_t p) {
+    return order.empty() ? static_cast<std::uint32_t>(p) : order[p];
+  };
+  std::vector<bool> seen(names.size(), false), grouped(names.size(), false);
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> firsts;  // (first file, group)
+  for (std::size_t p = 0; p < names.size(); ++p) {
+    const std::uint32_t i = at(p);
     const std::string_view name = names.View(i);
     const Key key = KeyOf(name);
-    if (key.role == ShotRole::Other) continue;
-    for (std::size_t s = HashOf(name, key) & (capacity - 1);; s = (s + 1) & (capacity - 1)) {
-      if (slots[s] == 0) {
-        slots[s] = i + 1;
+    if (seen[i] || key.role == ShotRole::Other) continue;
+    const std::string_view start = name.substr(0, key.stem + 1);  // with its "."
+    std::vector<ShotMember> group{{i, key.tail, key.role}};
+    for (std::size_t q = p + 1; q < names.size(); ++q) {
+      const std::uint32_t j = at(q);
+      const std::string_view other = names.View(j);
+      if (other.size() < start.size() ||
+          !platform::EqualIgnoringCase(other.substr(0, start.size()), start))
         break;
-      }
-      const std::string_view first = names.View(slots[s] - 1);
-      if (SameShot(first, KeyOf(first), name, key)) {
-        later.emplace_back(slots[s] - 1, i);
-        break;
-      }
+      const Key otherKey = KeyOf(other);
+      if (seen[j] || otherKey.role == ShotRole::Other || !SameShot(name, key, other, otherKey))
+        continue;
+      seen[j] = true;
+      group.push_back({j, otherKey.tail, otherKey.role});
     }
-  }
-  if (later.empty()) return;
-  std::vector<std::uint32_t>().swap(slots);
-  std::stable_sort(later.begin(), later.end(),
-                   [](const auto& a, const auto& b) { return a.first < b.first; });
-
-  // The groups that hold, by their first file; the files in them.
-  std::vector<std::pair<std::uint32_t, std::uint32_t>> firsts;  // (first file, group)
-  std::vector<bool> grouped(names.size(), false);
-  for (std::size_t g = 0; g < later.size();) {
-    const std::uint32_t first = later[g].first;
-    std::vector<ShotMember> group;
-    const auto member = [&](std::uint32_t i) {
-      const Key key = KeyOf(names.View(i));
-      group.push_back({i, key.tail, key.role});
-    };
-    member(first);
-    for (; g < later.size() && later[g].first == first; ++g) member(later[g].second);
+    if (group.size() < 2) continue;
+    std::sort(group.begin(), group.end(),
+              [](const ShotMember& a, const ShotMember& b) { return a.index < b.index; });
     group = Kept(names, std::move(group));
     if (group.empty()) continue;
     firsts.emplace_back(group.front().index, static_cast<std::uint32_t>(starts_.size()));

@@ -3,6 +3,7 @@
 // gives the shot's time, the counter a burst's shots share, and the sidecars that follow.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -70,13 +71,23 @@ TEST(Shots, GroupsTheFilesOfOneFolderByTheirNames) {
       {"names that no camera writes stay alone",
        {"IMG_0010.JPG", "IMG_0010.txt", "IMG_0010", "IMG_0010.jpg.txt"},
        {{"IMG_0010|.JPG"}, {"IMG_0010|.txt"}, {"IMG_0010|"}, {"IMG_0010.jpg|.txt"}}},
+      {"another name between a shot's files",
+       {"IMG_0011.CR2", "IMG_0011.edit.jpg", "IMG_0011.JPG"},
+       {{"IMG_0011|.CR2", "IMG_0011|.JPG"}, {"IMG_0011.edit|.jpg"}}},
       {"a shot stands where its first file does; dots in the stem",
        {"a.b.NEF", "a.b.edit.jpg", "a.b.JPG", "a.JPG"},
        {{"a.b|.NEF", "a.b|.JPG"}, {"a.b.edit|.jpg"}, {"a|.JPG"}}},
   };
+  // A list in any order groups the same: here each one backwards.
+  const auto normal = [](std::vector<Lines> shots) {
+    for (Lines& shot : shots) std::sort(shot.begin(), shot.end());
+    std::sort(shots.begin(), shots.end());
+    return shots;
+  };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(Grouped(c.names), c.shots);
+    EXPECT_EQ(normal(Grouped(Lines(c.names.rbegin(), c.names.rend()))), normal(c.shots));
   }
 }
 
@@ -164,6 +175,8 @@ void Check(const Case& c) {
     Lines expected = c.lines;
     expected.push_back("Finished.");
     EXPECT_EQ(log.lines, expected);
+    // The files of a shot may stand apart in the list; the bar never moves back.
+    EXPECT_TRUE(std::is_sorted(progress.positions.begin(), progress.positions.end()));
 
     std::map<std::string, std::string> written = Files(out);
     for (const File& f : c.before) written.erase(f.name);
@@ -213,6 +226,13 @@ TEST(ShotRuns, TimeFromTheRawThenTheStillThenTheVideo) {
        nullptr,
        {Stamped("20090102-030405", "IMG_0002.NEF"), Stamped("20090102-030405", "IMG_0002.JPG"),
         "IMG_0002.CR2--> Zero file size, skipping"}},
+      {"a shot's files apart in the list, named at the first one's turn",
+       {{"IMG_0011.CR2", kCr2},
+        {"IMG_0011.edit.jpg", test::CameraJpeg("2009:01:02 03:04:05")},
+        {"IMG_0011.JPG", test::CameraJpeg("2009:01:02 03:04:05")}},
+       nullptr,
+       {Stamped(kCr2Stamp, "IMG_0011.CR2"), Stamped(kCr2Stamp, "IMG_0011.JPG"),
+        Stamped("20090102-030405", "IMG_0011.edit.jpg")}},
       {"no file with a date: each is without one",
        {{"IMG_0005.NEF", brokenNef}, {"IMG_0005.JPG", noExif}, {"IMG_0005.AAE", "<plist/>"}},
        nullptr,
