@@ -7,3 +7,6 @@ target_link_libraries(capture_bench PRIVATE fotarel_capture fotarel_exif benchma
                       fotarel_warnings)
 target_compile_definitions(capture_bench PRIVATE FOTAREL_CORPUS_DIR="${FOTAREL_CORPUS_DIR}"
                            FOTAREL_FORMATS_DIR="${FOTAREL_FORMATS_DIR}")
+
+add_executable(direct_io direct_io.cpp)
+target_link_libraries(direct_io PRIVATE fotarel_warnings)

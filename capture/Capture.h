@@ -1,5 +1,6 @@
 // The capture time of a photo or video, read from the file's content whatever its name says:
-// JPEG, TIFF and the TIFF-based RAW formats, RAF, HEIF/AVIF, CR3, MP4/MOV/3GP, PNG and WebP.
+// JPEG, TIFF and the TIFF-based RAW formats, RAF, MRW, X3F, CRW, HEIF/AVIF, CR3, PNG, WebP,
+// and the videos MP4/MOV/3GP, AVI, AVCHD (MTS, M2TS) and DV.
 #pragma once
 
 #include <stdexcept>
@@ -54,6 +55,12 @@ CaptureTime ReadCaptureTime(const std::string& path);
 CaptureTime ReadCaptureTime(const std::string& path, int& reads);
 // The same for a file opened already, read from its start; `path` names it in the errors.
 CaptureTime ReadCaptureTime(platform::ReadOnlyFile& file, const std::string& path);
+
+// The capture time of an XMP sidecar (IMG_0003.XMP or IMG_0003.CR2.xmp beside its photo):
+// its exif:DateTimeOriginal, else its photoshop:DateCreated, for a photo whose own file holds
+// no date. Fails as ReadCaptureTime does.
+CaptureTime ReadXmpSidecar(const std::string& path);
+CaptureTime ReadXmpSidecar(platform::ReadOnlyFile& file, const std::string& path);
 
 // What a file of a known extension holds, as far as its name tells: the reader itself goes
 // by the content.

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -19,6 +20,9 @@ struct ExifTags {
   std::string dateTimeDigitized, subSecDigitized, offsetDigitized;  // 0x9004, 0x9292, 0x9012
   std::string model;                                                // 0x0110
   bool dng = false;                                                 // IFD0 holds DNGVersion
+  // XMP's exif:DateTimeOriginal and photoshop:DateCreated as stored (ISO 8601), read only
+  // where the Exif holds no date.
+  std::string xmpDateTimeOriginal, xmpDateCreated;
 };
 
 // Where the first directory of a TIFF block stands: IFD0 (which points at the Exif IFD), or
@@ -26,9 +30,14 @@ struct ExifTags {
 enum class FirstIfd { Ifd0, Exif };
 
 // Reads the TIFF block [begin, end): the header, the first directory and, from IFD0, the Exif
-// IFD. A block cut short keeps the entries read before the cut.
+// IFD and, when these hold no date, the XMP packet. A block cut short keeps the entries read
+// before the cut.
 void ReadTiffBlock(BoundedReader& reader, std::uint64_t begin, std::uint64_t end, ExifTags& tags,
                    FirstIfd first = FirstIfd::Ifd0);
+// The same for directories without a TIFF header: IFD0 at `ifd0`, offsets from `base`, in the
+// byte order `reader.bigEndian` says.
+void ReadTiffDirectories(BoundedReader& reader, std::uint64_t base, std::uint64_t ifd0,
+                         std::uint64_t end, ExifTags& tags, FirstIfd first = FirstIfd::Ifd0);
 
 // The same for an Exif block that may or may not begin with the "Exif\0\0" of a JPEG's APP1:
 // PNG, WebP and HEIF writers differ.
@@ -36,10 +45,25 @@ void ReadExifBlock(BoundedReader& reader, std::uint64_t begin, std::uint64_t end
 
 // At least 8 digits, not all zero: a date a camera set.
 bool IsDate(std::string_view text);
+// Whether DateTimeOriginal or CreateDate holds a date.
+bool HasExifDate(const ExifTags& tags);
 
-// Takes the capture time from the tags: DateTimeOriginal, else CreateDate. False when
-// neither holds a date.
+// Takes the capture time from the tags: DateTimeOriginal, else CreateDate, else XMP's
+// DateTimeOriginal, else its DateCreated. False when none holds a date.
 bool TakeExifTime(const ExifTags& tags, CaptureTime& time);
+
+// An ISO 8601 date as XMP and QuickTime write it, "2019-07-24T11:25:40+0300": the zone
+// with or without its colon, "Z" or none, a fraction of a second, no seconds, or a date
+// alone. False, and `time` untouched, for anything else.
+bool TakeIsoDate(std::string_view text, CaptureTime& time);
+
+// "YYYY:MM:DD HH:MM:SS" of a count of seconds since 1970 as a UTC calendar; false beyond the
+// years 1 to 9999.
+bool CalendarText(std::int64_t seconds, std::string& text);
+
+// Reads the XMP packet [begin, end) into the tags' XMP dates, unless the Exif holds a date.
+// The packet is read a window at a time, so its size costs no memory.
+void ReadXmpPacket(BoundedReader& reader, std::uint64_t begin, std::uint64_t end, ExifTags& tags);
 
 // One reader per container family. Each is given a file whose first bytes name its family
 // and fills `time`.
@@ -49,11 +73,41 @@ void ReadTiffFile(BoundedReader& reader, CaptureTime& time);
 void ReadIsoMedia(BoundedReader& reader, CaptureTime& time);
 void ReadPng(BoundedReader& reader, CaptureTime& time);
 void ReadRiff(BoundedReader& reader, CaptureTime& time);
+void ReadAvi(BoundedReader& reader, CaptureTime& time);
+void ReadMrw(BoundedReader& reader, CaptureTime& time);
+void ReadX3f(BoundedReader& reader, CaptureTime& time);
+void ReadCrw(BoundedReader& reader, CaptureTime& time);
+void ReadTransportStream(BoundedReader& reader, CaptureTime& time);
+void ReadDv(BoundedReader& reader, CaptureTime& time);
+
+// A RIFF chunk (WebP, AVI): a 4-byte type, a little-endian 4-byte size and the data [data,
+// end), padded to an even length; the next chunk begins at `next`. A LIST chunk's data begins
+// with its list type.
+struct RiffChunk {
+  std::uint32_t type = 0;  // as FourCc() gives it
+  std::uint64_t data = 0, end = 0, next = 0;
+};
+// The chunk at `at`, or none when it does not fit before `parentEnd`.
+std::optional<RiffChunk> ReadRiffChunk(BoundedReader& reader, std::uint64_t at,
+                                       std::uint64_t parentEnd);
+// Where the chunks of the RIFF file end: its stated size, or the file's end if that is sooner
+// (a file cut short still has its whole chunks before the cut).
+std::uint64_t RiffEnd(BoundedReader& reader);
+
+// Whether the file is an MPEG transport stream: packets of 188 bytes, or of 192 with a time
+// code before each, that begin with their sync byte.
+bool IsTransportStream(BoundedReader& reader);
 
 // The JPEG walk alone, over the part [begin, end) of the file: the Exif of its first APP1.
 void ReadJpegExif(BoundedReader& reader, std::uint64_t begin, std::uint64_t end, ExifTags& tags);
 
-// Big-endian numbers of the box and chunk formats, whatever a TIFF block's byte order.
+// Numbers of the box and chunk formats in their fixed byte order, whatever a TIFF block's.
+inline std::uint16_t Le16(const unsigned char* p) {
+  return static_cast<std::uint16_t>(p[1] << 8 | p[0]);
+}
+inline std::uint32_t Le32(const unsigned char* p) {
+  return static_cast<std::uint32_t>(Le16(p + 2)) << 16 | Le16(p);
+}
 inline std::uint16_t Be16(const unsigned char* p) {
   return static_cast<std::uint16_t>(p[0] << 8 | p[1]);
 }

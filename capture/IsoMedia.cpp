@@ -7,8 +7,6 @@
 // parent before anything in it is read, so no stored size or offset can lead a read astray.
 #include <algorithm>
 #include <array>
-#include <chrono>
-#include <cstdio>
 #include <cstring>
 #include <optional>
 
@@ -100,23 +98,36 @@ std::string Text(BoundedReader& reader, std::uint64_t at, std::uint64_t end) {
   return std::string(reinterpret_cast<const char*>(p), std::find(p, p + n, 0) - p);
 }
 
-// HEIF: the item whose iinf entry has the type "Exif", at the place its iloc entry gives.
-std::optional<std::uint32_t> FindExifItem(BoundedReader& reader, const Box& iinf) {
+// HEIF's metadata items, by their iinf entries: the one of type "Exif", and the XMP, of type
+// "mime" with the content type "application/rdf+xml" after its name.
+struct MetadataItems {
+  std::optional<std::uint32_t> exif, xmp;
+};
+
+MetadataItems FindMetadataItems(BoundedReader& reader, const Box& iinf) {
   const unsigned char* head = reader.Bytes(iinf.body, 4, iinf.end);
-  if (!head) return std::nullopt;
+  if (!head) return {};
   const std::uint64_t entries = iinf.body + 4 + (head[0] == 0 ? 2 : 4);
-  std::optional<std::uint32_t> item;
+  MetadataItems items;
   ForEachBox(reader, entries, iinf.end, [&](const Box& infe) {
     if (infe.type != FourCc("infe")) return true;
     FieldCursor c(reader, infe.body, infe.end);
     const auto version = c.Read(4) >> 24;
     if (version < 2) return true;  // versions 0 and 1 carry no item type
-    const auto id = c.Read(version == 2 ? 2 : 4);
+    const auto id = static_cast<std::uint32_t>(c.Read(version == 2 ? 2 : 4));
     c.Read(2);  // protection index
-    if (c.Read(4) == FourCc("Exif") && c.ok()) item = static_cast<std::uint32_t>(id);
-    return !item;
+    const auto type = c.Read(4);
+    if (!c.ok()) return true;
+    if (type == FourCc("Exif") && !items.exif) items.exif = id;
+    if (type == FourCc("mime") && !items.xmp) {
+      const std::uint64_t name = infe.body + 4 + (version == 2 ? 2 : 4) + 2 + 4;
+      const std::string itemName = Text(reader, name, infe.end);
+      const std::uint64_t contentType = name + itemName.size() + 1;
+      if (Text(reader, contentType, infe.end) == "application/rdf+xml") items.xmp = id;
+    }
+    return !items.exif || !items.xmp;
   });
-  return item;
+  return items;
 }
 
 struct Extent {
@@ -192,10 +203,15 @@ void ReadItemMeta(BoundedReader& reader, const Box& meta, ExifTags& tags) {
     return true;
   });
   if (!iinf || !iloc) return;
-  const auto item = FindExifItem(reader, *iinf);
-  if (!item) return;
-  const auto extent = FindItemExtent(reader, *iloc, *item, idat);
-  if (extent) ReadExifItem(reader, *extent, tags);
+  const MetadataItems items = FindMetadataItems(reader, *iinf);
+  if (items.exif) {
+    if (const auto extent = FindItemExtent(reader, *iloc, *items.exif, idat))
+      ReadExifItem(reader, *extent, tags);
+  }
+  if (items.xmp && !HasExifDate(tags)) {
+    if (const auto extent = FindItemExtent(reader, *iloc, *items.xmp, idat))
+      ReadXmpPacket(reader, extent->begin, extent->end, tags);
+  }
 }
 
 // What a movie box says about its capture time.
@@ -276,66 +292,14 @@ void ReadMovie(BoundedReader& reader, const Box& moov, ExifTags& tags, MovieTime
   });
 }
 
-bool IsDigits(std::string_view s) {
-  return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
-// "2019-07-24T11:25:40+0300" (also with ':' in the zone, a fraction, "Z", or no zone).
-bool TakeIsoDate(std::string_view text, CaptureTime& time) {
-  if (text.size() < 19 || !IsDigits(text.substr(0, 4)) || !IsDigits(text.substr(5, 2)) ||
-      !IsDigits(text.substr(8, 2)) || !IsDigits(text.substr(11, 2)) ||
-      !IsDigits(text.substr(14, 2)) || !IsDigits(text.substr(17, 2)) ||
-      (text[10] != 'T' && text[10] != ' ')) {
-    return false;
-  }
-  std::string date(text.substr(0, 19));
-  date[4] = date[7] = ':';
-  date[10] = ' ';
-  if (!IsDate(date)) return false;
-  std::string_view rest = text.substr(19);
-  std::string subSeconds;
-  if (!rest.empty() && rest[0] == '.') {
-    std::size_t n = 1;
-    while (n < rest.size() && IsDigits(rest.substr(n, 1))) ++n;
-    subSeconds = rest.substr(1, n - 1);
-    rest.remove_prefix(n);
-  }
-  std::string offset;
-  bool utc = false;
-  if (rest == "Z") {
-    offset = "+00:00";
-    utc = true;
-  } else if (rest.size() >= 5 && (rest[0] == '+' || rest[0] == '-') &&
-             IsDigits(rest.substr(1, 2))) {
-    const std::string_view minutes = rest.substr(rest[3] == ':' ? 4 : 3);
-    if (!IsDigits(minutes) || minutes.size() != 2) return false;
-    offset = std::string(rest.substr(0, 3)) + ":" + std::string(minutes);
-  } else if (!rest.empty()) {
-    return false;
-  }
-  time.dateTime = std::move(date);
-  time.subSeconds = std::move(subSeconds);
-  time.offset = std::move(offset);
-  time.utc = utc;
-  return true;
-}
-
 // mvhd's creation time: seconds since 1904-01-01 00:00:00 UTC, as a UTC wall time.
 bool TakeMovieHeaderTime(std::uint64_t seconds, CaptureTime& time) {
-  using namespace std::chrono;
   constexpr std::int64_t k1904To1970 = 2082844800;  // 66 years, 17 of them leap years
-  constexpr std::uint64_t kYear10000 = 253402300800 + k1904To1970;
-  if (seconds == 0 || seconds >= kYear10000) return false;  // 0: never set
-  const sys_seconds moment{std::chrono::seconds(static_cast<std::int64_t>(seconds) - k1904To1970)};
-  const auto day = floor<days>(moment);
-  const year_month_day date{day};
-  const hh_mm_ss clock{moment - day};
-  char text[32];
-  std::snprintf(text, sizeof text, "%04d:%02u:%02u %02d:%02d:%02d", static_cast<int>(date.year()),
-                static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()),
-                static_cast<int>(clock.hours().count()), static_cast<int>(clock.minutes().count()),
-                static_cast<int>(clock.seconds().count()));
-  time.dateTime = text;
+  // 0 is a header never set; muxers that write "not set" as the Unix epoch (counted from
+  // 1904) write the other.
+  if (seconds == 0 || seconds == k1904To1970 || seconds > std::uint64_t{1} << 62) return false;
+  if (!CalendarText(static_cast<std::int64_t>(seconds) - k1904To1970, time.dateTime)) return false;
+  time.subSeconds.clear();
   time.offset = "+00:00";
   time.utc = true;
   return true;
@@ -375,7 +339,7 @@ void ReadIsoMedia(BoundedReader& reader, CaptureTime& time) {
         time.format = FormatOfBrand(std::string_view(reinterpret_cast<const char*>(brand), 4));
     } else if (box.type == FourCc("meta")) {
       ReadItemMeta(reader, box, tags);
-      return !IsDate(tags.dateTimeOriginal) && !IsDate(tags.dateTimeDigitized);
+      return !HasExifDate(tags);
     } else if (box.type == FourCc("moov")) {
       ReadMovie(reader, box, tags, movie);
       return false;

@@ -6,10 +6,19 @@
 
 namespace fotarel::capture::detail {
 
-// The marker segments from the start of image to the start of scan; the Exif is the first
-// APP1 segment that begins with "Exif\0\0" (an XMP APP1 begins otherwise). The TIFF block
-// ends with its segment.
-void ReadJpegExif(BoundedReader& reader, std::uint64_t begin, std::uint64_t end, ExifTags& tags) {
+namespace {
+
+using namespace std::string_view_literals;
+
+constexpr std::string_view kExifId = "Exif\0\0"sv;
+constexpr std::string_view kXmpId = "http://ns.adobe.com/xap/1.0/\0"sv;
+
+// Calls onSegment(marker, body, bodyEnd) for each marker segment from the start of image to
+// the start of scan, until it returns false. Any number of 0xFF fill bytes may come before a
+// marker.
+template <class OnSegment>
+void ForEachSegment(BoundedReader& reader, std::uint64_t begin, std::uint64_t end,
+                    OnSegment onSegment) {
   const unsigned char* soi = reader.Bytes(begin, 2, end);
   if (!soi || soi[0] != 0xFF || soi[1] != 0xD8) return;
   for (std::uint64_t at = begin + 2;;) {
@@ -29,15 +38,36 @@ void ReadJpegExif(BoundedReader& reader, std::uint64_t begin, std::uint64_t end,
     if (!len) return;
     const std::uint32_t length = Be16(len);
     if (length < 2) return;
-    if (marker == 0xE1 && length >= 8) {
-      const unsigned char* id = reader.Bytes(at + 4, 6, end);
-      if (id && std::memcmp(id, "Exif\0\0", 6) == 0) {
-        ReadTiffBlock(reader, at + 10, std::min(at + 2 + length, end), tags);
-        return;
-      }
-    }
+    if (!onSegment(marker, at + 4, std::min(at + 2 + length, end))) return;
     at += 2 + length;
   }
+}
+
+bool Begins(BoundedReader& reader, std::uint64_t at, std::uint64_t end, std::string_view id) {
+  const unsigned char* p = reader.Bytes(at, id.size(), end);
+  return p && std::memcmp(p, id.data(), id.size()) == 0;
+}
+
+}  // namespace
+
+// The Exif is the first APP1 segment that begins with "Exif\0\0"; its TIFF block ends with the
+// segment. Only when it holds no date does the walk go on to the XMP's APP1 segment.
+void ReadJpegExif(BoundedReader& reader, std::uint64_t begin, std::uint64_t end, ExifTags& tags) {
+  bool exifRead = false;
+  std::uint64_t xmpBegin = 0, xmpEnd = 0;
+  ForEachSegment(reader, begin, end,
+                 [&](unsigned char marker, std::uint64_t body, std::uint64_t bodyEnd) {
+                   if (marker != 0xE1) return true;
+                   if (!exifRead && Begins(reader, body, bodyEnd, kExifId)) {
+                     ReadTiffBlock(reader, body + kExifId.size(), bodyEnd, tags);
+                     exifRead = true;
+                   } else if (xmpEnd == 0 && Begins(reader, body, bodyEnd, kXmpId)) {
+                     xmpBegin = body + kXmpId.size();
+                     xmpEnd = bodyEnd;
+                   }
+                   return !exifRead || (!HasExifDate(tags) && xmpEnd == 0);
+                 });
+  if (xmpEnd != 0) ReadXmpPacket(reader, xmpBegin, xmpEnd, tags);
 }
 
 void ReadJpeg(BoundedReader& reader, CaptureTime& time) {

@@ -199,13 +199,35 @@ void ReadTextChunk(BoundedReader& reader, std::uint32_t type, std::uint64_t data
   }
 }
 
+// The XMP of an iTXt chunk [data, end) with the keyword "XML:com.adobe.xmp": after the keyword,
+// the compression flag and method, a language tag and a translated keyword. XMP's own rules
+// keep it uncompressed; a compressed one is not read. Returns where its text begins, or 0.
+std::uint64_t XmpText(BoundedReader& reader, std::uint64_t data, std::uint64_t end) {
+  using namespace std::string_view_literals;
+  constexpr std::string_view kKeyword = "XML:com.adobe.xmp\0"sv;
+  const unsigned char* head = reader.Bytes(data, kKeyword.size() + 2, end);
+  if (!head || std::memcmp(head, kKeyword.data(), kKeyword.size()) != 0 ||
+      head[kKeyword.size()] != 0)
+    return 0;
+  std::uint64_t text = data + kKeyword.size() + 2;
+  for (int field = 0; field < 2; ++field) {
+    const unsigned char* p;
+    while ((p = reader.Bytes(text, 1, end)) && *p != 0) ++text;
+    if (!p) return 0;
+    ++text;
+  }
+  return text;
+}
+
 }  // namespace
 
 // The chunks in order until IEND or the first one that does not fit; the first Exif block
-// with a date wins (an eXIf chunk may also come after the image data).
+// with a date wins (an eXIf chunk may also come after the image data). XMP counts only when
+// no Exif holds a date.
 void ReadPng(BoundedReader& reader, CaptureTime& time) {
   time.format = "PNG";
   ExifTags tags;
+  std::uint64_t xmpBegin = 0, xmpEnd = 0;
   for (std::uint64_t at = 8;;) {
     const unsigned char* header = reader.Bytes(at, 8);
     if (!header) break;
@@ -217,10 +239,15 @@ void ReadPng(BoundedReader& reader, CaptureTime& time) {
       ReadExifBlock(reader, data, end, tags);
     } else if (type == FourCc("tEXt") || type == FourCc("zTXt") || type == FourCc("iTXt")) {
       ReadTextChunk(reader, type, data, end, tags);
+      if (type == FourCc("iTXt") && xmpEnd == 0) {
+        if ((xmpBegin = XmpText(reader, data, end)) != 0) xmpEnd = end;
+      }
     }
-    if (TakeExifTime(tags, time)) break;
+    if (TakeExifTime(tags, time)) return;
     at = end + 4;  // the CRC
   }
+  if (xmpEnd != 0) ReadXmpPacket(reader, xmpBegin, xmpEnd, tags);
+  TakeExifTime(tags, time);
 }
 
 }  // namespace fotarel::capture::detail

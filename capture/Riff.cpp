@@ -1,41 +1,47 @@
-// WebP: a RIFF file ("RIFF", size, "WEBP") whose EXIF chunk holds the Exif block, with or
-// without the "Exif\0\0" of a JPEG's APP1 before it. A chunk is a 4-byte type, a
-// little-endian 4-byte size and the data, padded to an even length.
+// RIFF files and WebP: a RIFF file ("RIFF", size, form type) is a list of chunks. A WebP
+// ("WEBP") keeps the Exif block in its EXIF chunk, with or without the "Exif\0\0" of a JPEG's
+// APP1 before it, and its XMP in the "XMP " chunk.
 #include <algorithm>
-#include <cstring>
 
 #include "Formats.h"
 
 namespace fotarel::capture::detail {
 
-namespace {
-
-std::uint32_t Le32(const unsigned char* p) {
-  return static_cast<std::uint32_t>(p[3]) << 24 | static_cast<std::uint32_t>(p[2]) << 16 |
-         static_cast<std::uint32_t>(p[1]) << 8 | p[0];
+std::optional<RiffChunk> ReadRiffChunk(BoundedReader& reader, std::uint64_t at,
+                                       std::uint64_t parentEnd) {
+  const unsigned char* header = reader.Bytes(at, 8, parentEnd);
+  if (!header) return std::nullopt;
+  RiffChunk chunk;
+  chunk.type = Be32(header);
+  chunk.data = at + 8;
+  const std::uint64_t size = Le32(header + 4);
+  if (size > parentEnd - chunk.data) return std::nullopt;
+  chunk.end = chunk.data + size;
+  chunk.next = chunk.end + (size & 1);
+  return chunk;
 }
 
-}  // namespace
+std::uint64_t RiffEnd(BoundedReader& reader) {
+  const unsigned char* header = reader.Bytes(0, 8);
+  return header ? std::min<std::uint64_t>(8 + std::uint64_t{Le32(header + 4)}, reader.size()) : 0;
+}
 
 void ReadRiff(BoundedReader& reader, CaptureTime& time) {
   time.format = "WEBP";
-  const unsigned char* header = reader.Bytes(0, 12);
-  // A file cut short still has its whole chunks before the cut.
-  const std::uint64_t riffEnd =
-      std::min<std::uint64_t>(8 + std::uint64_t{Le32(header + 4)}, reader.size());
+  const std::uint64_t riffEnd = RiffEnd(reader);
   ExifTags tags;
+  std::optional<RiffChunk> xmp;
   for (std::uint64_t at = 12;;) {
-    const unsigned char* chunk = reader.Bytes(at, 8, riffEnd);
+    const auto chunk = ReadRiffChunk(reader, at, riffEnd);
     if (!chunk) break;
-    const bool exif = std::memcmp(chunk, "EXIF", 4) == 0;
-    const std::uint64_t data = at + 8, size = Le32(chunk + 4);
-    if (size > riffEnd - data) break;
-    if (exif) {
-      ReadExifBlock(reader, data, data + size, tags);
-      break;
+    if (chunk->type == FourCc("EXIF")) {
+      ReadExifBlock(reader, chunk->data, chunk->end, tags);
+      if (HasExifDate(tags)) break;
     }
-    at = data + size + (size & 1);
+    if (chunk->type == FourCc("XMP ") && !xmp) xmp = chunk;
+    at = chunk->next;
   }
+  if (xmp) ReadXmpPacket(reader, xmp->data, xmp->end, tags);
   TakeExifTime(tags, time);
 }
 

@@ -14,6 +14,7 @@ using platform::ReadFailure;
 using platform::TiffEntry;
 
 constexpr std::uint16_t kModel = 0x0110;
+constexpr std::uint16_t kXmp = 0x02BC;
 constexpr std::uint16_t kExifPointer = 0x8769;
 constexpr std::uint16_t kDateTimeOriginal = 0x9003;
 constexpr std::uint16_t kDateTimeDigitized = 0x9004;
@@ -78,23 +79,19 @@ void WalkDirectory(BoundedReader& reader, std::uint64_t directory, std::uint64_t
 
 }  // namespace
 
-void ReadTiffBlock(BoundedReader& reader, std::uint64_t begin, std::uint64_t end, ExifTags& tags,
-                   FirstIfd first) {
-  const unsigned char* header = reader.Bytes(begin, 8, end);
-  if (!header) return;
-  // Any mark other than "MM" is read as little-endian, as the JPEG reader does.
-  reader.bigEndian = header[0] == 'M' && header[1] == 'M';
-  const std::uint64_t firstIfd = begin + reader.U32(header + 4);
+void ReadTiffDirectories(BoundedReader& reader, std::uint64_t base, std::uint64_t ifd0,
+                         std::uint64_t end, ExifTags& tags, FirstIfd first) {
   if (first == FirstIfd::Exif) {
-    WalkDirectory(reader, firstIfd, end,
-                  [&](const TiffEntry& e) { TakeDateTag(reader, e, begin, end, tags); });
+    WalkDirectory(reader, ifd0, end,
+                  [&](const TiffEntry& e) { TakeDateTag(reader, e, base, end, tags); });
     return;
   }
   std::uint32_t exifIfd = 0;
-  WalkDirectory(reader, firstIfd, end, [&](const TiffEntry& e) {
+  std::uint64_t xmpAt = 0, xmpSize = 0;
+  WalkDirectory(reader, ifd0, end, [&](const TiffEntry& e) {
     switch (e.tag) {
       case kModel:
-        tags.model = Trimmed(reader.Text(e, begin, kTextRoom, end));
+        tags.model = Trimmed(reader.Text(e, base, kTextRoom, end));
         break;
       case kExifPointer:
         exifIfd = reader.U32(e.field.data());
@@ -102,15 +99,29 @@ void ReadTiffBlock(BoundedReader& reader, std::uint64_t begin, std::uint64_t end
       case kDngVersion:
         tags.dng = true;
         break;
+      case kXmp:  // bytes, at an offset however few
+        xmpAt = base + reader.U32(e.field.data());
+        xmpSize = e.count;
+        break;
       default:
-        TakeDateTag(reader, e, begin, end, tags);
+        TakeDateTag(reader, e, base, end, tags);
         break;
     }
   });
   if (exifIfd != 0) {
-    WalkDirectory(reader, begin + exifIfd, end,
-                  [&](const TiffEntry& e) { TakeDateTag(reader, e, begin, end, tags); });
+    WalkDirectory(reader, base + exifIfd, end,
+                  [&](const TiffEntry& e) { TakeDateTag(reader, e, base, end, tags); });
   }
+  if (xmpSize > 4) ReadXmpPacket(reader, xmpAt, std::min(xmpAt + xmpSize, end), tags);
+}
+
+void ReadTiffBlock(BoundedReader& reader, std::uint64_t begin, std::uint64_t end, ExifTags& tags,
+                   FirstIfd first) {
+  const unsigned char* header = reader.Bytes(begin, 8, end);
+  if (!header) return;
+  // Any mark other than "MM" is read as little-endian, as the JPEG reader does.
+  reader.bigEndian = header[0] == 'M' && header[1] == 'M';
+  ReadTiffDirectories(reader, begin, begin + reader.U32(header + 4), end, tags, first);
 }
 
 void ReadExifBlock(BoundedReader& reader, std::uint64_t begin, std::uint64_t end, ExifTags& tags) {

@@ -7,7 +7,13 @@
 
 namespace fotarel::cli {
 
-const char* const kVersionText = "fotarel-cli " FOTAREL_VERSION "\n";
+const char* const kVersionText =
+    "fotarel-cli " FOTAREL_VERSION
+    "\n"
+    "Copyright (C) 2026 Brenlow\n"
+    "License GPLv3+: GNU GPL version 3 or later <https://gnu.org/licenses/gpl.html>.\n"
+    "This is free software: you are free to change and redistribute it.\n"
+    "There is NO WARRANTY, to the extent permitted by law.\n";
 
 // The one description of every option: --help prints it and the man page is made from it.
 const char* const kUsage =
@@ -43,8 +49,9 @@ const char* const kUsage =
     "      --zone=ZONE       names in ZONE's local time: a zone of the system's database\n"
     "                        (Europe/Ljubljana) or an offset (+02:00); each file's moment\n"
     "                        from its own offset, a video's from its UTC time\n"
-    "      --camera-zone=ZONE  with --zone, the zone of photos that store no offset\n"
-    "                        (default: the machine's)\n"
+    "      --camera-zone=ZONE  the zone of the cameras' clocks (default: the machine's):\n"
+    "                        with --zone, that of the photos that store no offset; without,\n"
+    "                        the zone in whose local time a time stored only in UTC is named\n"
     "      --folders=PIECES  copy into date folders below OUTPUT_FOLDER, made as needed:\n"
     "                        year, month and day separated by / or -, e.g. year/month gives\n"
     "                        OUTPUT_FOLDER/2006/08/20060830-IMG_0001.JPG\n"
@@ -55,8 +62,22 @@ const char* const kUsage =
     "      --set-file-time   set each copy's last-write time to the capture time of its name\n"
     "  -n, --dry-run         check and print what would be done, write nothing\n"
     "  -q, --quiet           print only the refusals and the summary\n"
+    "  -0, --null            for scripts: in place of the log, one record for each file on\n"
+    "                        standard output, of four fields each ended by a NUL byte: what\n"
+    "                        became of the file (copied, already-there, skipped, no-date or\n"
+    "                        refused; in a dry run what would), its name below INPUT_FOLDER,\n"
+    "                        its new name below OUTPUT_FOLDER (empty when it has none), both\n"
+    "                        exactly as on disk, and why, or what else went wrong (mostly\n"
+    "                        empty). With --quiet only the refused files\n"
     "  -h, --help            show this text and exit\n"
     "      --version         show the program's name and version and exit\n"
+    "\n"
+    "Which time a name carries, without --zone: a photo's as its camera's clock showed it\n"
+    "(Exif DateTimeOriginal, else CreateDate, else XMP's DateTimeOriginal or DateCreated); a\n"
+    "video's recording time as the camera's clock showed it (QuickTime creation date, MP4\n"
+    "date, the AVI, AVCHD or DV recording time); a video that keeps only a UTC time (the\n"
+    "movie header of most phones and many cameras) in the camera zone's local time; a file's\n"
+    "last-write time in the machine's zone. With --zone, each in ZONE's local time.\n"
     "\n"
     "Files of one folder whose names differ only in their extensions (IMG_0002.CR2,\n"
     "IMG_0002.JPG, IMG_0002.MOV) are one shot: they get one time, the RAW's, else the\n"
@@ -168,14 +189,16 @@ void AddSyncPhoto(Parse& p, const std::string& option, std::string_view value) {
   p.args.syncPhotos.push_back(std::move(*photo));
 }
 
-// What needs every option seen: the zones of a run with --zone, and camera shifts, which
-// the window's run has none of, kept from --jpeg-only.
+// What needs every option seen: the zones of the run, and camera shifts, which the window's
+// run has none of, kept from --jpeg-only.
 void Finish(Parse& p) {
   Arguments& a = p.args;
   if (a.jpegOnly && !a.cameraShifts.empty())
     throw UsageError("--shift-camera: not with --jpeg-only");
   if (a.jpegOnly && !a.syncPhotos.empty()) throw UsageError("--sync-photo: not with --jpeg-only");
-  if (p.cameraZone && !p.zone) throw UsageError("--camera-zone: only with --zone");
+  // Given, it also names the UTC times of a run without --zone; else the C library's local
+  // time does, whatever TZ holds.
+  a.run.cameraZone = p.cameraZone;
   if (!p.cameraZone) p.cameraZone = Zone::Machine();
   if (!p.cameraZone && p.zone)
     throw UsageError(
@@ -239,6 +262,7 @@ constexpr OptionRow kOptions[] = {
     {"set-file-time", no_argument, 0, [](Parse& p, auto&, auto) { p.args.run.setFileTime = true; }},
     {"dry-run", no_argument, 'n', [](Parse& p, auto&, auto) { p.args.run.dryRun = true; }},
     {"quiet", no_argument, 'q', [](Parse& p, auto&, auto) { p.args.quiet = true; }},
+    {"null", no_argument, '0', [](Parse& p, auto&, auto) { p.args.records = true; }},
     {"help", no_argument, 'h', [](Parse& p, auto&, auto) { p.args.help = true; }},
     {"version", no_argument, 0, [](Parse& p, auto&, auto) { p.args.version = true; }},
 };

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdio>
 #include <exception>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -64,7 +65,8 @@ class TerminalProgress : public fotarel::ProgressSink {
 
 // The log on standard output, one write(2) for each whole line as it happens, so that a run
 // killed halfway leaves the line of every finished copy and no cut line. A log that cannot
-// be written stops the run: copies without their record are not wanted.
+// be written stops the run: copies without their record are not wanted. With --null, the
+// records of the files take the place of the lines, each written whole in the same way.
 //
 // A dry run copies nothing, so no line is the record of a copy: its lines are gathered and
 // written in large pieces when standard output is no terminal. Flush() writes what is held;
@@ -72,12 +74,29 @@ class TerminalProgress : public fotarel::ProgressSink {
 // file.
 class StdoutLog : public fotarel::LogSink {
  public:
-  StdoutLog(TerminalProgress& progress, bool sharesTerminal, bool quiet, bool gather)
-      : progress_(progress), sharesTerminal_(sharesTerminal), quiet_(quiet), gather_(gather) {}
+  struct Form {
+    bool sharesTerminal;  // with the progress bar
+    bool quiet;
+    bool gather;
+    bool records;
+  };
+  StdoutLog(TerminalProgress& progress, Form form) : progress_(progress), form_(form) {}
   void Line(std::string_view line) override {
-    if (!quiet_) Print(line);
+    if (!form_.quiet && !form_.records) Print(fotarel::Printable(line) + "\n");
   }
-  void Refusal(std::string_view line) override { Print(line); }
+  void Refusal(std::string_view line) override {
+    if (!form_.records) Print(fotarel::Printable(line) + "\n");
+  }
+  void File(const fotarel::FileRecord& record) override {
+    if (!form_.records) return;
+    if (form_.quiet && record.outcome != fotarel::FileRecord::Outcome::Refused) return;
+    std::string fields(OutcomeWord(record.outcome));
+    for (const std::string_view field : {record.name, record.target, record.note}) {
+      fields += '\0';
+      fields += field;
+    }
+    Print(fields + '\0');
+  }
 
   void Flush() {
     // Emptied first: a write that fails is not tried again on the way out.
@@ -89,14 +108,30 @@ class StdoutLog : public fotarel::LogSink {
  private:
   static constexpr std::size_t kPiece = 64 * 1024;
 
-  void Print(std::string_view line) {
-    if (sharesTerminal_) progress_.Erase();
-    if (!gather_) {
-      Write(fotarel::Printable(line) + "\n");
+  static std::string_view OutcomeWord(fotarel::FileRecord::Outcome outcome) {
+    using Outcome = fotarel::FileRecord::Outcome;
+    switch (outcome) {
+      case Outcome::Copied:
+        return "copied";
+      case Outcome::AlreadyThere:
+        return "already-there";
+      case Outcome::Skipped:
+        return "skipped";
+      case Outcome::WithoutDate:
+        return "no-date";
+      case Outcome::Refused:
+        return "refused";
+    }
+    return "refused";
+  }
+
+  void Print(const std::string& text) {
+    if (form_.sharesTerminal) progress_.Erase();
+    if (!form_.gather) {
+      Write(text);
       return;
     }
-    held_ += fotarel::Printable(line);
-    held_ += '\n';
+    held_ += text;
     if (held_.size() >= kPiece) Flush();
   }
 
@@ -110,9 +145,7 @@ class StdoutLog : public fotarel::LogSink {
   }
 
   TerminalProgress& progress_;
-  bool sharesTerminal_;
-  bool quiet_;
-  bool gather_;
+  Form form_;
   std::string held_;
 };
 
@@ -147,6 +180,24 @@ InputListing List(const Arguments& args, const std::string& folder) {
   return {.error = tree.error,
           .names = fotarel::platform::NameList(std::move(tree.names)),
           .unreadFolders = static_cast<int>(tree.unread.size())};
+}
+
+// Why the run cannot copy into `folder`: it is missing or no folder. Said once, before any
+// file, instead of in the refusal of every one.
+const char* OutputFolderProblem(const std::string& folder) {
+  std::error_code error;
+  const auto status = std::filesystem::status(folder.empty() ? "." : folder, error);
+  if (status.type() == std::filesystem::file_type::not_found) return "does not exist";
+  if (!error && status.type() != std::filesystem::file_type::directory) return "is not a folder";
+  return nullptr;
+}
+
+// Standard output written and flushed, or the error said as coreutils' programs say it.
+int PrintText(const char* text) {
+  if (std::fputs(text, stdout) >= 0 && std::fflush(stdout) == 0) return 0;
+  std::fprintf(stderr, "fotarel-cli: write error: %s\n",
+               fotarel::platform::ErrorText(errno).c_str());
+  return 1;
 }
 
 void PrintSummary(const Arguments& args, const fotarel::RunSummary& run, int unreadFolders,
@@ -188,6 +239,11 @@ int Run(Arguments args) {
                  fotarel::platform::ErrorText(listing.error).c_str());
     return 1;
   }
+  if (const auto problem = OutputFolderProblem(args.outputFolder)) {
+    std::fprintf(stderr, "fotarel-cli: the output folder %s %s\n",
+                 fotarel::Printable(args.outputFolder).c_str(), problem);
+    return 1;
+  }
   if (listing.names.empty()) {
     std::fprintf(stderr, "%s\n", fotarel::kNoValidFilesText);
     return unreadFolders > 0 ? 1 : 0;
@@ -196,11 +252,18 @@ int Run(Arguments args) {
   const bool barShown = !args.quiet && ::isatty(STDERR_FILENO);
   TerminalProgress progress(barShown);
   const bool outToTerminal = ::isatty(STDOUT_FILENO);
-  StdoutLog log(progress, barShown && outToTerminal, args.quiet, args.run.dryRun && !outToTerminal);
+  StdoutLog log(progress, {.sharesTerminal = barShown && outToTerminal,
+                           .quiet = args.quiet,
+                           .gather = args.run.dryRun && !outToTerminal,
+                           .records = args.records});
   try {
     const auto summary =
         fotarel::RunBatch(folder, listing.names, args.outputFolder, args.run, log, progress);
     log.Flush();
+    // The records hold files only: a failed flush is said here instead of in the log.
+    if (args.records && summary.flushError)
+      std::fprintf(stderr, "fotarel-cli: the copies could not be flushed to disk: %s\n",
+                   fotarel::platform::ErrorText(summary.flushError).c_str());
     PrintSummary(args, summary, unreadFolders, start);
     return summary.AllDone() && unreadFolders == 0 ? 0 : 1;
   } catch (...) {
@@ -224,11 +287,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "fotarel-cli: %s\nTry 'fotarel-cli --help'.\n", e.what());
     return 2;
   }
-  if (args.help) {
-    std::fputs(fotarel::cli::kUsage, stdout);
-    return 0;
-  }
-  if (args.version) return std::fputs(fotarel::cli::kVersionText, stdout) < 0;
+  if (args.help) return PrintText(fotarel::cli::kUsage);
+  if (args.version) return PrintText(fotarel::cli::kVersionText);
   // An error that stops the run is said, never an abort; "Finished." is not written.
   try {
     return Run(args);

@@ -14,7 +14,10 @@
 // weakens on such file systems.
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/fs.h>
 #include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/sendfile.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -29,6 +32,7 @@
 #include <vector>
 
 #include "CopyWays.h"
+#include "DirectCopy.h"
 #include "Files.h"
 
 namespace fotarel::platform {
@@ -149,9 +153,40 @@ int CopyByBuffer(int in, int out) {
   }
 }
 
+// Copies the first `size` bytes of `in` into the new, empty `out` in the kernel, between any
+// two files, where copy_file_range refuses files of two file systems (a card's and the
+// output's): no buffer of the process's, and the data copied once instead of twice. Returns
+// 0, the errno, or -1 when sendfile cannot do these two files and nothing was copied.
+int CopyBySendfile(int in, std::uint64_t size, int out) {
+  off_t at = 0;
+  while (static_cast<std::uint64_t>(at) < size) {
+    const std::uint64_t left = size - static_cast<std::uint64_t>(at);
+    const ssize_t n = ::sendfile(out, in, &at, std::min(left, std::uint64_t{1} << 30));
+    if (n == 0) return 0;  // the file got shorter since its status was read
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      if (at == 0 && (errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP)) return -1;
+      return errno;
+    }
+  }
+  return 0;
+}
+
+// Whether `out` now shares all of `in`'s blocks (a reflink), which moves no data at all: only
+// a file system that can (XFS, Btrfs) and only within one.
+bool Clone(int in, int out) {
+  struct stat a, b;
+  return ::fstat(in, &a) == 0 && ::fstat(out, &b) == 0 && a.st_dev == b.st_dev &&
+         ::ioctl(out, FICLONE, in) == 0;
+}
+
 // Returns 0 or the errno. Copies the `size` bytes that the source's status gave, from its
 // start into the new, empty `out`: asking for more only to be told 0 costs a call per file.
 int CopyData(int in, std::uint64_t size, int out) {
+  if (size >= kDirectCopyFrom) {
+    if (Clone(in, out)) return 0;
+    if (const int direct = CopyDirectly(in, size, out); direct >= 0) return direct;
+  }
   loff_t at = 0;
   while (static_cast<std::uint64_t>(at) < size) {
     const std::uint64_t left = size - static_cast<std::uint64_t>(at);
@@ -162,7 +197,8 @@ int CopyData(int in, std::uint64_t size, int out) {
       // Not supported between these two files: nothing was copied yet, fall back.
       if (at == 0 && (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP ||
                       errno == EPERM || errno == EBADF)) {
-        return CopyByBuffer(in, out);
+        const int sent = CopyBySendfile(in, size, out);
+        return sent >= 0 ? sent : CopyByBuffer(in, out);
       }
       return errno;
     }

@@ -131,6 +131,11 @@ std::ptrdiff_t ReadOnlyFile::ReadAt(std::uint64_t offset, void* buffer, std::siz
   return static_cast<std::ptrdiff_t>(done);
 }
 
+void ReadOnlyFile::ReadOnlyWhatIsAsked() {
+  // Only a hint: a file system that takes none reads as before.
+  if (fd_ >= 0) ::posix_fadvise(fd_, 0, 0, POSIX_FADV_RANDOM);
+}
+
 void ReadOnlyFile::Close() {
   // Not retried on EINTR: on Linux the descriptor is gone either way.
   if (fd_ >= 0) ::close(fd_);

@@ -77,6 +77,10 @@ class ReadOnlyFile {
   // Reads up to `length` bytes at `offset`; returns the number read (short at the end of
   // the file), or -1 with error() set.
   std::ptrdiff_t ReadAt(std::uint64_t offset, void* buffer, std::size_t length);
+  // Only the bytes asked for are to be read from the disk, with no read-ahead: for a file of
+  // which only the header is wanted. The kernel's first read-ahead is four times the first
+  // read, up to the device's limit, which on a card is most of its time for a header.
+  void ReadOnlyWhatIsAsked();
   void Close();
 
  private:

@@ -64,13 +64,21 @@ platform::LocalTime AsLocalTime(const TPhotoTime& t) {
   return {t.Year, t.Month, t.Day, t.Hour, t.Minute, t.Second};
 }
 
+// Why a file is skipped: how its log line ends, and the same for a program to read.
+struct SkipReason {
+  const char* line;
+  const char* note;
+};
+constexpr SkipReason kZeroSize{"--> Zero file size, skipping", "zero file size"};
+constexpr SkipReason kNotFound{"--> File not found, skipping", "file not found"};
+
 // What a file's reading made of it, ahead of its turn: whether it is placed and, when it
 // can be made already, its copy. Its turn then does the rest in the list's order.
 struct Reading {
   enum class Step { Place, Skip, WithoutDate, NotRead };
   Step step = Step::Place;
-  const char* skipped = nullptr;  // Skip: how the log line ends; none: a silent skip
-  int error = 0;                  // NotRead
+  const SkipReason* skipped = nullptr;  // Skip: why; none: a silent skip
+  int error = 0;                        // NotRead
   platform::ReadOnlyFile file;
   bool opened = false;
   platform::FileStatus status;
@@ -151,43 +159,53 @@ class Run {
 
   void FinishFile(int index, const std::string& name, std::string_view tail, Reading& r,
                   const ShotReading& s, int from) {
+    using Outcome = FileRecord::Outcome;
     for (const std::string& line : r.lines) log_.Line(line);
     switch (r.step) {
       case Reading::Step::Skip:
         ++summary.skipped;
-        if (r.skipped) log_.Line(name + r.skipped);
+        if (r.skipped) log_.Line(name + r.skipped->line);
+        log_.File({Outcome::Skipped, name, {}, r.skipped ? r.skipped->note : ""});
         return;
       case Reading::Step::WithoutDate:
         ++summary.skipped;
         ++summary.withoutDate;
+        log_.File({Outcome::WithoutDate, name, {}, {}});
         return;
-      case Reading::Step::NotRead:
+      case Reading::Step::NotRead: {
         ++summary.refused;
-        log_.Refusal(name + "--> not read: " + platform::ErrorText(r.error));
+        const std::string why = "not read: " + platform::ErrorText(r.error);
+        log_.Refusal(name + "--> " + why);
+        log_.File({Outcome::Refused, name, {}, why});
         return;
+      }
       case Reading::Step::Place:
         break;
     }
     const std::string source = platform::JoinPath(listFolder_, name);
-    std::string line = name + "-->" + (s.folder.empty() ? "" : s.folder + "/");
     std::string refusal;
     const Placement p = Place(source, r.opened ? &r.file : nullptr, s.folder, r.newName, tail,
                               refusal, &r.copy, from);
     // Once a name of this run has been found taken, the copies made ahead look first, so
     // that a run into a folder that holds its copies already moves no data.
     if (placer_.TargetExisted()) lookFirst_ = true;
-    line += p.name;
+    const std::string target = (s.folder.empty() ? "" : s.folder + "/") + p.name;
+    const std::string line = name + "-->" + target;
     if (p.result == Placement::Result::Copied) {
       ++summary.copied;
       summary.countered += p.counter > 0;
-      if (options_.setFileTime && !options_.dryRun) SetFileTime(p.name, s.PhotoTime, line);
-      log_.Line(line);
+      std::string note;
+      if (options_.setFileTime && !options_.dryRun) note = SetFileTime(p.name, s.PhotoTime);
+      log_.Line(note.empty() ? line : line + " (" + note + ")");
+      log_.File({Outcome::Copied, name, target, note});
     } else if (p.result == Placement::Result::AlreadyThere) {
       ++summary.alreadyThere;
       log_.Line(line + " (already there, identical)");
+      log_.File({Outcome::AlreadyThere, name, target, {}});
     } else {
       ++summary.refused;
       log_.Refusal(line + " (not copied: " + refusal + ")");
+      log_.File({Outcome::Refused, name, target, refusal});
     }
     // A shot's files may stand apart in the list: the bar never moves back.
     position_ = std::max(position_, index);
@@ -222,6 +240,8 @@ class Run {
   // says why.
   void Open(const std::string& name, Reading& r) const {
     r.opened = r.file.Open(input_, name) == platform::ReadOnlyFile::OpenResult::Opened;
+    // A dry run reads the header alone.
+    if (r.opened && options_.dryRun) r.file.ReadOnlyWhatIsAsked();
     platform::FileStatus& status = r.status;
     if (r.opened) {
       status = {true, true, r.file.size(), r.file.lastWriteSeconds(),
@@ -230,12 +250,12 @@ class Run {
       // Only now the status, to tell a file that is gone from one that is there but refused.
       status = platform::StatFile(platform::JoinPath(listFolder_, name));
       if (!status.exists && !Gone(status.error)) return NotRead(r, status.error);
-      if (!status.exists || !status.regular) return Skip(r, "--> File not found, skipping");
+      if (!status.exists || !status.regular) return Skip(r, kNotFound);
       if (status.size != 0 && options_.source != TimeSource::FileTime)
         return NotRead(r, r.file.error());
       // The file time is there to see without reading the file; the copy is then refused.
     }
-    if (status.size == 0) return Skip(r, "--> Zero file size, skipping");
+    if (status.size == 0) return Skip(r, kZeroSize);
   }
 
   // The shot's time, and from it the new name of each of its files, which share all of it
@@ -248,7 +268,11 @@ class Run {
     // A camera's own shift puts its clock right first; the zone then moves the right time.
     TPhotoTime& PhotoTime = moment.PhotoTime;
     ShiftPhotoTime(PhotoTime, ShiftFor(options_.cameras, moment.model, options_.shift));
-    if (options_.zones) ToNamesZone(PhotoTime, moment.offset, *options_.zones);
+    if (options_.zones) {
+      ToNamesZone(PhotoTime, moment.offset, *options_.zones);
+    } else if (moment.utc) {
+      ToCameraClock(PhotoTime, options_.cameraZone);
+    }
     s.PhotoTime = PhotoTime;
     const std::string name = names_[shot[*giver].index];
     const std::string_view last = LastPart(name);
@@ -284,8 +308,9 @@ class Run {
       Reading& r = s.files[k];
       if (r.step != Reading::Step::Place || !shot.GivesTime(k)) continue;
       Recorder recorder(r.lines);
+      const bool sidecar = shot.size() > 1 && shot[k].role == ShotRole::Xmp;
       const SourceOutcome time =
-          ReadContent(names_[shot[k].index], r.file, moment, direct ? *direct : recorder);
+          ReadContent(names_[shot[k].index], r.file, sidecar, moment, direct ? *direct : recorder);
       if (time.result == SourceResult::Found) {
         for (Reading& other : s.files) other.lines.clear();
         return k;
@@ -322,14 +347,14 @@ class Run {
 
   // A file whose time could not be had: gone, or refused.
   static void Settle(Reading& r, const SourceOutcome& time) {
-    if (time.result == SourceResult::Missing) Skip(r, "--> File not found, skipping");
+    if (time.result == SourceResult::Missing) Skip(r, kNotFound);
     if (time.result == SourceResult::NotRead) NotRead(r, time.error);
   }
 
   static bool Gone(int error) { return error == ENOENT || error == ENOTDIR; }
-  static void Skip(Reading& r, const char* why) {
+  static void Skip(Reading& r, const SkipReason& why) {
     r.step = Reading::Step::Skip;
-    r.skipped = why;
+    r.skipped = &why;
   }
   static void NotRead(Reading& r, int error) {
     r.step = Reading::Step::NotRead;
@@ -337,10 +362,12 @@ class Run {
   }
 
   // Only a file that opened gets here: one that did not is refused, or skipped, before.
-  SourceOutcome ReadContent(const std::string& name, platform::ReadOnlyFile& file,
+  // `xmpSidecar`: the XMP file of a photo, read as one.
+  SourceOutcome ReadContent(const std::string& name, platform::ReadOnlyFile& file, bool xmpSidecar,
                             FileMoment& moment, LogSink& log) const {
-    if (options_.reader == PhotoReader::AllFormats) return ObdelajCapture(file, name, moment, log);
-    return ObdelajEXIF(file, name, moment.PhotoTime, log);
+    if (options_.reader == PhotoReader::Jpeg) return ObdelajEXIF(file, name, moment.PhotoTime, log);
+    if (xmpSidecar) return ObdelajXmpSidecar(file, name, moment, log);
+    return ObdelajCapture(file, name, moment, log);
   }
 
   // A file time is the machine's local time, so its offset is what separates it from the
@@ -398,24 +425,28 @@ class Run {
     return folders_.emplace(folder, std::move(opened)).first->second.get();
   }
 
-  // The moment of the name. A name in another zone's time is turned back into the machine's
-  // local time, in which the time stamps are set.
+  // The moment of the name. A name in another zone's time, or the camera zone's, is turned
+  // back into the machine's local time, in which the time stamps are set.
   platform::LocalTime CopyTime(const TPhotoTime& t) const {
-    if (options_.zones) {
-      if (const auto moment = options_.zones->names.MomentOf(t)) {
+    const Zone* names = options_.zones        ? &options_.zones->names
+                        : options_.cameraZone ? &*options_.cameraZone
+                                              : nullptr;
+    if (names) {
+      if (const auto moment = names->MomentOf(t)) {
         if (const auto local = platform::ToLocalTime(*moment)) return *local;
       }
     }
     return AsLocalTime(t);
   }
 
-  void SetFileTime(const std::string& name, const TPhotoTime& t, std::string& line) {
+  // What went wrong, or nothing.
+  std::string SetFileTime(const std::string& name, const TPhotoTime& t) {
     const int error =
         platform::SetLastWriteLocal(platform::JoinPath(folder_->Path(), name), CopyTime(t));
-    if (error == 0) return;
+    if (error == 0) return {};
     ++summary.timeNotSet;
-    line += " (last-write time not set: " +
-            (error == EINVAL ? std::string("no such date") : platform::ErrorText(error)) + ")";
+    return "last-write time not set: " +
+           (error == EINVAL ? std::string("no such date") : platform::ErrorText(error));
   }
 
   const std::string& listFolder_;

@@ -27,6 +27,9 @@ struct RunOptions {
   PhotoReader reader = PhotoReader::Jpeg;
   std::vector<CameraShift> cameras;  // over `shift`, for the photos of these cameras
   std::optional<ZoneOptions> zones;  // names in another zone's local time
+  // Without `zones` names carry the cameras' clocks; a time stored only in UTC (most videos'
+  // movie header) is named in this zone's local time; unset: the machine's.
+  std::optional<Zone> cameraZone;
   // Write nothing, but check and log everything as the real run would, refusals included.
   bool dryRun = false;
   ClashRule clash = ClashRule::Skip;  // a name that another file has: refuse, or count on

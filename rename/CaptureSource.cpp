@@ -77,4 +77,11 @@ SourceOutcome ObdelajCapture(platform::ReadOnlyFile& file, std::string_view name
                        [&] { return MomentOf(capture::ReadCaptureTime(file, path)); });
 }
 
+SourceOutcome ObdelajXmpSidecar(platform::ReadOnlyFile& file, std::string_view name,
+                                FileMoment& moment, LogSink& log) {
+  const std::string path(name);
+  return CaptureMoment(name, moment, log,
+                       [&] { return MomentOf(capture::ReadXmpSidecar(file, path)); });
+}
+
 }  // namespace fotarel

@@ -41,4 +41,10 @@ std::optional<FileMoment> ReadFileMoment(const std::string& path);
 SourceOutcome ObdelajCapture(platform::ReadOnlyFile& file, std::string_view name,
                              FileMoment& moment, LogSink& log);
 
+// The same for an XMP sidecar beside its photo (IMG_0003.XMP, IMG_0003.CR2.xmp): its
+// exif:DateTimeOriginal, else its photoshop:DateCreated, which stands for the photo's time
+// when the photo's own files hold none.
+SourceOutcome ObdelajXmpSidecar(platform::ReadOnlyFile& file, std::string_view name,
+                                FileMoment& moment, LogSink& log);
+
 }  // namespace fotarel

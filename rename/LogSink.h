@@ -6,6 +6,15 @@
 
 namespace fotarel {
 
+// What became of one listed file, for a program to read: the names exactly as they are.
+struct FileRecord {
+  enum class Outcome { Copied, AlreadyThere, Skipped, WithoutDate, Refused };
+  Outcome outcome = Outcome::Copied;
+  std::string_view name;    // the listed name
+  std::string_view target;  // below the output folder, date folders included; empty: none
+  std::string_view note;    // why skipped or refused, or what else went wrong; may be empty
+};
+
 class LogSink {
  public:
   virtual ~LogSink() = default;
@@ -13,6 +22,8 @@ class LogSink {
   // A line that says a file was not copied, or its copy is not safe: a sink that shows only
   // these overrides it.
   virtual void Refusal(std::string_view line) { Line(line); }
+  // After the lines of each listed file, what became of it.
+  virtual void File(const FileRecord& /*record*/) {}
 };
 
 class ProgressSink {

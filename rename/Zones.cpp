@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <exception>
 
+#include "Files.h"
+
 namespace fotarel {
 
 namespace {
@@ -137,6 +139,16 @@ void ToNamesZone(TPhotoTime& time, std::optional<std::int32_t> offset, const Zon
     moment = zones.camera.MomentOf(time);
   }
   if (moment) time = zones.names.LocalAt(*moment);
+}
+
+void ToCameraClock(TPhotoTime& time, const std::optional<Zone>& camera) {
+  const auto seconds = CalendarSeconds(time);
+  if (!seconds) return;
+  if (camera) {
+    time = camera->LocalAt(*seconds);
+  } else if (const auto local = platform::ToLocalTime(*seconds)) {
+    time = {local->Year, local->Month, local->Day, local->Hour, local->Minute, local->Second};
+  }
 }
 
 }  // namespace fotarel

@@ -74,4 +74,8 @@ struct ZoneOptions {
 // it is.
 void ToNamesZone(TPhotoTime& time, std::optional<std::int32_t> offset, const ZoneOptions& zones);
 
+// Turns `time`, a UTC reading, into the local time of `camera` (unset: the machine's local
+// time, as a file time is read). A time that is no calendar moment stays as it is.
+void ToCameraClock(TPhotoTime& time, const std::optional<Zone>& camera);
+
 }  // namespace fotarel

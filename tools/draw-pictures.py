@@ -316,10 +316,10 @@ def main():
 
     icon32 = palette_png(render(ICON, 32, 32, 1, 1, None), ICON_PALETTE)
     (pictures / "icon.png").write_bytes(icon32)
-    (icons / "32x32" / "example.brenlow.Fotarel.png").write_bytes(icon32)
-    (icons / "48x48" / "example.brenlow.Fotarel.png").write_bytes(
+    (icons / "32x32" / "example.brenlow.fotarel.png").write_bytes(icon32)
+    (icons / "48x48" / "example.brenlow.fotarel.png").write_bytes(
         rgba_png(render(ICON, 48, 48, 1.5, 4, None)))
-    (icons / "scalable" / "example.brenlow.Fotarel.svg").write_text(svg(ICON, 32))
+    (icons / "scalable" / "example.brenlow.fotarel.svg").write_text(svg(ICON, 32))
 
 
 if __name__ == "__main__":

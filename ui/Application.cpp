@@ -51,7 +51,7 @@ std::string NoDisplayMessage(int argc, char** argv) {
 // and the task bar take the application name instead.
 void NameTheApplication() {
   QApplication::setApplicationName("Fotarel");
-  QApplication::setDesktopFileName("example.brenlow.Fotarel");
+  QApplication::setDesktopFileName("example.brenlow.fotarel");
   QApplication::setWindowIcon(QIcon(":/pictures/icon.png"));
 }
 

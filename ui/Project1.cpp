@@ -6,6 +6,7 @@
 
 #include "Application.h"
 #include "QtSeams.h"
+#include "Translations.h"
 #include "Unit1.h"
 #include "about.h"
 
@@ -16,6 +17,7 @@ int main(int argc, char* argv[]) {
   }
   QApplication application(argc, argv);
   fotarel::NameTheApplication();
+  fotarel::InstallTranslations();
 
   fotarel::QtFolderPicker picker;
   fotarel::QtMessageBoxes messages;

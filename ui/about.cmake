@@ -17,5 +17,7 @@ add_dependencies(fotarel_ui fotarel_pictures)
 target_sources(fotarel_ui PRIVATE
   about.cpp
   about.h
+  Fonts.cpp
+  Fonts.h
   WebLinks.h
 )

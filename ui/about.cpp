@@ -14,31 +14,26 @@
 #include <QTextCursor>
 #include <QTextEdit>
 
+#include "Fonts.h"
 #include "WebLinks.h"
 
 namespace fotarel {
 
 namespace {
 
-// "MS Sans Serif" is not on Linux; DejaVu Sans is the nearest face of its kind, and its
-// condensed width (as in the main window) keeps each paragraph on its line.
-QFont WindowFont(int pixels, bool bold = false) {
-  QFont font("DejaVu Sans");
-  font.setStretch(QFont::SemiCondensed);
-  font.setPixelSize(pixels);
-  font.setBold(bold);
-  return font;
-}
-
-// The description, one paragraph a line. The wording is the product's own, slips included.
+// The description, one paragraph a line. The wording is the product's own, slips included;
+// the last two paragraphs are empty.
 const char* const kDescription[] = {
-    "Fotarel is used to change the name of digital photos so that it ",
-    "adds the time of creation to th efile name. That way the images from different ",
-    "cameras and different file names can be sorted by the time them were ",
-    "taken.",
-    "",
-    "",
+    QT_TRANSLATE_NOOP("fotarel::TAboutForm",
+                      "Fotarel is used to change the name of digital photos so that it "),
+    QT_TRANSLATE_NOOP(
+        "fotarel::TAboutForm",
+        "adds the time of creation to th efile name. That way the images from different "),
+    QT_TRANSLATE_NOOP("fotarel::TAboutForm",
+                      "cameras and different file names can be sorted by the time them were "),
+    QT_TRANSLATE_NOOP("fotarel::TAboutForm", "taken."),
 };
+constexpr int kEmptyParagraphs = 2;
 
 // Label1 grows to the left as its text grows: its right edge stays here.
 constexpr int kLabel1Right = 255 + 201;
@@ -59,39 +54,45 @@ void PaintAsButtonFace(QWidget* box) {
 TAboutForm::TAboutForm(ShellOpen& shell, const std::string& ProgramVersion, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
       shell_(shell),
-      programVersion_(ProgramVersion) {
-  setWindowTitle("About...");
-  setFixedSize(488, 352);
-  setFont(WindowFont(13));
+      programVersion_(ProgramVersion),
+      scale_(TextScale()) {
+  setWindowTitle(tr("About..."));
+  setFixedSize(Scaled(QSize(488, 352), scale_));
+  setFont(WindowFont(13, scale_));
   BuildControls();
   FillTexts();
   FormCreate(this);
 }
 
-// Positions and sizes in pixels, relative to the parent, as the window was designed.
+// Positions and sizes in pixels, relative to the parent, as the window was designed; all of
+// them grow with the text.
 void TAboutForm::BuildControls() {
-  Button1 = new QPushButton("OK", this);
-  Button1->setGeometry(200, 320, 75, 25);
-  GroupBox1 = new QGroupBox("About...", this);
-  GroupBox1->setGeometry(8, 8, 473, 305);
+  const auto place = [this](QWidget* control, int left, int top, int width, int height) {
+    control->setGeometry(Scaled(QRect(left, top, width, height), scale_));
+  };
+  Button1 = new QPushButton(tr("OK"), this);
+  place(Button1, 200, 320, 75, 25);
+  GroupBox1 = new QGroupBox(tr("About..."), this);
+  place(GroupBox1, 8, 8, 473, 305);
   Memo2 = new QPlainTextEdit(GroupBox1);
-  Memo2->setGeometry(168, 20, 289, 80);
+  place(Memo2, 168, 20, 289, 80);
   Image2 = new QLabel(GroupBox1);
   Image2->setPixmap(QPixmap(":/pictures/logo.png"));
-  Image2->setGeometry(QRect(QPoint(8, 20), Image2->pixmap().size()));  // sized to the picture
+  // Sized to the picture, which keeps its pixels.
+  Image2->setGeometry(QRect(Scaled(QPoint(8, 20), scale_), Image2->pixmap().size()));
   Label1 = new QLabel("Fotarel", GroupBox1);
-  Label1->setGeometry(255, 116, 201, 24);
+  place(Label1, 255, 116, 201, 24);
   Label2 = new QLabel(GroupBox1);
-  Label2->setGeometry(296, 148, 159, 16);
+  place(Label2, 296, 148, 159, 16);
   RichEdit1 = new QTextEdit(GroupBox1);
-  RichEdit1->setGeometry(8, 180, 449, 113);
+  place(RichEdit1, 8, 180, 449, 113);
   setTabOrder(Button1, Memo2);
 
   Image2->setCursor(Qt::PointingHandCursor);
   Image2->installEventFilter(this);
   Memo2->setReadOnly(true);
   PaintAsButtonFace(Memo2);
-  Label1->setFont(WindowFont(20, true));
+  Label1->setFont(WindowFont(20, scale_, true));
   Label1->setAlignment(Qt::AlignRight | Qt::AlignTop);
   QPalette blue = Label1->palette();
   blue.setColor(QPalette::WindowText, Qt::blue);
@@ -113,12 +114,13 @@ void TAboutForm::FillTexts() {
   QTextCursor cursor(RichEdit1->document());
   QTextBlockFormat right;
   right.setAlignment(Qt::AlignRight);
-  bool first = true;
-  for (const char* paragraph : kDescription) {
-    if (!first) cursor.insertBlock();
+  QStringList paragraphs;
+  for (const char* paragraph : kDescription) paragraphs << tr(paragraph);
+  for (int i = 0; i < kEmptyParagraphs; ++i) paragraphs << QString();
+  for (const QString& paragraph : paragraphs) {
+    if (&paragraph != &paragraphs.front()) cursor.insertBlock();
     cursor.setBlockFormat(right);
-    cursor.insertText(QString::fromUtf8(paragraph));
-    first = false;
+    cursor.insertText(paragraph);
   }
   // Filling it moved the view to the end; the box cannot scroll, so show the beginning.
   RichEdit1->moveCursor(QTextCursor::Start);
@@ -128,7 +130,7 @@ void TAboutForm::FormCreate(QObject*) {
   Label1->setText("Fotarel " + QString::fromStdString(programVersion_));
   const QFontMetrics metrics(Label1->font());
   const int width = metrics.horizontalAdvance(Label1->text());
-  Label1->setGeometry(kLabel1Right - width, Label1->y(), width, metrics.height());
+  Label1->setGeometry(Scaled(kLabel1Right, scale_) - width, Label1->y(), width, metrics.height());
 }
 
 // Modal showing: rejecting ends it with the cancel result and hides the window.

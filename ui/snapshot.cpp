@@ -1,7 +1,8 @@
-// fotarel-snapshot DIR: draws the main window as the user first sees it into
+// fotarel-snapshot DIR [LANGUAGE]: draws the main window as the user first sees it into
 // DIR/main-window.png, and the About window into DIR/about-window.png, on Qt's offscreen
-// platform, so that anyone can look at the layout without a desktop. The settings it writes
-// at start-up go to a temporary folder, not the user's.
+// platform, so that anyone can look at the layout without a desktop; in English, or with
+// the translation for LANGUAGE ("de"), so that a translator sees whether the texts fit. The
+// settings it writes at start-up go to a temporary folder, not the user's.
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -10,6 +11,7 @@
 
 #include <cstdio>
 
+#include "Translations.h"
 #include "Unit1.h"
 #include "about.h"
 
@@ -43,13 +45,17 @@ bool Save(QWidget& window, const QDir& folder, const char* name) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: fotarel-snapshot DIR\n");
+  if (argc != 2 && argc != 3) {
+    std::fprintf(stderr, "usage: fotarel-snapshot DIR [LANGUAGE]\n");
     return 2;
   }
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication application(argc, argv);
   QApplication::setApplicationName("Fotarel");
+  if (argc == 3 && fotarel::InstallTranslations({QString::fromLocal8Bit(argv[2])}).isEmpty()) {
+    std::fprintf(stderr, "fotarel-snapshot: no translation for %s\n", argv[2]);
+    return 2;
+  }
   const QDir folder(QString::fromLocal8Bit(argv[1]));
   if (!folder.exists() && !QDir().mkpath(folder.path())) {
     std::fprintf(stderr, "fotarel-snapshot: cannot create %s\n", argv[1]);

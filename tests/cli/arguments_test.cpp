@@ -23,6 +23,7 @@ std::string Describe(const Arguments& a) {
     << (a.run.reader == PhotoReader::Jpeg ? " jpeg-only" : "");
   if (a.run.zones)
     s << " zone=" << a.run.zones->names.name() << " camera=" << a.run.zones->camera.name();
+  if (a.run.cameraZone) s << " utc-in=" << a.run.cameraZone->name();
   for (const CameraShift& c : a.cameraShifts)
     s << " shift-camera=" << c.model << ":" << ShiftSeconds(c.shift);
   for (const SyncPhoto& p : a.syncPhotos) {
@@ -79,7 +80,10 @@ TEST(ParseArguments, Accepted) {
       {"the window's list and reader", {"--jpeg-only", "i", "o"}, "i -> o jpeg-only pieces=YMD-N"},
       {"zones",
        {"--zone", "America/New_York", "--camera-zone=+0200", "i", "o"},
-       "i -> o zone=America/New_York camera=+02:00 pieces=YMD-N"},
+       "i -> o zone=America/New_York camera=+02:00 utc-in=+02:00 pieces=YMD-N"},
+      {"the camera zone alone names the UTC times",
+       {"--camera-zone=Asia/Tokyo", "i", "o"},
+       "i -> o utc-in=Asia/Tokyo pieces=YMD-N"},
       {"camera shifts and sync photos",
        {"--shift-camera", "Canon EOS 40D=-1:0:0:5", "--shift-camera=X=+0:0:1", "--sync-photo",
         "a.jpg=2006:08:30 18:42:11", "i", "o"},
@@ -178,7 +182,6 @@ TEST(ParseArguments, UsageErrorsNameTheWrongArgument) {
        {"i", "o", "--zone=UTC", "--camera-zone", "+25:00"},
        "--camera-zone: unknown time zone '+25:00': a zone of /usr/share/zoneinfo such as "
        "Europe/Ljubljana, or +02:00"},
-      {"a camera zone alone", {"i", "o", "--camera-zone=UTC"}, "--camera-zone: only with --zone"},
       {"a camera without its shift",
        {"i", "o", "--shift-camera=Canon EOS 40D"},
        "--shift-camera: expected MODEL=+H:M:S or MODEL=-D:H:M:S"},

@@ -44,8 +44,8 @@ check "long options" "--dr" "--dry-run"
 check "every option starting so, = for a value" "--p" "--pieces= --prefix="
 check "options from --help" "--ver" "--version"
 # Every option that --help shows, with "=" after those that take a value.
-check "every option" "-" "$("$cli" --help | grep -Eo -- '^ +(-[a-z], )?--[a-z-]+=?' |
-  sed -E 's/^ +(-[a-z], )?//' | sort | paste -sd ' ')"
+check "every option" "-" "$("$cli" --help | grep -Eo -- '^ +(-[a-z0-9], )?--[a-z-]+=?' |
+  sed -E 's/^ +(-[a-z0-9], )?//' | sort | paste -sd ' ')"
 check "an option added later" "--on" "--on-clash="
 check "the first piece" "--pieces " "dash1 dash2 day hour minute month name none prefix second subsec suffix year"
 check "pieces after the last one only" "--pieces year,m" "year,minute year,month"

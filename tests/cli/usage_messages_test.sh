@@ -23,8 +23,13 @@ check() {  # name, expected status, expected stdout, expected stderr, arguments.
 }
 try=$'\nTry \'fotarel-cli --help\'.'
 
-check "version" 0 "fotarel-cli $version" "" --version
-check "version, abbreviated" 0 "fotarel-cli $version" "" --vers
+licence="fotarel-cli $version
+Copyright (C) 2026 Brenlow
+License GPLv3+: GNU GPL version 3 or later <https://gnu.org/licenses/gpl.html>.
+This is free software: you are free to change and redistribute it.
+There is NO WARRANTY, to the extent permitted by law."
+check "version" 0 "$licence" "" --version
+check "version, abbreviated" 0 "$licence" "" --vers
 check "unknown option" 2 "" "fotarel-cli: --colour: unknown option$try" "$scratch/in" --colour
 check "unknown letter" 2 "" "fotarel-cli: -x: unknown option$try" -x "$scratch/in" "$scratch/out"
 check "ambiguous" 2 "" "fotarel-cli: --su: ambiguous, could be --suffix, --subtract$try" --su 1 a b
@@ -37,4 +42,13 @@ check "help first" 0 "$("$cli" --help)" "" -h
 # The run itself, with a value after "=" and the folders after the options: nothing listed.
 check "a run" 0 "" "You have selected a folder with no valid files. Change the file extension preference or change the folder." \
   -n --pieces=year,name "$scratch/in" "$scratch/out"
+# Text that cannot be written is an error, said as coreutils' programs say it.
+for option in --help --version; do
+  "$cli" "$option" >/dev/full 2>"$scratch/stderr"
+  got=$?
+  if [[ $got != 1 || $(<"$scratch/stderr") != "fotarel-cli: write error: No space left on device" ]]; then
+    printf '%s into a full device: status %s, stderr:\n%s\n' "$option" "$got" "$(<"$scratch/stderr")" >&2
+    fail=1
+  fi
+done
 exit $fail

@@ -116,11 +116,21 @@ TEST_F(BatchCapture, NamesInAnotherZone) {
              // 02:30 + 1 h is 03:30 summer time in Ljubljana, 01:30 UTC.
              "local.jpg-->20210327-213000-local.jpg", "offset.jpg-->20210701-033000-offset.jpg",
              "video.mov-->20231021-072001-video.mov", "Finished."}));
+  // Without names zone: the cameras' clocks as stored, and the video's UTC time, 11:20:01
+  // after the shift, in the camera zone: the machine's, or the one given.
   options.zones.reset();
   EXPECT_EQ(
       Run({"local.jpg", "offset.jpg", "video.mov"}, options),
       (Lines{"local.jpg-->20210328-033000-local.jpg", "offset.jpg-->20210701-130000-offset.jpg",
-             "video.mov-->20231021-112001-video.mov", "Finished."}));
+             "video.mov-->20231021-202001-video.mov", "Finished."}));
+  options.cameraZone = Named("Europe/Ljubljana");
+  EXPECT_EQ(Run({"offset.jpg", "video.mov"}, options),
+            (Lines{"offset.jpg-->20210701-130000-offset.jpg",
+                   "video.mov-->20231021-132001-video.mov", "Finished."}));
+  options.cameraZone.reset();
+  test::ScopedTz rule("EST+5EDT,M3.2.0/2,M11.1.0/2");  // a rule of its own: no zone of the database
+  EXPECT_EQ(Run({"video.mov"}, options),
+            (Lines{"video.mov-->20231021-072001-video.mov", "Finished."}));
 }
 
 // With --set-file-time a copy named in another zone's time still gets the moment of its name.
@@ -138,6 +148,20 @@ TEST_F(BatchCapture, TheCopysTimeIsTheMomentOfItsName) {
   EXPECT_EQ(log.lines, (Lines{"offset.jpg-->20210701-033000-offset.jpg", "Finished."}));
   EXPECT_EQ(test::LastWriteSeconds(out_ + "/20210701-033000-offset.jpg"),
             CalendarSeconds({2021, 7, 1, 7, 30, 0}));
+  // Named in the camera zone's time: a video's UTC time, and a photo's clock.
+  ASSERT_EQ(::symlink(FOTAREL_FORMATS_DIR "/Panasonic_DS-CAMERA.mov", (in_ + "/video.mov").c_str()),
+            0);
+  Photo("local.jpg", "2021:07:01 13:00:00", "X");
+  options.zones.reset();
+  options.cameraZone = Named("Europe/Ljubljana");
+  log.lines.clear();
+  RunBatch(in_, {"local.jpg", "video.mov"}, out_, options, log, progress);
+  EXPECT_EQ(log.lines, (Lines{"local.jpg-->20210701-130000-local.jpg",
+                              "video.mov-->20231021-122001-video.mov", "Finished."}));
+  EXPECT_EQ(test::LastWriteSeconds(out_ + "/20231021-122001-video.mov"),
+            CalendarSeconds({2023, 10, 21, 10, 20, 1}));
+  EXPECT_EQ(test::LastWriteSeconds(out_ + "/20210701-130000-local.jpg"),
+            CalendarSeconds({2021, 7, 1, 11, 0, 0}));
 }
 
 TEST_F(BatchCapture, SubSecondsOfTheReaderOfEveryFormat) {

@@ -78,10 +78,8 @@ TEST_F(BatchRun, EachOutcomeHasItsLine) {
   dir_.Write("out/20060830-b.jpg", "already here");
 
   const RunSummary summary = Run({"a.jpg", "empty.jpg", "plain.jpg", "gone.jpg", "b.jpg"});
-  EXPECT_EQ(log_.lines, (Lines{"a.jpg-->20060830-a.jpg",
-                               "empty.jpg--> Zero file size, skipping",
-                               "plain.jpg--> No EXIF found",
-                               "gone.jpg--> File not found, skipping",
+  EXPECT_EQ(log_.lines, (Lines{"a.jpg-->20060830-a.jpg", "empty.jpg--> Zero file size, skipping",
+                               "plain.jpg--> No EXIF found", "gone.jpg--> File not found, skipping",
                                "b.jpg-->20060830-b.jpg (not copied: a file of that name already "
                                "exists)",
                                "Finished."}));
@@ -123,8 +121,8 @@ TEST_F(BatchRun, EachFileStartsFromAClearedTime) {
   options.shift = {ShiftMode::Add, 1, 0, 0};
   options.name.HH = options.name.MIN = options.name.SS = true;
   Run({"1.jpg", "2.jpg"}, options);
-  EXPECT_EQ(log_.lines, (Lines{"1.jpg-->20040507-0030001.jpg",
-                               "2.jpg-->20050102-0100002.jpg", "Finished."}));
+  EXPECT_EQ(log_.lines,
+            (Lines{"1.jpg-->20040507-0030001.jpg", "2.jpg-->20050102-0100002.jpg", "Finished."}));
 }
 
 TEST_F(BatchRun, NamesThatCannotBeCopied) {
@@ -133,12 +131,15 @@ TEST_F(BatchRun, NamesThatCannotBeCopied) {
     std::string_view name;
     std::string prefix, output, expected;
   } cases[] = {
-      {"slash in the prefix", "../", out_, "a.jpg-->../20060830-a.jpg (not copied: the name is "
-                                           "not a valid file name)"},
-      {"missing output folder", "", dir_ / "none/", "a.jpg-->20060830-a.jpg (not copied: the "
-                                                    "output folder does not exist)"},
-      {"empty output folder text", "", "", "a.jpg-->20060830-a.jpg (not copied: the output "
-                                           "folder does not exist)"},
+      {"slash in the prefix", "../", out_,
+       "a.jpg-->../20060830-a.jpg (not copied: the name is "
+       "not a valid file name)"},
+      {"missing output folder", "", dir_ / "none/",
+       "a.jpg-->20060830-a.jpg (not copied: the "
+       "output folder does not exist)"},
+      {"empty output folder text", "", "",
+       "a.jpg-->20060830-a.jpg (not copied: the output "
+       "folder does not exist)"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -457,21 +458,29 @@ TEST_F(BatchRun, FlushFailureIsSaidInsteadOfFinished) {
   EXPECT_FALSE(progress.visible);
 }
 
-// The kernel's count of a file's pages that wait to be written to disk (cachestat, Linux 6.5),
-// or nothing where the kernel cannot tell.
-std::optional<std::uint64_t> PagesNotOnDisk(const std::string& path) {
+// The kernel's count of a file's pages (cachestat, Linux 6.5), or nothing where the kernel
+// cannot tell.
+struct CachedPages {
+  std::uint64_t cache, dirty, writeback, evicted, recentlyEvicted;
+};
+std::optional<CachedPages> PagesOf(const std::string& path) {
   struct Range {
     std::uint64_t offset, length;  // length 0: to the end
   } range{0, 0};
-  struct Stat {
-    std::uint64_t cache, dirty, writeback, evicted, recentlyEvicted;
-  } stat{};
+  CachedPages pages{};
   constexpr long kCachestat = 451;
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  const long result = fd < 0 ? -1 : ::syscall(kCachestat, fd, &range, &stat, 0);
+  const long result = fd < 0 ? -1 : ::syscall(kCachestat, fd, &range, &pages, 0);
   if (fd >= 0) ::close(fd);
   if (result != 0) return std::nullopt;
-  return stat.dirty + stat.writeback;
+  return pages;
+}
+
+// The pages of a file that wait to be written to disk.
+std::optional<std::uint64_t> PagesNotOnDisk(const std::string& path) {
+  const auto pages = PagesOf(path);
+  if (!pages) return std::nullopt;
+  return pages->dirty + pages->writeback;
 }
 
 // At "Finished." the copies are on disk, not only in the page cache.
@@ -482,6 +491,42 @@ TEST_F(BatchRun, CopiesAreOnDiskAtFinished) {
   const auto waiting = PagesNotOnDisk(out_ + "20060830-a.jpg");
   if (!waiting) GTEST_SKIP() << "this kernel does not count a file's dirty pages";
   EXPECT_EQ(*waiting, 0u);
+}
+
+// Whether the pages of the file at `path` could be let go, so that its next read comes from
+// the disk: not on file systems that keep files in memory only (tmpfs).
+bool DropFromCache(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  ::fdatasync(fd);
+  ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+  ::close(fd);
+  const auto pages = PagesOf(path);
+  return pages && pages->cache == 0;
+}
+
+// A dry run reads from the disk the header it needs and nothing more: on a card, the kernel's
+// read-ahead would otherwise fetch four times the header of every photo.
+TEST_F(BatchRun, DryRunReadsTheHeaderAlone) {
+  struct Case {
+    std::string_view name;
+    PhotoReader reader;
+  };
+  const Case cases[] = {{"the window's reader", PhotoReader::Jpeg},
+                        {"the reader of every format", PhotoReader::AllFormats}};
+  // The header is a few hundred bytes, read as the first 16 KiB of the file.
+  const std::string path =
+      dir_.Write("in/a.jpg", test::CameraJpeg("2006:08:30 18:42:11") + std::string(1 << 20, 'x'));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (!DropFromCache(path)) GTEST_SKIP() << "the cached pages of " << path << " cannot be let go";
+    RunOptions options;
+    options.dryRun = true;
+    options.reader = c.reader;
+    Run({"a.jpg"}, options);
+    ASSERT_EQ(log_.lines, (Lines{"a.jpg-->20060830-a.jpg", "Finished."}));
+    EXPECT_LE(PagesOf(path)->cache, 16u * 1024 / 4096);
+  }
 }
 
 // An output folder that takes files but may not be listed (a drop box) is still flushed.

@@ -1,6 +1,9 @@
-// The capture-time reader on real camera files: every row of the formats corpus's
-// expected.tsv, the JPEG corpus against the window's reader, and every file against exiftool.
+// The capture-time reader on real camera files: every row of the formats corpus's two tables,
+// the JPEG corpus against the window's reader, and every file, with the camera files built
+// for the formats no sample exists for, against exiftool.
 #include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
 
 #include <cstdio>
 #include <filesystem>
@@ -11,14 +14,14 @@
 #include <random>
 #include <sstream>
 
+#include "CameraFiles.h"
 #include "Capture.h"
 #include "Exif.h"
+#include "FormatsCorpus.h"
 #include "TempDir.h"
 
 namespace fotarel::capture {
 namespace {
-
-const std::string kFormatsDir = FOTAREL_FORMATS_DIR;
 
 struct Expected {
   bool found = false;
@@ -42,8 +45,10 @@ void ExpectSame(const CaptureTime& t, const Expected& e) {
   EXPECT_EQ(t.model, e.model);
 }
 
+// An XMP sidecar is read as one; any other file by its content.
 CaptureTime Read(const std::string& path) {
   try {
+    if (std::filesystem::path(path).extension() == ".xmp") return ReadXmpSidecar(path);
     return ReadCaptureTime(path);
   } catch (const CaptureReadError& e) {
     ADD_FAILURE() << e.what();
@@ -62,6 +67,10 @@ constexpr OwnDate kOwnDates[] = {
     {"Leica_M10_truncated100k.dng", "2017:01:05 17:54:40", "LEICA M10",
      "IFD0 entry 25 is a DateTimeOriginal at byte 2552, inside the file; exiftool gives up "
      "IFD0 at entry 17, a text past the cut, and never reaches it"},
+    {"30-type_error.jpg", "2013:07:05 03:18:27", "",
+     "IFD0's Exif pointer is typed as a text; exiftool does not follow it and gives XMP's "
+     "2013-07-05T03:18:27Z, the reader follows it whatever its type, as the window's does, "
+     "to the Exif's own DateTimeOriginal of the same reading, without a zone"},
 };
 
 const OwnDate* FindOwnDate(std::string_view file) {
@@ -75,47 +84,42 @@ void ApplyOwnDate(std::string_view file, Expected& e) {
   if (const OwnDate* own = FindOwnDate(file)) {
     e.found = true;
     e.dateTime = own->dateTime;
+    e.subSeconds.clear();
+    e.offset.clear();
+    e.utc = false;
     e.model = own->model;
   }
 }
 
-// "2020:11:20 15:04:02+01:00" or "...Z": the date, and the zone as an offset.
+// exiftool's date with its zone: "2020:11:20 15:04:02+01:00" or "...Z"; XMP's with a fraction
+// before the zone, or a date alone; AVCHD's "-05:00 DST", the zone's own offset while daylight
+// saving is on, which the reader counts as the hour more that the clock then shows.
 void TakeZonedDate(std::string_view text, Expected& e) {
   e.found = true;
-  e.dateTime = text.substr(0, 19);
-  const std::string_view zone = text.substr(19);
+  e.dateTime = text.substr(0, std::min<std::size_t>(text.size(), 19));
+  std::string_view zone = text.substr(e.dateTime.size());
+  if (!zone.empty() && zone[0] == '.') {
+    const std::size_t end = std::min(zone.find_first_not_of("0123456789", 1), zone.size());
+    e.subSeconds = zone.substr(1, end - 1);
+    zone.remove_prefix(end);
+  }
+  const bool dst = zone.ends_with(" DST");
+  if (dst) zone.remove_suffix(4);
   if (zone == "Z") {
     e.offset = "+00:00";
     e.utc = true;
-  } else if (!zone.empty()) {
-    e.offset = zone;
+  } else if (zone.size() == 6) {
+    int minutes =
+        ((zone[1] - '0') * 10 + (zone[2] - '0')) * 60 + (zone[4] - '0') * 10 + (zone[5] - '0');
+    minutes = (zone[0] == '-' ? -minutes : minutes) + (dst ? 60 : 0);
+    char offset[16];
+    std::snprintf(offset, sizeof offset, "%c%02d:%02d", minutes < 0 ? '-' : '+',
+                  std::abs(minutes) / 60, std::abs(minutes) % 60);
+    e.offset = offset;
   }
 }
 
-// One row of expected.tsv. "-" means none.
-struct Row {
-  std::string file, format, dateTimeOriginal, subSec, offset, createDate, quickTimeUtc, model,
-      byteOrder, location, notes;
-};
-
-std::vector<Row> ExpectedRows() {
-  std::ifstream in(kFormatsDir + "/expected.tsv");
-  std::vector<Row> rows;
-  std::string line;
-  std::getline(in, line);  // the column names
-  while (std::getline(in, line)) {
-    std::istringstream fields(line);
-    Row r;
-    for (std::string* f :
-         {&r.file, &r.format, &r.dateTimeOriginal, &r.subSec, &r.offset, &r.createDate,
-          &r.quickTimeUtc, &r.model, &r.byteOrder, &r.location, &r.notes}) {
-      std::getline(fields, *f, '\t');
-      if (*f == "-") f->clear();
-    }
-    rows.push_back(r);
-  }
-  return rows;
-}
+using Row = test::CorpusRow;
 
 // What the reader must give for a row, in the reader's order: a video's QuickTime creation
 // date (named in the notes), else DateTimeOriginal with its sub-seconds and offset, else the
@@ -137,7 +141,7 @@ Expected FromRow(const Row& r) {
     TakeZonedDate(std::string_view(r.notes).substr(at + keys.size(), 25), e);
   } else if (!r.dateTimeOriginal.empty()) {
     TakeZonedDate(r.dateTimeOriginal, e);
-    e.subSeconds = r.subSec;
+    e.subSeconds = r.subSeconds;
     if (!r.offset.empty()) e.offset = r.offset;
   } else if (!r.createDate.empty() && r.location.find("CD[0x9004]") != std::string::npos) {
     e.found = true;
@@ -155,13 +159,13 @@ Expected FromRow(const Row& r) {
 // Every row is a case: date, sub-seconds, offset, model and the format. The per-format
 // tally goes to the test's output.
 TEST(CaptureCorpus, EveryRowOfExpectedTsv) {
-  const auto rows = ExpectedRows();
-  if (rows.empty()) GTEST_SKIP() << "no formats corpus at " << kFormatsDir;
+  const auto rows = test::FormatsRows();
+  if (rows.empty()) GTEST_SKIP() << "no formats corpus at " << test::FormatsDirs()[0];
   std::map<std::string, std::pair<int, int>> tally;  // format: right, wrong
   for (const Row& row : rows) {
     SCOPED_TRACE(row.file);
     const Expected expected = FromRow(row);
-    const CaptureTime time = Read(kFormatsDir + "/" + row.file);
+    const CaptureTime time = Read(row.path);
     ExpectSame(time, expected);
     EXPECT_EQ(time.format, expected.format);
     auto& [right, wrong] = tally[expected.format];
@@ -174,8 +178,9 @@ TEST(CaptureCorpus, EveryRowOfExpectedTsv) {
   }
 }
 
-// The JPEG photos give the date the window's reader gives: its DateTimeOriginal, or when
-// that is missing, its DateTimeDigitized.
+// The JPEG photos with an Exif date give the date the window's reader gives: its
+// DateTimeOriginal, or when that is missing, its DateTimeDigitized. Those without are read
+// for XMP, which the window's reader does not read: exiftool checks them below.
 TEST(CaptureCorpus, JpegPhotosAgreeWithTheWindowsReader) {
   std::ifstream in(test::CorpusFile("expected-dates.tsv"));
   if (!in) GTEST_SKIP() << "no corpus at " << test::CorpusDir();
@@ -192,26 +197,28 @@ TEST(CaptureCorpus, JpegPhotosAgreeWithTheWindowsReader) {
     const CaptureTime time = Read(path);
     const std::string& expected =
         !exif.DateTimeOriginal().empty() ? exif.DateTimeOriginal() : exif.DateTimeDigitized();
+    if (expected.empty()) continue;
     EXPECT_EQ(time.dateTime, expected);
-    EXPECT_EQ(time.found, !expected.empty());
-    if (time.found) {
+    EXPECT_TRUE(time.found);
+    {
       const std::string& model = exif.Model();
       EXPECT_EQ(time.model, model.substr(0, model.find_last_not_of(' ') + 1));  // trimmed
     }
   }
 }
 
-// Every corpus file cut short and with bytes changed at random in its first 64 KiB gives a
-// clean outcome, a date or none: no crash, no hang (the test's timeout), no exception.
+// Every corpus file and camera file cut short and with bytes changed at random in its first
+// 64 KiB gives a clean outcome, a date or none: no crash, no hang (the test's timeout), no
+// exception.
 TEST(CaptureCorpus, DamagedFilesEndCleanly) {
   std::mt19937 random(20260101);
   test::TempDir dir;
-  std::error_code ec;
-  for (const auto& entry : std::filesystem::directory_iterator(kFormatsDir, ec)) {
-    const auto ext = entry.path().extension();
-    if (ext == ".md" || ext == ".tsv") continue;
-    SCOPED_TRACE(entry.path().string());
-    const std::string bytes = test::ReadFile(entry.path()).substr(0, 64 * 1024);
+  std::vector<test::CameraFile> files = test::CameraFiles();
+  for (const std::string& path : test::FormatsFiles())
+    files.push_back({path, test::ReadFile(path)});
+  for (const test::CameraFile& file : files) {
+    SCOPED_TRACE(file.name);
+    const std::string bytes = file.bytes.substr(0, 64 * 1024);
     for (int variant = 0; variant < 24; ++variant) {
       std::string damaged = bytes;
       if (variant % 2 == 0) {
@@ -221,63 +228,47 @@ TEST(CaptureCorpus, DamagedFilesEndCleanly) {
           damaged[random() % damaged.size()] = static_cast<char>(random());
       }
       EXPECT_NO_THROW(ReadCaptureTime(dir.Write("damaged", damaged))) << "variant " << variant;
+      EXPECT_NO_THROW(ReadXmpSidecar(dir / "damaged")) << "variant " << variant;
     }
   }
 }
 
-// exiftool's -j output: an array of flat objects. Values are strings or numbers.
+// exiftool's -j output: an array of one object a file, its values strings or numbers; a
+// number or a list is kept as its JSON text.
 using Tags = std::map<std::string, std::string>;
 
 std::vector<Tags> ParseExiftoolJson(const std::string& json) {
   std::vector<Tags> files;
-  std::size_t i = 0;
-  auto skipSpace = [&] {
-    while (i < json.size() && std::isspace(static_cast<unsigned char>(json[i]))) ++i;
-  };
-  auto value = [&] {
-    skipSpace();
-    std::string v;
-    if (i < json.size() && json[i] == '"') {
-      for (++i; i < json.size() && json[i] != '"'; ++i) {
-        if (json[i] == '\\') ++i;
-        v += json[i];
-      }
-      ++i;
-    } else {
-      while (i < json.size() && json[i] != ',' && json[i] != '}' && !std::isspace(json[i]))
-        v += json[i++];
-    }
-    return v;
-  };
-  for (; i < json.size(); ++i) {
-    if (json[i] != '{') continue;
+  for (const auto& file : nlohmann::json::parse(json)) {
     Tags tags;
-    for (++i;;) {
-      skipSpace();
-      if (i >= json.size() || json[i] == '}') break;
-      const std::string key = value();
-      skipSpace();
-      ++i;  // ':'
-      tags[key] = value();
-      skipSpace();
-      if (i < json.size() && json[i] == ',') ++i;
-    }
-    files.push_back(tags);
+    for (const auto& [key, value] : file.items())
+      tags[key] = value.is_string() ? value.get<std::string>() : value.dump();
+    files.push_back(std::move(tags));
   }
   return files;
 }
 
-// What the reader must give, from exiftool's groups in the reader's order.
+// What the reader must give, from exiftool's groups in the reader's order. A camera's own
+// clock, as the formats without Exif keep it, comes as stored, without a zone.
 Expected FromExiftool(const Tags& t) {
   auto get = [&](const char* key) {
     const auto it = t.find(key);
     return it == t.end() ? std::string() : it->second;
   };
+  auto first = [&](std::initializer_list<const char*> keys) {
+    for (const char* key : keys) {
+      if (!get(key).empty()) return get(key);
+    }
+    return std::string();
+  };
   Expected e;
-  e.model = !get("IFD0:Model").empty() ? get("IFD0:Model") : get("Keys:Model");
-  const std::string original = !get("ExifIFD:DateTimeOriginal").empty()
-                                   ? get("ExifIFD:DateTimeOriginal")
-                                   : get("IFD0:DateTimeOriginal");
+  e.model = first({"IFD0:Model", "Keys:Model", "CanonRaw:Model", "SigmaRaw:Model"});
+  const std::string original = first({"ExifIFD:DateTimeOriginal", "IFD0:DateTimeOriginal"});
+  const std::string zoned =
+      first({"Keys:CreationDate", "UserData:DateTimeOriginal", "H264:DateTimeOriginal"});
+  const std::string clock = first({"RIFF:DateTimeOriginal", "DV:DateTimeOriginal",
+                                   "CanonRaw:DateTimeOriginal", "SigmaRaw:DateTimeOriginal"});
+  const std::string xmp = first({"XMP-exif:DateTimeOriginal", "XMP-photoshop:DateCreated"});
   const std::string movie = get("QuickTime:CreateDate");
   if (!original.empty()) {
     e.found = true;
@@ -289,10 +280,13 @@ Expected FromExiftool(const Tags& t) {
     e.dateTime = get("ExifIFD:CreateDate");
     e.subSeconds = get("ExifIFD:SubSecTimeDigitized");
     e.offset = get("ExifIFD:OffsetTimeDigitized");
-  } else if (!get("Keys:CreationDate").empty()) {
-    TakeZonedDate(get("Keys:CreationDate"), e);
-  } else if (!get("UserData:DateTimeOriginal").empty()) {
-    TakeZonedDate(get("UserData:DateTimeOriginal"), e);
+  } else if (!zoned.empty()) {
+    TakeZonedDate(zoned, e);
+  } else if (!clock.empty()) {
+    e.found = true;
+    e.dateTime = clock;
+  } else if (!xmp.empty()) {
+    TakeZonedDate(xmp, e);
   } else if (!movie.empty() && !movie.starts_with("1904:01:01 00:00:00") &&
              !movie.starts_with("0000")) {
     TakeZonedDate(movie, e);
@@ -301,22 +295,28 @@ Expected FromExiftool(const Tags& t) {
   return e;
 }
 
-// Every file of the formats folder, as exiftool reads it: a new sample needs no hand-written
+// Every file of the formats corpus and the JPEG corpus, and every camera file built for a
+// format no sample exists for, as exiftool reads it: a new sample needs no hand-written
 // expectation. Files that hold a date exiftool misses are the only exceptions.
 TEST(CaptureCorpus, EveryFileAsExiftoolReadsIt) {
   if (std::system("exiftool -ver >/dev/null 2>&1") != 0)
     GTEST_SKIP() << "exiftool is not installed (Debian: libimage-exiftool-perl)";
-  std::string files;
-  for (const auto& entry : std::filesystem::directory_iterator(kFormatsDir)) {
-    const auto ext = entry.path().extension();
-    if (entry.is_regular_file() && ext != ".md" && ext != ".tsv")
-      files += " '" + entry.path().string() + "'";
+  std::vector<std::string> paths = test::FormatsFiles();
+  if (paths.empty()) GTEST_SKIP() << "no formats corpus at " << test::FormatsDirs()[0];
+  test::TempDir built;
+  for (const test::CameraFile& file : test::CameraFiles())
+    paths.push_back(built.Write(file.name, file.bytes));
+  std::ifstream photos(test::CorpusFile("expected-dates.tsv"));
+  for (std::string line; std::getline(photos, line);) {
+    if (!line.empty() && line[0] != '#')
+      paths.push_back(test::CorpusFile(line.substr(0, line.find('\t'))));
   }
-  if (files.empty()) GTEST_SKIP() << "no formats corpus at " << kFormatsDir;
+  std::string files;
+  for (const std::string& path : paths) files += " '" + path + "'";
   const std::string command =
       "TZ=UTC exiftool -j -n -G1 -a -api QuickTimeUTC -DateTimeOriginal -SubSecTimeOriginal "
       "-OffsetTimeOriginal -CreateDate -SubSecTimeDigitized -OffsetTimeDigitized -CreationDate "
-      "-Model" +
+      "-DateCreated -Model" +
       files + " 2>/dev/null";
   std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
   ASSERT_TRUE(pipe);
@@ -325,7 +325,7 @@ TEST(CaptureCorpus, EveryFileAsExiftoolReadsIt) {
   for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe.get())) > 0;)
     json.append(buffer, n);
   const auto read = ParseExiftoolJson(json);
-  ASSERT_FALSE(read.empty()) << command;
+  EXPECT_EQ(read.size(), paths.size()) << command;
   for (const Tags& tags : read) {
     const std::string path = tags.at("SourceFile");
     SCOPED_TRACE(path);

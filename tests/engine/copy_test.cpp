@@ -7,8 +7,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <memory>
+#include <utility>
+#include <vector>
+
 #include "CopyWays.h"
 #include "Files.h"
+#include "ScopedEnv.h"
 #include "TempDir.h"
 
 namespace fotarel::platform {
@@ -69,30 +74,61 @@ bool InChild(Body body) {
   return ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+// A folder on another file system than `beside` (the memory's, /dev/shm), so that the data
+// cannot be copied within one file system; none where there is no such folder.
+std::unique_ptr<test::TempDir> OnAnotherFileSystem(const test::TempDir& beside) {
+  if (::access("/dev/shm", W_OK) != 0) return nullptr;
+  std::unique_ptr<test::TempDir> dir;
+  {
+    const test::ScopedEnv tmp("TMPDIR", "/dev/shm");
+    dir = std::make_unique<test::TempDir>();
+  }
+  struct stat there, here;
+  if (::stat(dir->path().c_str(), &there) != 0 || ::stat(beside.path().c_str(), &here) != 0 ||
+      there.st_dev == here.st_dev) {
+    return nullptr;
+  }
+  return dir;
+}
+
+// The photo in `dir` and, where there is one, on another file system.
+std::vector<std::pair<std::string, std::string>> Sources(const test::TempDir& dir,
+                                                         const test::TempDir* other,
+                                                         const std::string& bytes) {
+  std::vector<std::pair<std::string, std::string>> sources{
+      {"source in the same file system", dir.Write("in.jpg", bytes)}};
+  if (other) sources.emplace_back("source on another file system", other->Write("in.jpg", bytes));
+  return sources;
+}
+
 TEST(CopyNoReplace, CopiesBytesModeAndLastWriteTime) {
   test::TempDir dir;
+  const auto other = OnAnotherFileSystem(dir);
   std::string bytes(300000, '\0');
   for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 31 >> 3);
-  const std::string source = dir.Write("in.jpg", bytes + "end");
-  test::SetLastWrite(source, 1156963331, 500000000);
-  ::chmod(source.c_str(), 0440);
   const mode_t umask = ::umask(0);
   ::umask(umask);
-  for (const Copier& c : kCopiers) {
-    SCOPED_TRACE(c.name);
-    const std::string out = dir.Mkdir(std::string("out-") + std::string(c.name));
-    const std::string target = out + "/new.jpg";
+  int n = 0;
+  for (const auto& [where, source] : Sources(dir, other.get(), bytes + "end")) {
+    SCOPED_TRACE(where);
+    test::SetLastWrite(source, 1156963331, 500000000);
+    ::chmod(source.c_str(), 0440);
+    for (const Copier& c : kCopiers) {
+      SCOPED_TRACE(c.name);
+      const std::string out = dir.Mkdir("out-" + std::to_string(n++));
+      const std::string target = out + "/new.jpg";
 
-    const CopyOutcome outcome = c.copy(source, target);
-    EXPECT_EQ(outcome.result, CopyResult::Copied) << ErrorText(outcome.error);
-    EXPECT_TRUE(test::ReadFile(target) == bytes + "end");
-    struct stat st;
-    ASSERT_EQ(::stat(target.c_str(), &st), 0);
-    EXPECT_EQ(st.st_mtim.tv_sec, 1156963331);
-    EXPECT_EQ(st.st_mtim.tv_nsec, 500000000);
-    EXPECT_EQ(st.st_mode & 07777, 0440u & ~umask);
-    EXPECT_EQ(st.st_nlink, 1u);
-    EXPECT_EQ(test::ListNames(out), "new.jpg");  // nothing else left behind
+      const CopyOutcome outcome = c.copy(source, target);
+      EXPECT_EQ(outcome.result, CopyResult::Copied) << ErrorText(outcome.error);
+      EXPECT_TRUE(test::ReadFile(target) == bytes + "end");
+      struct stat st;
+      ASSERT_EQ(::stat(target.c_str(), &st), 0);
+      EXPECT_EQ(st.st_mtim.tv_sec, 1156963331);
+      EXPECT_EQ(st.st_mtim.tv_nsec, 500000000);
+      EXPECT_EQ(st.st_mode & 07777, 0440u & ~umask);
+      EXPECT_EQ(st.st_nlink, 1u);
+      EXPECT_EQ(test::ListNames(out), "new.jpg");  // nothing else left behind
+    }
   }
 }
 
@@ -140,18 +176,21 @@ TEST(CopyNoReplace, RefusalsLeaveEverythingAsItWas) {
 // target name and nothing else behind.
 TEST(CopyNoReplace, FailedWriteLeavesNoPartialFile) {
   test::TempDir dir;
-  const std::string source = dir.Write("in.jpg", std::string(200000, 'x'));
+  const auto other = OnAnotherFileSystem(dir);
   const std::string out = dir.Mkdir("out");
-  for (const Copier& c : kCopiers) {
-    SCOPED_TRACE(c.name);
-    EXPECT_TRUE(InChild([&] {
-      ::signal(SIGXFSZ, SIG_IGN);
-      const rlimit limit{50000, 50000};
-      ::setrlimit(RLIMIT_FSIZE, &limit);
-      const CopyOutcome outcome = c.copy(source, out + "/x.jpg");
-      return outcome.result == CopyResult::SystemError && outcome.error == EFBIG;
-    }));
-    EXPECT_EQ(test::ListNames(out), "");
+  for (const auto& [where, source] : Sources(dir, other.get(), std::string(200000, 'x'))) {
+    SCOPED_TRACE(where);
+    for (const Copier& c : kCopiers) {
+      SCOPED_TRACE(c.name);
+      EXPECT_TRUE(InChild([&] {
+        ::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{50000, 50000};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        const CopyOutcome outcome = c.copy(source, out + "/x.jpg");
+        return outcome.result == CopyResult::SystemError && outcome.error == EFBIG;
+      }));
+      EXPECT_EQ(test::ListNames(out), "");
+    }
   }
 }
 

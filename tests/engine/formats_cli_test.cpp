@@ -1,17 +1,15 @@
 // fotarel-cli over the formats corpus: every dated file named as the corpus's own table says
 // (exiftool's reading of each file), with sub-seconds, in other zones, with camera shifts.
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <ctime>
-#include <filesystem>
-#include <fstream>
 #include <map>
 #include <optional>
 #include <regex>
 #include <sstream>
 
+#include "FormatsCorpus.h"
 #include "JpegBuilder.h"
 #include "RunProgram.h"
 #include "ScopedTz.h"
@@ -22,30 +20,9 @@ namespace {
 
 using test::ScopedTz;
 
-const std::string kFormats = FOTAREL_FORMATS_DIR;
 const std::string kPieces = "year,month,day,dash1,hour,minute,second,subsec,dash2,name";
 
-// One row of expected.tsv.
-struct Row {
-  std::string file, format, dateTimeOriginal, subSeconds, offset, createDate, quickTimeUtc, model,
-      byteOrder, location, notes;
-};
-
-std::vector<Row> ReadExpected() {
-  std::ifstream in(kFormats + "/expected.tsv");
-  std::vector<Row> rows;
-  std::string line;
-  std::getline(in, line);  // the header
-  while (std::getline(in, line)) {
-    std::vector<std::string> cells;
-    std::stringstream cellsOf(line);
-    for (std::string cell; std::getline(cellsOf, cell, '\t');) cells.push_back(cell);
-    cells.resize(11);
-    rows.push_back({cells[0], cells[1], cells[2], cells[3], cells[4], cells[5], cells[6], cells[7],
-                    cells[8], cells[9], cells[10]});
-  }
-  return rows;
-}
+using Row = test::CorpusRow;
 
 struct Fields {
   int year, month, day, hour, minute, second;
@@ -57,6 +34,7 @@ struct Capture {
   Fields clock;
   std::string subSeconds;
   std::optional<int> offset;  // seconds east of UTC
+  bool utc = false;           // a UTC time alone: named in the camera zone without --zone
 };
 
 std::optional<Fields> DateOf(const std::string& text) {
@@ -89,24 +67,28 @@ const std::map<std::string, std::string> kOwnDates = {
 };
 
 // The capture time the reader takes by the table, in its order: the Exif DateTimeOriginal of a
-// photo; of a video the QuickTime creation date, then the udta date (each with its offset),
-// then mvhd's UTC time; and a date that exiftool misses. The table's other dates (XMP, IPTC,
-// vendor tags) are not Exif: no date.
+// photo (or a CRW's own time stamp); of a video the QuickTime creation date, then the udta
+// date (each with its offset), then mvhd's UTC time; and a date that exiftool misses. The
+// table's other dates (XMP, IPTC, vendor tags) are not the reader's: no date.
 std::optional<Capture> Expected(const Row& row) {
   static const std::regex keys(
       R"(Keys:CreationDate=(\d{4}:\d\d:\d\d \d\d:\d\d:\d\d)([-+]\d\d:\d\d))");
   std::smatch m;
-  const bool video = row.quickTimeUtc != "-";
+  const bool video = !row.quickTimeUtc.empty();
   if (video && std::regex_search(row.notes, m, keys))
     return Capture{*DateOf(m[1]), "", OffsetOf(m[2])};
-  if (row.dateTimeOriginal.size() > 19 && row.location.find("udta") != std::string::npos)
-    return Capture{*DateOf(row.dateTimeOriginal), "", OffsetOf(row.dateTimeOriginal.substr(19))};
-  if (row.dateTimeOriginal.size() == 19 && row.location.find("ExifIFD") != std::string::npos) {
-    return Capture{*DateOf(row.dateTimeOriginal), row.subSeconds == "-" ? "" : row.subSeconds,
-                   row.offset == "-" ? std::nullopt : OffsetOf(row.offset)};
+  if (row.dateTimeOriginal.size() > 19 && row.location.find("udta") != std::string::npos) {
+    const std::string zone = row.dateTimeOriginal.substr(19);
+    return Capture{*DateOf(row.dateTimeOriginal), "", OffsetOf(zone), zone == "Z"};
+  }
+  const bool exif = row.location.find("ExifIFD") != std::string::npos ||
+                    row.location.find("CIFF") != std::string::npos;
+  if (row.dateTimeOriginal.size() == 19 && exif) {
+    return Capture{*DateOf(row.dateTimeOriginal), row.subSeconds,
+                   row.offset.empty() ? std::nullopt : OffsetOf(row.offset)};
   }
   if (video && row.quickTimeUtc != "1904:01:01 00:00:00")
-    return Capture{*DateOf(row.quickTimeUtc), "", 0};
+    return Capture{*DateOf(row.quickTimeUtc), "", 0, true};
   if (kOwnDates.count(row.file)) return Capture{*DateOf(kOwnDates.at(row.file)), "", std::nullopt};
   return std::nullopt;
 }
@@ -179,7 +161,7 @@ std::int64_t NoShift(const Row&) {
 
 Fields Oracle(const Setting& s, const Capture& c, const Row& row) {
   const std::int64_t clock = AsUtc(c.clock) + s.shift(row);  // the clock, put right
-  if (!s.namesZone) return UtcFields(clock);
+  if (!s.namesZone) return c.utc ? LocalIn(s.machineZone, clock) : UtcFields(clock);
   const std::int64_t moment =
       c.offset ? clock - *c.offset : MomentIn(s.cameraZone, UtcFields(clock));
   return LocalIn(s.namesZone, moment);
@@ -206,24 +188,31 @@ std::map<std::string, std::string> LinesByFile(const std::string& out) {
   return lines;
 }
 
-// The corpus with each file in a folder of its own, so that each is named from its own
-// reading: files of one folder that differ only in their extensions are one shot, and the
-// corpus holds such names for files of different moments (Nikon_D1X.tif and .webp).
-std::string EachInAFolderOfItsOwn(const test::TempDir& dir) {
-  const std::string tree = dir.Mkdir("corpus");
-  for (const auto& entry : std::filesystem::directory_iterator(kFormats)) {
-    const std::string name = entry.path().filename().string();
-    const std::string folder = dir.Mkdir("corpus/" + name);
-    EXPECT_EQ(::symlink(entry.path().c_str(), (folder + "/" + name).c_str()), 0);
+// Every file of both tables, each in a folder of its own below one input folder, so that each
+// is named from its own reading: files of one folder that differ only in their extensions are
+// one shot, and the corpus holds such names for files of different moments (Nikon_D1X.tif and
+// Nikon_D1X.webp).
+std::string CorpusFolder(const test::TempDir& dir, const std::vector<Row>& rows) {
+  const std::string in = dir.Mkdir("corpus");
+  for (const Row& row : rows) {
+    const std::string folder = dir.Mkdir("corpus/" + row.file);
+    EXPECT_EQ(::symlink(row.path.c_str(), (folder + "/" + row.file).c_str()), 0) << row.path;
   }
-  return tree;
+  return in;
 }
 
 TEST(FormatsCorpus, EveryDatedFileNamedAsTheTableSays) {
-  const std::vector<Row> rows = ReadExpected();
-  ASSERT_EQ(rows.size(), 70u);
+  const std::vector<Row> rows = test::FormatsRows();
+  ASSERT_EQ(rows.size(), 71u);
+  const test::TempDir corpus;
+  const std::string in = CorpusFolder(corpus, rows);
   const Setting settings[] = {
-      {"as stored, with sub-seconds", {}, "Europe/Ljubljana", nullptr, nullptr, NoShift},
+      {"as stored, with sub-seconds; UTC times in the machine's zone",
+       {},
+       "Europe/Ljubljana",
+       nullptr,
+       nullptr,
+       NoShift},
       {"in New York, the cameras in Ljubljana",
        {"--zone", "America/New_York", "--camera-zone", "Europe/Ljubljana"},
        "Asia/Tokyo",
@@ -253,12 +242,7 @@ TEST(FormatsCorpus, EveryDatedFileNamedAsTheTableSays) {
   for (const Setting& s : settings) {
     SCOPED_TRACE(s.name);
     test::TempDir out, scratch;
-    std::vector<std::string> args{EachInAFolderOfItsOwn(scratch),
-                                  out.path(),
-                                  "--recursive",
-                                  "--dry-run",
-                                  "--pieces",
-                                  kPieces};
+    std::vector<std::string> args{in, out.path(), "--recursive", "--dry-run", "--pieces", kPieces};
     args.insert(args.end(), s.options.begin(), s.options.end());
     test::ProgramResult r;
     {
@@ -280,7 +264,7 @@ TEST(FormatsCorpus, EveryDatedFileNamedAsTheTableSays) {
       EXPECT_EQ(lines.at(row.file),
                 NameOf(Oracle(s, *capture, row), capture->subSeconds, row.file));
     }
-    EXPECT_EQ(dated, 55);
+    EXPECT_EQ(dated, 56);
     const std::vector<std::string> all = Lines(r.out);
     ASSERT_GE(all.size(), s.opening.size());
     EXPECT_EQ(std::vector<std::string>(all.begin(), all.begin() + s.opening.size()), s.opening);
@@ -293,7 +277,8 @@ TEST(FormatsCorpus, OneShotOneStem) {
   test::TempDir dir, scratch;
   const std::string in = dir.Mkdir("in"), out = dir.Mkdir("out");
   auto link = [&](const std::string& corpusFile, const std::string& name) {
-    ASSERT_EQ(::symlink((kFormats + "/" + corpusFile).c_str(), (in + "/" + name).c_str()), 0);
+    const std::string path = std::string(FOTAREL_FORMATS_DIR) + "/" + corpusFile;
+    ASSERT_EQ(::symlink(path.c_str(), (in + "/" + name).c_str()), 0);
   };
   link("Canon_EOS-1DsMkIII_truncated.cr2", "IMG_0001.CR2");
   dir.Write("in/IMG_0001.JPG",

@@ -2,6 +2,7 @@
 // the number of threads, it must make the same copies under the same names, with the same
 // lines in the same order, as one file after another; and it must not move more data.
 #include <gtest/gtest.h>
+#include <pthread.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -311,13 +312,20 @@ std::uint64_t AddressSpace() {
 // Where no thread can be started (here a limit on memory, elsewhere one on processes), the run
 // goes one file after another and still copies every photo.
 TEST(ReadAhead, WithoutThreadsToBeHadGoesOneFileAfterAnother) {
+  constexpr std::size_t kStack = std::size_t{256} << 20;
   const Scenario scenario{"copies", [](RunOptions& o) { o.fallback = true; }, nullptr};
   const Result alone = RunWith(scenario, {0, false}, 40);
   const pid_t child = ::fork();
   if (child == 0) {
     ::alarm(60);  // a run that waits for readers that never started ends here
-    // Room for the run, but not for a thread's stack.
-    const rlimit limit{AddressSpace() + (4 << 20), RLIM_INFINITY};
+    // Threads that ended earlier in this process leave their stacks cached for the next
+    // ones, which then need no new memory: stacks larger than those, and room for the run
+    // but not for one such stack.
+    pthread_attr_t attr;
+    ::pthread_attr_init(&attr);
+    ::pthread_attr_setstacksize(&attr, kStack);
+    ::pthread_setattr_default_np(&attr);
+    const rlimit limit{AddressSpace() + kStack / 8, RLIM_INFINITY};
     ::setrlimit(RLIMIT_AS, &limit);
     int code = 2;  // the run threw
     try {

@@ -190,6 +190,20 @@ void Check(const Case& c) {
   }
 }
 
+// An XMP sidecar as editors write it, with the description's properties `properties`.
+std::string Xmp(const std::string& properties) {
+  return "<?xpacket begin=\"\xEF\xBB\xBF\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>\n"
+         "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\">\n"
+         " <rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">\n"
+         "  <rdf:Description rdf:about=\"\" xmlns:exif=\"http://ns.adobe.com/exif/1.0/\"\n"
+         "    xmlns:photoshop=\"http://ns.adobe.com/photoshop/1.0/\" " +
+         properties +
+         "/>\n"
+         " </rdf:RDF>\n"
+         "</x:xmpmeta>\n"
+         "<?xpacket end=\"w\"?>\n";
+}
+
 std::string Stamped(const std::string& stamp, const std::string& name) {
   return name + "-->" + stamp + "-" + name;
 }
@@ -233,6 +247,24 @@ TEST(ShotRuns, TimeFromTheRawThenTheStillThenTheVideo) {
        nullptr,
        {Stamped(kCr2Stamp, "IMG_0011.CR2"), Stamped(kCr2Stamp, "IMG_0011.JPG"),
         Stamped("20090102-030405", "IMG_0011.edit.jpg")}},
+      {"a RAW without a date from its XMP, which the photo's own date beats",
+       {{"IMG_0007.NEF", brokenNef},
+        {"IMG_0007.XMP", Xmp("exif:DateTimeOriginal=\"2012-03-04T05:06:07\"")},
+        {"IMG_0008.JPG", test::CameraJpeg("2009:01:02 03:04:05")},
+        {"IMG_0008.XMP", Xmp("exif:DateTimeOriginal=\"2012-03-04T05:06:07\"")}},
+       nullptr,
+       {Stamped("20120304-050607", "IMG_0007.NEF"), Stamped("20120304-050607", "IMG_0007.XMP"),
+        Stamped("20090102-030405", "IMG_0008.JPG"), Stamped("20090102-030405", "IMG_0008.XMP")}},
+      {"the date of the sidecar of one file, which keeps that file's extension",
+       {{"IMG_0009.NEF", brokenNef},
+        {"IMG_0009.NEF.xmp", Xmp("photoshop:DateCreated=\"2013-04-05T06:07:08\"")}},
+       nullptr,
+       {Stamped("20130405-060708", "IMG_0009.NEF"),
+        Stamped("20130405-060708", "IMG_0009.NEF.xmp")}},
+      {"an XMP file alone is no photo's sidecar",
+       {{"IMG_0010.XMP", Xmp("exif:DateTimeOriginal=\"2012-03-04T05:06:07\"")}},
+       nullptr,
+       {"IMG_0010.XMP--> No EXIF found"}},
       {"no file with a date: each is without one",
        {{"IMG_0005.NEF", brokenNef}, {"IMG_0005.JPG", noExif}, {"IMG_0005.AAE", "<plist/>"}},
        nullptr,

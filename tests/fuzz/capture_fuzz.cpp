@@ -1,15 +1,16 @@
 // The reader of every photo and video format on any bytes, through a memfd opened by path as
 // a photo is. Beyond ending cleanly: the same fields on every read, texts no longer than the
-// file, a date that the bytes hold as it is (Exif) or whose six numbers they hold in that
-// order (a video's "2018-02-07T10:15:08-0500"; a video's UTC date is a number and PNG may
-// compress its text, so those two are not looked for), and no
-// system error, since a memfd can always be read.
+// file, a date that the bytes hold as it is (Exif) or whose numbers they hold in that order (a
+// video's or XMP's "2018-02-07T10:15:08-0500"), and no system error, since a memfd can always
+// be read. Dates kept as numbers are not looked for: a video's UTC time, those of CRW, X3F, DV
+// and AVCHD, an AVI's with its month's name, and PNG's compressed text.
 #include <sys/mman.h>
 #include <unistd.h>
 
 #include <cctype>
 #include <cstdint>
 #include <cstring>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -40,15 +41,18 @@ CaptureTime Read(const std::string& path) {
   return {};
 }
 
-// Whether the bytes hold the date's six numbers in order, each pair apart by at most one byte.
+// Whether the bytes hold the date's numbers (six, or three of a date alone) in order, each
+// pair apart by at most one byte.
 bool HoldsDigitsOf(const std::uint8_t* data, std::size_t size, const std::string& date) {
   const std::string_view d(date);
-  const std::string_view groups[] = {d.substr(0, 4),  d.substr(5, 2),  d.substr(8, 2),
-                                     d.substr(11, 2), d.substr(14, 2), d.substr(17, 2)};
+  const std::size_t count = d.size() == 10 ? 3 : 6;
+  const std::size_t starts[] = {0, 5, 8, 11, 14, 17}, widths[] = {4, 2, 2, 2, 2, 2};
+  std::string_view groups[6];
+  for (std::size_t g = 0; g < count; ++g) groups[g] = d.substr(starts[g], widths[g]);
   for (std::size_t start = 0; start < size; ++start) {
     std::size_t at = start;
     bool all = true;
-    for (std::size_t g = 0; g < 6 && all; ++g) {
+    for (std::size_t g = 0; g < count && all; ++g) {
       if (g > 0 && at < size && !std::isdigit(data[at])) ++at;  // one separator
       all = at + groups[g].size() <= size &&
             std::memcmp(data + at, groups[g].data(), groups[g].size()) == 0;
@@ -80,11 +84,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   FUZZ_CHECK(first.dateTime != "0000:00:00 00:00:00", "a date of all zeros");
-  // An Exif date comes as stored; a video's text date is rewritten in the Exif form.
+  // An Exif date comes as stored; a video's or XMP's text date is rewritten in the Exif form;
+  // these formats keep theirs as numbers (or with a month's name), not as digits in order.
+  static const std::set<std::string> kNumbers = {"CRW", "X3F", "DV", "M2TS", "TS", "AVI"};
   const bool verbatim =
       ::memmem(data, size, first.dateTime.data(), first.dateTime.size()) != nullptr;
-  if (!verbatim && !first.utc && first.format != "PNG") {
-    FUZZ_CHECK(first.dateTime.size() == 19 && HoldsDigitsOf(data, size, first.dateTime),
+  if (!verbatim && !first.utc && first.format != "PNG" && !kNumbers.count(first.format)) {
+    FUZZ_CHECK((first.dateTime.size() == 19 || first.dateTime.size() == 10) &&
+                   HoldsDigitsOf(data, size, first.dateTime),
                "a date that the file does not hold");
   }
   return 0;

@@ -102,11 +102,34 @@ JpegBuilder& JpegBuilder::Ifd0Filler(int entries) {
   return *this;
 }
 
+JpegBuilder& JpegBuilder::Ifd0Bytes(std::uint16_t tag, std::uint16_t type, std::string_view bytes) {
+  ifd0_.push_back({tag, type, static_cast<std::uint32_t>(bytes.size()), 0, std::string(bytes)});
+  return *this;
+}
+
+JpegBuilder& JpegBuilder::Xmp(std::string_view packet) {
+  xmp_ = std::string("http://ns.adobe.com/xap/1.0/\0", 29) + std::string(packet);
+  return *this;
+}
+
+JpegBuilder& JpegBuilder::FillBytes(int n) {
+  fill_ = n;
+  return *this;
+}
+
 std::string JpegBuilder::Tiff() const {
+  return Block(true);
+}
+
+std::string JpegBuilder::Directories() const {
+  return Block(false);
+}
+
+std::string JpegBuilder::Block(bool header) const {
   const bool be = order_ == Order::MM;
   const bool hasExifIfd = !exif_entries_.empty();
   const std::uint32_t ifd0Count = static_cast<std::uint32_t>(ifd0_.size() + (hasExifIfd ? 1 : 0));
-  const std::uint32_t ifd0Offset = ifd0At_;
+  const std::uint32_t ifd0Offset = header ? ifd0At_ : 0;
   const std::uint32_t exifOffset = ifd0Offset + 2 + 12 * ifd0Count + 4;
   const std::uint32_t dataOffset =
       exifOffset + (hasExifIfd ? 2 + 12 * static_cast<std::uint32_t>(exif_entries_.size()) + 4 : 0);
@@ -130,10 +153,13 @@ std::string JpegBuilder::Tiff() const {
     return at;
   };
 
-  std::string out = be ? "MM" : "II";
-  Put16(out, 42, be);
-  Put32(out, ifd0Offset, be);
-  out.resize(ifd0Offset, '\0');
+  std::string out;
+  if (header) {
+    out = be ? "MM" : "II";
+    Put16(out, 42, be);
+    Put32(out, ifd0Offset, be);
+    out.resize(ifd0Offset, '\0');
+  }
   auto writeEntry = [&](const Entry& e) {
     Put16(out, e.tag, be);
     Put16(out, e.type, be);
@@ -153,13 +179,15 @@ std::string JpegBuilder::Tiff() const {
 }
 
 std::size_t JpegBuilder::TiffBase() const {
-  return 2 + before_.size() + 4 + 6;
+  return 2 + static_cast<std::size_t>(fill_) + before_.size() + 4 + 6;
 }
 
 std::string JpegBuilder::Build() const {
+  const std::string fill(static_cast<std::size_t>(fill_), '\xFF');
   std::string out = "\xFF\xD8";
-  out += before_;
-  if (exif_) out += Segment(0xE1, std::string("Exif\0\0", 6) + Tiff());
+  out += fill + before_;
+  if (exif_) out += Segment(0xE1, std::string("Exif\0\0", 6) + Tiff()) + fill;
+  if (!xmp_.empty()) out += Segment(0xE1, xmp_) + fill;
   // A token start of scan and end of image, so that the result walks like a JPEG.
   out += Segment(0xDA, std::string("\x01\x01\x00\x00\x3F\x00", 6));
   out += "\x12\x34\xFF\xD9";

@@ -36,6 +36,14 @@ class JpegBuilder {
   JpegBuilder& Ifd0Short(std::uint16_t tag, std::uint16_t value);
   // Filler IFD0 entries before the Exif pointer (to place it 13th, say).
   JpegBuilder& Ifd0Filler(int entries);
+  // An entry of bytes of `type` stored as they are (count = their number), such as an XMP
+  // packet (0x02BC, BYTE).
+  JpegBuilder& Ifd0Bytes(std::uint16_t tag, std::uint16_t type, std::string_view bytes);
+  // An XMP APP1 segment after the Exif one.
+  JpegBuilder& Xmp(std::string_view packet);
+  // `n` 0xFF fill bytes after the start of image and after the Exif and XMP segments, before
+  // the markers that follow.
+  JpegBuilder& FillBytes(int n);
 
   // The DateTimeOriginal text in the Exif sub-directory (count = length + 1).
   JpegBuilder& Date(std::string_view text) { return ExifText(0x9003, text); }
@@ -48,6 +56,8 @@ class JpegBuilder {
   std::size_t TiffBase() const;
   // The TIFF block alone, as a TIFF or RAW file or another container holds it.
   std::string Tiff() const;
+  // The directories alone, without the TIFF header: IFD0 at 0, every offset from there.
+  std::string Directories() const;
 
  private:
   struct Entry {
@@ -58,7 +68,10 @@ class JpegBuilder {
   };
   Order order_ = Order::II;
   std::uint32_t ifd0At_ = 8;
-  std::string before_;
+  std::string Block(bool header) const;
+
+  std::string before_, xmp_;
+  int fill_ = 0;
   bool exif_ = true;
   std::vector<Entry> ifd0_, exif_entries_;
 };

@@ -1,1 +1,2 @@
 fotarel_add_ui_test(about_test about_test.cpp)
+fotarel_add_ui_test(translation_test translation_test.cpp)

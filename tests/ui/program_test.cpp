@@ -165,7 +165,7 @@ void ProgramTest::displayCheck() {
 // ("Confirm — Fotarel"). While none is set, the display name follows the application name.
 void ProgramTest::namesItselfWithoutADisplayName() {
   QCOMPARE(QApplication::applicationName(), QString("Fotarel"));
-  QCOMPARE(QApplication::desktopFileName(), QString("example.brenlow.Fotarel"));
+  QCOMPARE(QApplication::desktopFileName(), QString("example.brenlow.fotarel"));
   QApplication::setApplicationName("probe");
   const QString display = QApplication::applicationDisplayName();
   QApplication::setApplicationName("Fotarel");

@@ -1,0 +1,152 @@
+// The windows in the user's language: every text a user reads goes through the translation,
+// and where the program has no translation for the locale the texts stay as written.
+#include <QAbstractButton>
+#include <QAction>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QTextEdit>
+#include <QTextLayout>
+#include <QTranslator>
+#include <QtTest>
+#include <map>
+
+#include "Translations.h"
+#include "about.h"
+
+namespace fotarel {
+
+namespace {
+
+// Opening a web page leaves the machine; nothing is clicked here.
+class NoShell : public ShellOpen {
+ public:
+  void Open(const std::string&) override {}
+};
+
+// Every text a user can read in `window` and the controls and menus in it, by the object
+// (its place among the window's objects, which two builds share, and its name) and what of
+// it shows the text.
+std::map<QString, QString> TextsOf(QWidget* window) {
+  std::map<QString, QString> texts;
+  QString key;
+  const auto add = [&](const QObject*, const char* what, const QString& text) {
+    if (!text.isEmpty()) texts[key + what] = text;
+  };
+  QList<QObject*> objects = window->findChildren<QObject*>();
+  objects.prepend(window);
+  for (int i = 0; i < objects.size(); ++i) {
+    const QObject* object = objects[i];
+    key = QString("%1 %2 %3 ").arg(i).arg(object->metaObject()->className(), object->objectName());
+    if (object == window) add(window, "title", window->windowTitle());
+    if (const auto* widget = qobject_cast<const QWidget*>(object))
+      add(widget, "toolTip", widget->toolTip());
+    if (const auto* label = qobject_cast<const QLabel*>(object)) add(label, "text", label->text());
+    if (const auto* button = qobject_cast<const QAbstractButton*>(object))
+      add(button, "text", button->text());
+    if (const auto* box = qobject_cast<const QGroupBox*>(object)) add(box, "title", box->title());
+    if (const auto* menu = qobject_cast<const QMenu*>(object)) add(menu, "title", menu->title());
+    if (const auto* edit = qobject_cast<const QLineEdit*>(object))
+      add(edit, "placeholder", edit->placeholderText());
+    if (const auto* memo = qobject_cast<const QPlainTextEdit*>(object))
+      add(memo, "text", memo->toPlainText());
+    if (const auto* rich = qobject_cast<const QTextEdit*>(object))
+      add(rich, "text", rich->toPlainText());
+    if (const auto* action = qobject_cast<const QAction*>(object)) {
+      add(action, "text", action->text());
+      add(action, "toolTip",
+          action->toolTip() == action->text().remove('&') ? QString() : action->toolTip());
+    }
+  }
+  return texts;
+}
+
+// Texts that read the same in German: names, addresses, numbers and signs.
+bool SameInEveryLanguage(const QString& text) {
+  static const QStringList kNames = {"Fotarel", "OK"};
+  return kNames.contains(text) || text.startsWith("Fotarel ") || text.contains("://") ||
+         text.contains(QChar(0xA9)) || !text.contains(QRegularExpression("[A-Za-z]"));
+}
+
+void RemoveTranslations() {
+  for (QTranslator* translator : QCoreApplication::instance()->findChildren<QTranslator*>()) {
+    QCoreApplication::removeTranslator(translator);
+    delete translator;
+  }
+}
+
+}  // namespace
+
+class TranslationTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void cleanup() { RemoveTranslations(); }
+
+  void InstalledForTheLocaleWhereThereIsOne_data() {
+    QTest::addColumn<QStringList>("languages");
+    QTest::addColumn<bool>("german");
+    const auto of = [](const char* locale) { return QLocale(locale).uiLanguages(); };
+    QTest::newRow("German") << of("de_DE") << true;
+    QTest::newRow("German of Austria") << of("de_AT") << true;
+    QTest::newRow("Swiss German") << of("de_CH") << true;
+    QTest::newRow("English") << of("en_US") << false;
+    QTest::newRow("British English") << of("en_GB") << false;
+    QTest::newRow("French, which has none") << of("fr_FR") << false;
+    QTest::newRow("no locale") << of("C") << false;
+    QTest::newRow("French, then German") << QStringList{"fr-FR", "fr", "de-DE", "de"} << true;
+    QTest::newRow("English, then German") << QStringList{"en-US", "de-DE", "de"} << false;
+  }
+  void InstalledForTheLocaleWhereThereIsOne() {
+    QFETCH(QStringList, languages);
+    QFETCH(bool, german);
+    QCOMPARE(InstallTranslations(languages).isEmpty(), !german);
+    NoShell shell;
+    TAboutForm about(shell, "3.0");
+    QCOMPARE(about.windowTitle(), german ? QString::fromUtf8("Über...") : "About...");
+    QCOMPARE(about.RichEdit1->document()->firstBlock().text(),
+             german ? QString::fromUtf8("Fotarel ändert die Namen digitaler Fotos so, dass sie ")
+                    : "Fotarel is used to change the name of digital photos so that it ");
+  }
+
+  // A translated paragraph of the description stays on its line, as the written one does.
+  void DescriptionParagraphsKeepTheirLines() {
+    QVERIFY(!InstallTranslations({"de-DE"}).isEmpty());
+    NoShell shell;
+    TAboutForm about(shell, "3.0");
+    about.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&about));
+    for (QTextBlock block = about.RichEdit1->document()->firstBlock(); block.isValid();
+         block = block.next())
+      QVERIFY2(block.layout()->lineCount() <= 1, qPrintable(block.text()));
+  }
+
+  // Built once in English and once in German: a text that reads the same in both did not
+  // go through the translation, or has none.
+  void EveryTextIsTranslated() {
+    NoShell shell;
+    std::map<QString, QString> english;
+    {
+      TAboutForm about(shell, "3.0");
+      english = TextsOf(&about);
+    }
+    QVERIFY(!InstallTranslations({"de-DE"}).isEmpty());
+    TAboutForm about(shell, "3.0");
+    const std::map<QString, QString> german = TextsOf(&about);
+    QCOMPARE(german.size(), english.size());
+    QStringList untranslated;
+    for (const auto& [where, text] : english) {
+      if (!SameInEveryLanguage(text) && german.at(where) == text)
+        untranslated << where + ": " + text;
+    }
+    QVERIFY2(untranslated.isEmpty(), qPrintable(untranslated.join('\n')));
+  }
+};
+
+}  // namespace fotarel
+
+QTEST_MAIN(fotarel::TranslationTest)
+#include "translation_test.moc"
