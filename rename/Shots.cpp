@@ -171,11 +171,15 @@ ShotRole RoleOf(std::string_view name) {
 }
 
 std::vector<std::size_t> Shot::TimeOrder() const {
-  std::vector<std::size_t> order(size_);
-  for (std::size_t k = 0; k < size_; ++k) order[k] = k;
-  std::stable_sort(order.begin(), order.end(), [this](std::size_t a, std::size_t b) {
-    return (*this)[a].role < (*this)[b].role;
-  });
+  // A few files: each goes after those of its role and of the roles before.
+  std::vector<std::size_t> order;
+  order.reserve(size_);
+  for (std::size_t k = 0; k < size_; ++k) {
+    const auto after = std::upper_bound(
+        order.begin(), order.end(), (*this)[k].role,
+        [this](ShotRole role, std::size_t other) { return role < (*this)[other].role; });
+    order.insert(after, k);
+  }
   return order;
 }
 
