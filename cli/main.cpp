@@ -202,15 +202,10 @@ int PrintText(const char* text) {
 
 void PrintSummary(const Arguments& args, const fotarel::RunSummary& run, int unreadFolders,
                   std::chrono::steady_clock::time_point start) {
-  const fotarel::cli::SummaryCounts counts{.copied = run.copied,
-                                           .alreadyThere = run.alreadyThere,
-                                           .countered = run.countered,
-                                           .withoutDate = run.withoutDate,
-                                           .otherSkipped = run.skipped - run.withoutDate,
-                                           .refused = run.refused + unreadFolders};
   const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
-  const std::string line = fotarel::cli::SummaryLine(
-      counts, args.run.clash == fotarel::ClashRule::Counter, args.run.dryRun, seconds.count());
+  const std::string line = fotarel::SummaryLine(fotarel::CountsOf(run, unreadFolders),
+                                                args.run.clash == fotarel::ClashRule::Counter,
+                                                args.run.dryRun, seconds.count());
   std::fprintf(stderr, "%s\n", line.c_str());
 }
 

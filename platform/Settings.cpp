@@ -260,39 +260,71 @@ std::optional<Parsed> ParseHive(std::string_view text) {
   throw SettingsError(what + " " + path + ": " + std::strerror(error), error);
 }
 
+// Larger than any store the program writes by far: a file beyond it is something else, and
+// is not read into memory.
+constexpr std::size_t kLargestStore = 1 << 20;
+
 struct Loaded {
   bool exists = false;
   std::string text;
   std::optional<Parsed> parsed;  // nothing: the file exists but is no settings file
+  // Why the file cannot be a store at all, read or not ("is a named pipe"); it is then set
+  // aside whole rather than copied.
+  std::string unusable;
 };
 
-// ENOTDIR too means nothing is stored: some part of the folder path is a plain file.
+// What a file that is not a regular file is, for the user's message.
+std::string KindOf(mode_t mode) {
+  if (S_ISDIR(mode)) return "is a folder";
+  if (S_ISFIFO(mode)) return "is a named pipe";
+  if (S_ISSOCK(mode)) return "is a socket";
+  if (S_ISCHR(mode)) return "is a character device";
+  if (S_ISBLK(mode)) return "is a block device";
+  return "is not a regular file";
+}
+
+// Reads the whole file, up to kLargestStore bytes: 0, or the errno.
+int ReadBounded(int fd, std::string& text) {
+  char buffer[16384];
+  while (text.size() <= kLargestStore) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n == 0) return 0;
+    if (n > 0)
+      text.append(buffer, static_cast<std::size_t>(n));
+    else if (errno != EINTR)
+      return errno;
+  }
+  return 0;
+}
+
+// ENOTDIR too means nothing is stored: some part of the folder path is a plain file. A file
+// that is no regular file, a loop of links or a file too large to be a store holds nothing
+// either: it is unusable, and a write sets it aside. O_NONBLOCK: opening a named pipe must
+// not wait for a writer.
 Loaded LoadStore(const std::string& file) {
   const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
-    if (errno == ENOENT || errno == ENOTDIR) return {false, {}, Parsed{}};
+    if (errno == ENOENT || errno == ENOTDIR) return {false, {}, Parsed{}, {}};
+    if (errno == ELOOP) return {true, {}, std::nullopt, "is a loop of symbolic links"};
     Fail("cannot open", file, errno);
   }
   struct stat st;
-  std::string text;
+  std::string text, unusable;
   int error = 0;
   if (::fstat(fd, &st) != 0)
     error = errno;
   else if (!S_ISREG(st.st_mode))
-    error = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
-  char buffer[16384];
-  while (error == 0) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n == 0) break;
-    if (n > 0)
-      text.append(buffer, static_cast<std::size_t>(n));
-    else if (errno != EINTR)
-      error = errno;
-  }
+    unusable = KindOf(st.st_mode);
+  else if (static_cast<std::uint64_t>(st.st_size) > kLargestStore)
+    unusable = "is larger than 1 MiB";
+  else
+    error = ReadBounded(fd, text);
   ::close(fd);
   if (error != 0) Fail("cannot read", file, error);
+  if (unusable.empty() && text.size() > kLargestStore) unusable = "is larger than 1 MiB";
+  if (!unusable.empty()) return {true, {}, std::nullopt, unusable};
   std::optional<Parsed> parsed = ParseHive(text);
-  return {true, std::move(text), std::move(parsed)};
+  return {true, std::move(text), std::move(parsed), {}};
 }
 
 // The folder and its parents, made private to the user where this creates them.
@@ -369,6 +401,20 @@ void KeepAside(const std::string& folder, std::string_view text) {
     Fail("cannot keep the damaged settings file as", aside, error);
   }
   Fail("cannot keep the damaged settings file in", folder, EEXIST);
+}
+
+// Moves a store that cannot be one out of the way under the name a damaged one is kept
+// as: the thing itself (the link, not what it points to), so that nothing is read or lost.
+void SetAside(const std::string& folder, const std::string& file, const std::string& unusable) {
+  const std::string base = folder + "/settings.damaged-" + Timestamp();
+  for (int n = 0; n < 1000; ++n) {
+    const std::string aside = n == 0 ? base : base + "-" + std::to_string(n);
+    struct stat st;
+    if (::lstat(aside.c_str(), &st) == 0) continue;
+    if (::rename(file.c_str(), aside.c_str()) == 0) return;
+    Fail(file + " " + unusable + " and cannot be set aside as", aside, errno);
+  }
+  Fail(file + " " + unusable + " and cannot be set aside in", folder, EEXIST);
 }
 
 std::string FolderOf(const std::string& path) {
@@ -449,11 +495,12 @@ void UpdateStore(const std::function<bool(Hive&)>& change) {
   MakeFolders(folder);
   StoreLock lock(folder + "/settings.lock");
   const std::string file = folder + "/settings";
+  Loaded current = LoadStore(file);
+  if (!current.unusable.empty()) SetAside(folder, file, current.unusable);
   const std::string target = FinalTarget(file);
   RemoveStaleTemporaries(target);
-  Loaded current = LoadStore(file);
   const bool damaged = !current.parsed || !current.parsed->complete;
-  if (damaged) KeepAside(folder, current.text);
+  if (damaged && current.unusable.empty()) KeepAside(folder, current.text);
   Hive hive = current.parsed ? std::move(current.parsed->hive) : Hive{};
   if (change(hive) || damaged) ReplaceFile(target, FormatHive(hive));
 }

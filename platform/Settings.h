@@ -23,6 +23,9 @@
 // other value is read; a file whose first line is not the header reads as holding nothing.
 // Either way the next write first keeps a copy of the file, as it was, aside as
 // "settings.damaged-YYYYMMDD-HHMMSS" in the settings folder, then writes what it understood.
+// What cannot be a store at all, a folder, a named pipe, a device, a loop of symbolic links
+// or a file larger than 1 MiB, is never read whole: it holds nothing, and the next write
+// moves it aside under that name (a link itself, not what it points to) and starts anew.
 #pragma once
 
 #include <cstdint>
@@ -48,7 +51,8 @@ struct StoredValue {
   bool operator==(const StoredValue&) const = default;
 };
 
-// A store operation that failed. what() names the file and gives the system's reason.
+// A store operation that failed. what() names the file and gives the system's reason
+// ("cannot write /home/ana/.config/fotarel/settings: No space left on device").
 class SettingsError : public std::runtime_error {
  public:
   SettingsError(const std::string& what, int error);

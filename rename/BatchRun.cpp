@@ -148,6 +148,15 @@ class Run {
       const std::string name = names_[shot[k].index];
       FinishFile(static_cast<int>(shot[k].index), name, Tail(name, shot[k]), s.files[k], s, from);
     }
+    filesDone_ += static_cast<int>(shot.size());
+    progress_.Done(filesDone_);
+  }
+
+  // Whether the next shot may have its turn: not once a stop was asked. A stop never comes
+  // between the files of one shot.
+  bool MayGoOn() {
+    if (progress_.StopRequested()) summary.stopped = true;
+    return !summary.stopped;
   }
 
   RunSummary summary;
@@ -365,7 +374,8 @@ class Run {
   // `xmpSidecar`: the XMP file of a photo, read as one.
   SourceOutcome ReadContent(const std::string& name, platform::ReadOnlyFile& file, bool xmpSidecar,
                             FileMoment& moment, LogSink& log) const {
-    if (options_.reader == PhotoReader::Jpeg) return ObdelajEXIF(file, name, moment.PhotoTime, log);
+    if (options_.reader == PhotoReader::Jpeg)
+      return ObdelajEXIF(file, name, moment.PhotoTime, log, &moment.model);
     if (xmpSidecar) return ObdelajXmpSidecar(file, name, moment, log);
     return ObdelajCapture(file, name, moment, log);
   }
@@ -462,6 +472,7 @@ class Run {
   std::map<std::string, std::unique_ptr<platform::Subfolder>> folders_;
   const platform::Subfolder* folder_ = nullptr;
   int position_ = 0;               // of the bar
+  int filesDone_ = 0;              // that have had their turns
   std::set<std::string> cleaned_;  // date folders rid of earlier runs' temporaries
   const platform::Folder input_;
   const platform::Folder output_;  // where the copies made ahead are made
@@ -516,7 +527,7 @@ bool ReadAhead(Run& run, std::size_t n, int workers) {
           return stop || ((batch == 0 || firstDone()) && last.turn.load() == to - 1);
         });
       }
-      if (stop) return;  // a turn failed: no more turns will come
+      if (stop) return;  // a turn failed, or a stop was asked: no more turns will come
       for (std::size_t i = from; i < to && !stop; ++i) {
         Slot& slot = ring[i % kAhead];
         try {
@@ -530,8 +541,8 @@ bool ReadAhead(Run& run, std::size_t n, int workers) {
     }
   };
   std::vector<std::jthread> threads;
-  // Declared after the threads, so that it runs first when a turn throws: the readers stop
-  // waiting for turns that will not come, and the threads are then joined.
+  // Declared after the threads, so that it runs first when a turn throws or the run stops:
+  // the readers stop waiting for turns that will not come, and the threads are then joined.
   struct Stop {
     std::atomic<bool>& stop;
     std::mutex& freeing;
@@ -551,7 +562,7 @@ bool ReadAhead(Run& run, std::size_t n, int workers) {
   }
   if (threads.empty()) return false;
   const Stop stopper{stop, freeing, freed};
-  for (std::size_t i = 0; i < n; ++i) {
+  for (std::size_t i = 0; i < n && run.MayGoOn(); ++i) {
     Slot& slot = ring[i % kAhead];
     slot.ready.wait(false);
     if (slot.failure) std::rethrow_exception(slot.failure);
@@ -596,16 +607,16 @@ RunSummary RunBatch(const std::string& listFolder, const platform::NameList& nam
   Run run(listFolder, names, shots, outputFolder, options, log, progress);
   const int workers = WorkersFor(options, shots.size(), outputFolder);
   if (workers == 0 || !ReadAhead(run, shots.size(), workers)) {
-    for (std::size_t i = 0; i < shots.size(); ++i) {
+    for (std::size_t i = 0; i < shots.size() && run.MayGoOn(); ++i) {
       ShotReading reading;
       run.Read(i, reading, &log);
       run.Finish(i, reading);
     }
   }
-  // "Finished." promises that every copy is on disk.
+  // "Finished." and "Stopped." promise that every copy is on disk.
   if (sync && run.summary.copied > 0) run.summary.flushError = sync->Sync();
   if (run.summary.flushError == 0) {
-    log.Line("Finished.");
+    log.Line(run.summary.stopped ? "Stopped." : "Finished.");
   } else {
     log.Refusal("The copies could not be flushed to disk: " +
                 platform::ErrorText(run.summary.flushError));

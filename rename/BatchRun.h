@@ -23,7 +23,6 @@ struct RunOptions {
   bool fallback = false;  // with the Exif source, use the file time when there is no date
   ShiftOptions shift;
   NameOptions name;
-  // fotarel-cli's alone; the window leaves them as they are.
   PhotoReader reader = PhotoReader::Jpeg;
   std::vector<CameraShift> cameras;  // over `shift`, for the photos of these cameras
   std::optional<ZoneOptions> zones;  // names in another zone's local time
@@ -55,6 +54,7 @@ struct RunSummary {
   int withoutDate = 0;     // of the skipped: no capture time
   int timeNotSet = 0;      // copied, but the last-write time could not be set
   int flushError = 0;      // errno when the copies could not be flushed to disk
+  bool stopped = false;    // asked to stop: the files after the last one logged had no turn
 
   // Every file copied, already there or skipped by the options, and every copy on disk.
   bool AllDone() const { return refused == 0 && flushError == 0 && timeNotSet == 0; }
@@ -67,7 +67,9 @@ extern const char* const kNoValidFilesText;
 // may hold folders below the list folder ("DCIM/100CANON/IMG_0001.JPG"): the log shows it so,
 // and the new name is made from its last part. With camera shifts, the log opens with the
 // shift each camera gets. Before "Finished." every copy is flushed to disk; when that fails,
-// the failure is logged instead. `names[i]` is a string made for the call.
+// the failure is logged instead. A stop asked through `progress` ends the run between two
+// files, the copies made so far flushed likewise, with "Stopped." for "Finished.". `names[i]`
+// is a string made for the call.
 RunSummary RunBatch(const std::string& listFolder, const platform::NameList& names,
                     const std::string& outputFolder, const RunOptions& options, LogSink& log,
                     ProgressSink& progress);

@@ -32,6 +32,11 @@ class ProgressSink {
   virtual void Begin(int maximum) = 0;  // the bar is shown, range 0 to maximum
   virtual void Position(int position) = 0;
   virtual void End() = 0;  // the bar is hidden
+  // After each listed file's turn, the skipped ones' too: `files` have had theirs.
+  virtual void Done(int /*files*/) {}
+  // Asked before each file's turn, on the thread that gives the turns: true ends the run
+  // there, between two files.
+  virtual bool StopRequested() { return false; }
 };
 
 }  // namespace fotarel

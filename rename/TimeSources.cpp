@@ -34,7 +34,8 @@ namespace {
 
 // The date of `exif` once read by `read`, or why there is none.
 template <typename Read>
-SourceOutcome ExifDate(std::string_view name, TPhotoTime& PhotoTime, LogSink& log, Read read) {
+SourceOutcome ExifDate(std::string_view name, TPhotoTime& PhotoTime, LogSink& log, Read read,
+                       std::string* model = nullptr) {
   TExif exif;
   try {
     read(exif);
@@ -45,7 +46,10 @@ SourceOutcome ExifDate(std::string_view name, TPhotoTime& PhotoTime, LogSink& lo
   } catch (const std::bad_alloc&) {
     return {SourceResult::NotRead, ENOMEM};
   }
-  if (ParseExifDate(exif.DateTimeOriginal(), PhotoTime)) return {};
+  if (ParseExifDate(exif.DateTimeOriginal(), PhotoTime)) {
+    if (model) *model = exif.Model();
+    return {};
+  }
   log.Line(std::string(name) + "--> No EXIF found");
   return {SourceResult::NoDate, 0};
 }
@@ -66,9 +70,10 @@ SourceOutcome ObdelajEXIF(const std::string& folder, std::string_view name, TPho
 }
 
 SourceOutcome ObdelajEXIF(platform::ReadOnlyFile& file, std::string_view name,
-                          TPhotoTime& PhotoTime, LogSink& log) {
+                          TPhotoTime& PhotoTime, LogSink& log, std::string* model) {
   const std::string path(name);
-  return ExifDate(name, PhotoTime, log, [&](TExif& exif) { exif.ReadFromFile(file, path); });
+  return ExifDate(
+      name, PhotoTime, log, [&](TExif& exif) { exif.ReadFromFile(file, path); }, model);
 }
 
 SourceOutcome ObdelajFile(const platform::ReadOnlyFile& file, TPhotoTime& PhotoTime) {

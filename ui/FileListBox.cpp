@@ -4,6 +4,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 
+#include <cerrno>
 #include <stdexcept>
 
 #include "Files.h"
@@ -18,8 +19,13 @@ const char* const TFileListBox::kAllFilesMask = "*.*";
 namespace {
 
 [[noreturn]] void CannotEnter(const std::string& folder, int error) {
-  throw std::runtime_error("Cannot open the folder \"" + folder +
-                           "\": " + platform::ErrorText(error));
+  throw FolderError("Cannot open the folder \"" + folder + "\": " + platform::ErrorText(error),
+                    error);
+}
+
+std::string WithoutFinalSlashes(std::string folder) {
+  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  return folder;
 }
 
 }  // namespace
@@ -62,23 +68,47 @@ void TFileListBox::SetDirectory(const std::string& path) {
   platform::SetCurrentDirectory(directory_);
 
   // Folder names differ by letter case here, so the comparison counts it.
-  std::string folder = path;
-  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
-  if (folder == directory_) return;
+  if (WithoutFinalSlashes(path) == directory_ && !missing_) return;
 
   if (int error = platform::SetCurrentDirectory(path)) CannotEnter(path, error);
   directory_ = platform::CurrentDirectory();
+  missing_ = 0;
   Reread();
+}
+
+void TFileListBox::Await(const std::string& path, int error) {
+  directory_ = WithoutFinalSlashes(path);
+  missing_ = error;
+  model_.SetEntries({});
+}
+
+bool TFileListBox::Recheck() {
+  if (missing_) {
+    if (platform::SetCurrentDirectory(directory_) != 0) return false;
+    directory_ = platform::CurrentDirectory();
+    missing_ = 0;
+    Reread();
+    return true;
+  }
+  const platform::FileStatus status = platform::StatFile(directory_);
+  if (status.exists || (status.error != ENOENT && status.error != ENOTDIR)) return false;
+  Await(directory_, status.error);
+  return true;
 }
 
 void TFileListBox::SetMask(const std::string& mask) {
   if (mask == mask_) return;
   mask_ = mask;
-  Reread();
+  if (!missing_) Reread();
 }
 
+// A folder that cannot be entered any more (a card taken out) lists nothing: its old entries
+// would name files that are not there.
 void TFileListBox::Reread() {
-  if (int error = platform::SetCurrentDirectory(directory_)) CannotEnter(directory_, error);
+  if (int error = platform::SetCurrentDirectory(directory_)) {
+    Await(directory_, error);
+    CannotEnter(directory_, error);
+  }
   platform::Listing listing = platform::ListFolder(directory_, mask_);
   model_.SetEntries(std::move(listing.names));
   if (listing.error != 0) {

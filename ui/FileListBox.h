@@ -9,12 +9,23 @@
 #include <QAbstractListModel>
 #include <QListView>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 class QMenu;
 
 namespace fotarel {
+
+// A folder that cannot be entered or read; error() is the errno.
+class FolderError : public std::runtime_error {
+ public:
+  FolderError(const std::string& what, int error) : std::runtime_error(what), error_(error) {}
+  int error() const { return error_; }
+
+ private:
+  int error_;
+};
 
 class TFileListModel : public QAbstractListModel {
  public:
@@ -40,15 +51,25 @@ class TFileListBox : public QListView {
   // Reread the working folder is this folder, so bare entry names resolve against it.
   const std::string& Directory() const { return directory_; }
   // Lists the folder `path`. An empty path changes nothing; the folder already listed is not
-  // re-read. Throws std::runtime_error, changing nothing, when the folder cannot be entered.
+  // re-read. Throws FolderError, changing nothing, when the folder cannot be entered.
   void SetDirectory(const std::string& path);
 
+  // The folder `path` cannot be listed now (`error`: ENOENT for a card not in its reader):
+  // the list shows nothing, and Directory() is that folder, awaited until Recheck finds it.
+  void Await(const std::string& path, int error);
+  // 0 while the folder is listed; otherwise why it cannot be (an errno).
+  int Missing() const { return missing_; }
+  // Lists the awaited folder once it can be entered, and awaits a listed folder that is gone.
+  // True when that changed what the list shows.
+  bool Recheck();
+
   const std::string& Mask() const { return mask_; }
-  // Patterns separated by ";". A different mask re-reads the folder.
+  // Patterns separated by ";". A different mask re-reads the folder (an awaited one once it
+  // is there).
   void SetMask(const std::string& mask);
 
-  // Reads the folder again. Throws std::runtime_error when it cannot be entered (the entries
-  // stay) or read (the list is then empty).
+  // Reads the folder again. Throws FolderError when it cannot be entered (the list then shows
+  // nothing and awaits it) or read (the list is then empty).
   void Reread();
 
   int Count() const { return static_cast<int>(model_.Entries().size()); }
@@ -75,6 +96,7 @@ class TFileListBox : public QListView {
  private:
   TFileListModel model_;
   std::string directory_;
+  int missing_ = 0;
   std::string mask_;
   QMenu* popup_ = nullptr;
 };

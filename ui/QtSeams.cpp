@@ -53,13 +53,18 @@ bool QtFolderPicker::SelectFolder(const std::string& prompt, std::string& path) 
 }
 
 void QtMessageBoxes::Information(const std::string& text) {
-  Show(QMessageBox::Information, "Information", text);
+  Show(QMessageBox::Information,
+       QCoreApplication::translate("fotarel::QtMessageBoxes", "Information"), text);
 }
 
 bool QtMessageBoxes::Confirm(const std::string& text) {
-  QMessageBox box(QMessageBox::Question, "Confirm", Readable(text));
-  QPushButton* yes = box.addButton("&Yes", QMessageBox::YesRole);
-  QPushButton* no = box.addButton("&No", QMessageBox::NoRole);
+  QMessageBox box(QMessageBox::Question,
+                  QCoreApplication::translate("fotarel::QtMessageBoxes", "Confirm"),
+                  Readable(text));
+  QPushButton* yes = box.addButton(QCoreApplication::translate("fotarel::QtMessageBoxes", "&Yes"),
+                                   QMessageBox::YesRole);
+  QPushButton* no = box.addButton(QCoreApplication::translate("fotarel::QtMessageBoxes", "&No"),
+                                  QMessageBox::NoRole);
   box.setDefaultButton(yes);
   box.setEscapeButton(no);
   box.exec();

@@ -13,13 +13,22 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
+#include <QTimer>
 #include <QToolButton>
 #include <QWindow>
 
+#include <cerrno>
+#include <initializer_list>
+#include <optional>
+#include <utility>
+
+#include "Files.h"
 #include "Folders.h"
 #include "Layout.h"
 #include "RunDisplay.h"
+#include "Summary.h"
 #include "Text.h"
 #include "WebLinks.h"
 #include "about.h"
@@ -38,6 +47,8 @@ const char* const kFolderPicture = ":/pictures/folder.png";
 
 enum TimeChangeItems { KeepTime = 0, AddTime = 1, SubtractTime = 2 };
 
+constexpr int kInputWatchMilliseconds = 1000;
+
 // Where the store keeps this program's values, below the root of the user's hive.
 const char* const kSettingsKey = "Software\\Brenlow\\Fotarel";
 
@@ -55,6 +66,11 @@ TForm1::TForm1(FolderPicker& picker, MessageBoxes& messages, ShellOpen& shell)
   Wire();
   WatchActivation();
   AcceptFoldersAndKeys();
+  // A card is inserted, or taken out, without a word to the program: a look once a second
+  // costs one stat.
+  auto* inputWatch = new QTimer(this);
+  connect(inputWatch, &QTimer::timeout, this, [this] { WatchInputFolder(); });
+  inputWatch->start(kInputWatchMilliseconds);
   // The frame's corner where the design puts it; the client area of the design's size below
   // the menu bar. How thick the frame is, the window manager decides.
   move(Form1Design::kPosition);
@@ -131,6 +147,10 @@ void TForm1::CreateMenus() {
   setMenuBar(MainMenu1);
   File1 = MainMenu1->addMenu("File");
   Rename1 = File1->addAction("Rename");
+  Check1 = File1->addAction(tr("Check (nothing is copied)"));
+  Stop1 = File1->addAction(tr("Stop"));
+  Stop1->setShortcut(Qt::Key_Escape);
+  Stop1->setEnabled(false);
   N2 = File1->addSeparator();
   Ext1 = File1->addAction("Exit");
   Help1 = MainMenu1->addMenu("Help");
@@ -289,6 +309,8 @@ void TForm1::Wire() {
   On(Refresh1, &QAction::triggered, &TForm1::Refresh1Click);
   On(Button3, &QPushButton::clicked, &TForm1::Button3Click);
   On(Rename1, &QAction::triggered, &TForm1::Button3Click);
+  On(Check1, &QAction::triggered, &TForm1::Check1Click);
+  On(Stop1, &QAction::triggered, &TForm1::Stop1Click);
   On(Ext1, &QAction::triggered, &TForm1::Ext1Click);
   On(StatusBar1, &TStatusBar::Click, &TForm1::StatusBar1Click);
   On(Fotarelontheweb1, &QAction::triggered, &TForm1::Fotarelontheweb1Click);
@@ -365,7 +387,7 @@ std::string DroppedFolder(const QMimeData* data) {
 // The upper part of the group (its first row, up to half-way to the second) is the input's.
 bool TForm1::DropFolder(QDropEvent* event) {
   const std::string folder = DroppedFolder(event->mimeData());
-  if (folder.empty()) {
+  if (folder.empty() || running_) {
     event->ignore();
     return true;
   }
@@ -400,6 +422,13 @@ void TForm1::showEvent(QShowEvent* event) {
 // save must still be closable. The next close of the session tries to save again (the cause
 // may be gone) and closes whatever comes of it; the user has been told already.
 void TForm1::closeEvent(QCloseEvent* event) {
+  // During a run: it stops after the file in hand, and the close follows.
+  if (running_) {
+    closeAfterRun_ = true;
+    Stop1Click(this);
+    event->ignore();
+    return;
+  }
   if (!closeRefused_) {
     if (!Guarded([this] { FormClose(this); })) {
       closeRefused_ = true;
@@ -451,6 +480,9 @@ RunOptions TForm1::ReadRunOptions() const {
   options.shift.minutes = SpinEdit2->Value();
   options.shift.seconds = SpinEdit3->Value();
   options.name = ReadNameOptions();
+  // Every file is read by its content, as fotarel-cli reads it; the JPEGs alone as always.
+  options.reader =
+      RadioGroup2->ItemIndex() == AllFiles ? PhotoReader::AllFormats : PhotoReader::Jpeg;
   return options;
 }
 
@@ -501,10 +533,48 @@ void TForm1::TakeInputFolder(const std::string* picked) {
   if (picked) Edit1->SetPath(FolderText(*picked));
   // Also after a cancel: the list may still show the folder of the program's start.
   FileListBox1->SetDirectory(Edit1->Path());
+  ShowInputState();
   if (FileListBox1->Count() == 0 && messages_.Confirm(kNoJpegQuestion)) {
     RadioGroup2->SetItemIndex(AllFiles);
   }
   Label7->SetCaption(Readable(Edit1->Path()));
+}
+
+// The stored input folder, or none at all when it cannot be entered: the list then waits
+// for it (a card not in its reader yet) and never shows another folder in its place.
+void TForm1::ListStoredInput() {
+  try {
+    FileListBox1->SetDirectory(Edit1->Path());
+  } catch (const FolderError& error) {
+    FileListBox1->Await(Edit1->Path(), error.error());
+  }
+  ShowInputState();
+}
+
+void TForm1::WatchInputFolder() {
+  if (running_) return;
+  try {
+    if (FileListBox1->Recheck()) ShowInputState();
+  } catch (const FolderError&) {
+    ShowInputState();  // there, but not to be read: the list is empty and says so
+  }
+}
+
+QString TForm1::MissingInputText() const {
+  const int error = FileListBox1->Missing();
+  const QString folder = Readable(FileListBox1->Directory());
+  if (error == ENOENT || error == ENOTDIR)
+    return tr("The input folder %1 is not there").arg(folder);
+  return tr("The input folder %1 cannot be opened: %2")
+      .arg(folder, Readable(platform::ErrorText(error)));
+}
+
+void TForm1::ShowInputState() {
+  if (FileListBox1->Missing()) {
+    StatusBar1->SetPanelText(1, MissingInputText());
+  } else if (StatusBar1->PanelText(1) != QString::fromUtf8(kHomePage) && !running_) {
+    StatusBar1->SetPanelText(1, QString::fromUtf8(kHomePage));
+  }
 }
 
 // The output folder is never listed, looked at or created.
@@ -532,7 +602,13 @@ void TForm1::RadioGroup2Click(QObject*) {
 }
 
 void TForm1::Refresh1Click(QObject*) {
-  FileListBox1->Reread();
+  try {
+    FileListBox1->Reread();
+  } catch (const FolderError&) {
+    ShowInputState();
+    throw;
+  }
+  ShowInputState();
 }
 
 // The bare name resolves against the working folder, which is the listed folder.
@@ -540,19 +616,103 @@ void TForm1::FileListBox1DblClick(QObject*) {
   shell_.Open(FileListBox1->Item(FileListBox1->ItemIndex()));
 }
 
-// The options are read once, as the run starts; nothing can change them during the run,
-// since the window takes no input until it ends.
 void TForm1::Button3Click(QObject*) {
+  StartRun(false);
+}
+
+void TForm1::Check1Click(QObject*) {
+  StartRun(true);
+}
+
+void TForm1::Stop1Click(QObject*) {
+  if (display_) display_->RequestStop();
+}
+
+// While a run goes, every control but Stop is disabled, so that no option changes in the
+// middle of it and no second run starts; the log can be scrolled, not typed into.
+class TForm1::RunState {
+ public:
+  RunState(TForm1& form, RunDisplay& display) : form_(form), focus_(QApplication::focusWidget()) {
+    form_.running_ = true;
+    form_.display_ = &display;
+    for (QWidget* control : std::initializer_list<QWidget*>{form_.GroupBox4, form_.GroupBox7,
+                                                            form_.GroupBox8, form_.Button3})
+      Disable(control);
+    for (QAction* menu : form_.MainMenu1->actions())
+      if (menu != form_.File1->menuAction()) Disable(menu);
+    for (QAction* item : form_.File1->actions()) Disable(item);
+    form_.Stop1->setEnabled(true);
+    form_.Memo1->setReadOnly(true);
+  }
+  ~RunState() {
+    form_.Memo1->setReadOnly(false);
+    form_.Stop1->setEnabled(false);
+    for (const auto& [control, enabled] : controls_) control->setEnabled(enabled);
+    for (const auto& [action, enabled] : actions_) action->setEnabled(enabled);
+    form_.running_ = false;
+    form_.display_ = nullptr;
+    if (focus_ && focus_->isEnabled()) focus_->setFocus();
+    if (form_.closeAfterRun_) QTimer::singleShot(0, &form_, [form = &form_] { form->close(); });
+  }
+  RunState(const RunState&) = delete;
+  RunState& operator=(const RunState&) = delete;
+
+ private:
+  void Disable(QWidget* control) {
+    controls_.emplace_back(control, control->isEnabled());
+    control->setEnabled(false);
+  }
+  void Disable(QAction* action) {
+    actions_.emplace_back(action, action->isEnabled());
+    action->setEnabled(false);
+  }
+
+  TForm1& form_;
+  QPointer<QWidget> focus_;
+  std::vector<std::pair<QWidget*, bool>> controls_;
+  std::vector<std::pair<QAction*, bool>> actions_;
+};
+
+// The options are read once, as the run starts; nothing can change them during the run,
+// since every control that holds one is disabled until it ends. A check goes through every
+// step of the run and writes nothing.
+void TForm1::StartRun(bool check) {
   Memo1->clear();
-  const RunOptions options = ReadRunOptions();
+  if (FileListBox1->Missing()) {
+    Memo1->appendPlainText(MissingInputText() + tr(": nothing was copied."));
+    return;
+  }
+  RunOptions options = ReadRunOptions();
+  options.dryRun = check;
+  // Copies, made on this thread: the list may change once the run is under way.
+  const platform::NameList names(FileListBox1->Items());
+  if (names.empty()) {
+    messages_.Information(kNoValidFilesText);
+    return;
+  }
+  const std::string folder = FileListBox1->Directory(), output = Edit2->Path();
+  RunDisplay display(*Memo1, *ProgressBar1,
+                     [this](const QString& text) { StatusBar1->SetPanelText(1, text); });
   RunSummary summary;
   {
-    InputBlocker noInput(*this);
-    RunDisplay display(*Memo1, *ProgressBar1);
-    summary = RunBatch(FileListBox1->Directory(), FileListBox1->Items(), Edit2->Path(), options,
-                       display, display);
+    const RunState running(*this, display);
+    summary = display.Run([&](LogSink& log, ProgressSink& progress) {
+      return RunBatch(folder, names, output, options, log, progress);
+    });
   }
-  if (summary.emptyList) messages_.Information(kNoValidFilesText);
+  const QString text = SummaryText(summary, options);
+  Memo1->appendPlainText(text);
+  StatusBar1->SetPanelText(1, text);
+}
+
+// The counts as fotarel-cli gives them; refusals, the one thing to act on, first.
+QString TForm1::SummaryText(const RunSummary& summary, const RunOptions& options) const {
+  const SummaryCounts counts = CountsOf(summary, 0);
+  QString text = Readable(
+      SummaryLine(counts, options.clash == ClashRule::Counter, options.dryRun, std::nullopt));
+  if (counts.refused > 0)
+    text = tr("%n refused, see above: ", "", static_cast<int>(counts.refused)) + text;
+  return text;
 }
 
 // Start-up and shut-down: the store records the program's presence and version, and keeps
@@ -568,15 +728,15 @@ void TForm1::FormCreate(QObject*) {
   WriteRegString(kSettingsKey, "verzija", ProgramVersion);
 }
 
-// Only the first activation loads the saved folders. A value that cannot be read or a saved
-// input folder that is gone ends the load where it is, without a word: the fields and
-// labels it did not reach keep what they had.
+// Only the first activation loads the saved folders. A value that cannot be read ends the
+// load where it is, without a word: the fields and labels it did not reach keep what they
+// had. A saved input folder that is gone is awaited, and the status bar says so.
 void TForm1::FormActivate(QObject* Sender) {
   if (FirstActivation == 1) {
     try {
       Edit1->SetPath(ReadRegString(kSettingsKey, "input", platform::HomeFolder()));
       Edit2->SetPath(ReadRegString(kSettingsKey, "output", platform::HomeFolder()));
-      FileListBox1->SetDirectory(Edit1->Path());
+      ListStoredInput();
       Label7->SetCaption(Readable(Edit1->Path()));
       Label8->SetCaption(Readable(Edit2->Path()));
     } catch (const std::exception&) {
@@ -593,6 +753,7 @@ void TForm1::FormClose(QObject*) {
 }
 
 void TForm1::StatusBar1Click(QObject*) {
+  if (running_) return;
   shell_.Open(kHomePage);
 }
 

@@ -26,6 +26,7 @@ class QToolButton;
 namespace fotarel {
 
 class Layout;
+class RunDisplay;
 class TAboutForm;
 
 // Set first thing when the main window is created, read by the store and the About window.
@@ -102,6 +103,9 @@ class TForm1 : public QMainWindow {
   QAction* N2;
   QAction* Rename1;
   TLabel* Label1;
+  // File menu items of a run beyond Rename: a check that writes nothing, and a stop.
+  QAction* Check1;
+  QAction* Stop1;
 
   // The About window, made after this one (its creation reads ProgramVersion); About...
   // shows it.
@@ -127,6 +131,8 @@ class TForm1 : public QMainWindow {
   void Refresh1Click(QObject* Sender);
   void FileListBox1DblClick(QObject* Sender);
   void Button3Click(QObject* Sender);
+  void Check1Click(QObject* Sender);
+  void Stop1Click(QObject* Sender);
   void StatusBar1Click(QObject* Sender);
   void Fotarelontheweb1Click(QObject* Sender);
   void Quilosutilitiesforum1Click(QObject* Sender);
@@ -165,6 +171,18 @@ class TForm1 : public QMainWindow {
   void TakeOutputFolder(const std::string* picked);
   bool DropFolder(QDropEvent* event);
 
+  // The input folder that the list awaits, and what the status bar says of it.
+  void ListStoredInput();
+  void WatchInputFolder();
+  QString MissingInputText() const;
+  void ShowInputState();
+
+  // The run of Button3Click and Check1Click, on a thread of its own; while it goes, only Stop
+  // (and Escape) can be used.
+  void StartRun(bool check);
+  class RunState;
+  QString SummaryText(const RunSummary& summary, const RunOptions& options) const;
+
   NameOptions ReadNameOptions() const;
   RunOptions ReadRunOptions() const;
   static std::string FolderText(const std::string& picked);
@@ -181,6 +199,9 @@ class TForm1 : public QMainWindow {
   bool activeForm_ = false;
   // A close was cancelled because the folders could not be saved; the next one closes.
   bool closeRefused_ = false;
+  bool running_ = false;           // a run is going
+  RunDisplay* display_ = nullptr;  // the run's, while it goes
+  bool closeAfterRun_ = false;     // a close came during the run: it follows once the run ends
 };
 
 }  // namespace fotarel

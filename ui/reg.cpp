@@ -1,7 +1,5 @@
 #include "reg.h"
 
-#include <cstring>
-
 #include "Settings.h"
 
 namespace fotarel {
@@ -12,8 +10,9 @@ std::string Quoted(const char* text, const std::string& name) {
   return std::string(text) + " '" + name + "'";
 }
 
+// The store's own account names the settings file and gives the system's reason.
 RegError Failed(const char* text, const std::string& name, const platform::SettingsError& error) {
-  return RegError(Quoted(text, name) + ": " + std::strerror(error.error()), error.what());
+  return RegError(Quoted(text, name) + ": " + error.what(), error.what());
 }
 
 // Opening a key creates it when missing; as with the registry, a failure to do so is not

@@ -8,9 +8,10 @@
 
 namespace fotarel {
 
-// A failed store or read. what() is the text the user sees, with the system's reason where
-// there is one ("Failed to set data for 'input': No space left on device"); cause() is the
-// store's whole account of it, with the file's path, for anyone looking closer.
+// A failed store or read. what() is the text the user sees, naming the settings file and
+// giving the system's reason where there is one ("Failed to set data for 'input': cannot
+// write /home/ana/.config/fotarel/settings: No space left on device"); cause() is the store's
+// own account of it.
 class RegError : public std::runtime_error {
  public:
   explicit RegError(const std::string& text, std::string cause = {})

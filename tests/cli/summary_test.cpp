@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace fotarel::cli {
+namespace fotarel {
 namespace {
 
 TEST(WithThousands, GroupsOfThree) {
@@ -23,7 +23,7 @@ TEST(SummaryLine, SaysEachCountOnce) {
     std::string_view name;
     SummaryCounts counts;
     bool counter, dryRun;
-    double seconds;
+    std::optional<double> seconds;  // none: the window's, without the time
     std::string_view line;
   } cases[] = {
       {"a card",
@@ -53,6 +53,13 @@ TEST(SummaryLine, SaysEachCountOnce) {
        0.01,
        "5 to copy, 1 already there, 1 to rename with a counter, 0 without a date (skipped), "
        "0 refused, in 0.01 s (dry run, nothing written)"},
+      {"the window's check",
+       {5, 1, 1, 0, 0, 2},
+       true,
+       true,
+       std::nullopt,
+       "5 to copy, 1 already there, 1 to rename with a counter, 0 without a date (skipped), "
+       "2 refused (dry run, nothing written)"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -61,4 +68,4 @@ TEST(SummaryLine, SaysEachCountOnce) {
 }
 
 }  // namespace
-}  // namespace fotarel::cli
+}  // namespace fotarel

@@ -123,7 +123,7 @@ class Driver : public QObject {
         });
     Wait(
         "Finished.",
-        [this] { return runEnded_ && LogLines().value(LogLines().size() - 1) == "Finished."; },
+        [this] { return runEnded_ && LogLines().value(LogLines().size() - 2) == "Finished."; },
         [this] {
           Expect(Control<QProgressBar>("ProgressBar1")->isHidden(), "progress bar still shown");
           for (const QString& line : LogLines()) Write("log: " + line);

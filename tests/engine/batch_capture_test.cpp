@@ -72,27 +72,31 @@ TEST_F(BatchCapture, EachCameraItsShift) {
   Photo("anon.jpg", "2006:08:31 23:00:00");
   dir_.Write("in/nodate.jpg", test::JpegBuilder().Ifd0Text(0x0110, "NIKON D70").Build());
   test::SetLastWrite(dir_ / "in/nodate.jpg", 1000000000);
-  RunOptions options;
-  options.reader = PhotoReader::AllFormats;
-  options.name = ToTheSecond();
-  options.fallback = true;
-  options.shift = ShiftOfSeconds(10);
-  options.cameras = {{"Canon EOS 40D", ShiftOfSeconds(3600), ""},
-                     {"nikon d70", ShiftOfSeconds(-86400 - 60), "clock.jpg"}};
-  {
-    test::ScopedTz tz("UTC");
-    EXPECT_EQ(
-        Run({"anon.jpg", "canon.jpg", "nikon.jpg", "nodate.jpg"}, options),
-        (Lines{"Canon EOS 40D: +0:01:00:00", "nikon d70: -1:00:01:00 (from the photo clock.jpg)",
-               "Other photos: +0:00:00:10", "anon.jpg-->20060831-230010-anon.jpg",
-               "canon.jpg-->20060901-000000-canon.jpg", "nikon.jpg-->20060830-225900-nikon.jpg",
-               "nodate.jpg--> No EXIF found",
-               // A file time is the machine's clock, not the camera's: the general shift.
-               "nodate.jpg-->20010909-014650-nodate.jpg", "Finished."}));
+  // The window's JPEG reader knows the camera too.
+  for (const PhotoReader reader : {PhotoReader::AllFormats, PhotoReader::Jpeg}) {
+    SCOPED_TRACE(reader == PhotoReader::Jpeg ? "JPEG reader" : "reader of every format");
+    RunOptions options;
+    options.reader = reader;
+    options.name = ToTheSecond();
+    options.fallback = true;
+    options.shift = ShiftOfSeconds(10);
+    options.cameras = {{"Canon EOS 40D", ShiftOfSeconds(3600), ""},
+                       {"nikon d70", ShiftOfSeconds(-86400 - 60), "clock.jpg"}};
+    {
+      test::ScopedTz tz("UTC");
+      EXPECT_EQ(
+          Run({"anon.jpg", "canon.jpg", "nikon.jpg", "nodate.jpg"}, options),
+          (Lines{"Canon EOS 40D: +0:01:00:00", "nikon d70: -1:00:01:00 (from the photo clock.jpg)",
+                 "Other photos: +0:00:00:10", "anon.jpg-->20060831-230010-anon.jpg",
+                 "canon.jpg-->20060901-000000-canon.jpg", "nikon.jpg-->20060830-225900-nikon.jpg",
+                 "nodate.jpg--> No EXIF found",
+                 // A file time is the machine's clock, not the camera's: the general shift.
+                 "nodate.jpg-->20010909-014650-nodate.jpg", "Finished."}));
+    }
+    options.cameras.clear();
+    EXPECT_EQ(Run({"canon.jpg"}, options),
+              (Lines{"canon.jpg-->20060831-230010-canon.jpg", "Finished."}));
   }
-  options.cameras.clear();
-  EXPECT_EQ(Run({"canon.jpg"}, options),
-            (Lines{"canon.jpg-->20060831-230010-canon.jpg", "Finished."}));
 }
 
 TEST_F(BatchCapture, NamesInAnotherZone) {

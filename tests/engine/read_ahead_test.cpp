@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -39,12 +40,14 @@ std::map<std::string, std::string> Files(const std::string& folder) {
   return files;
 }
 
-// What a run left: its lines, its counts, its positions and the output folder's files.
+// What a run left: its lines, its counts, its positions and the output folder's files; and
+// how many lines the log held after each file's turn.
 struct Result {
   Lines lines;
   RunSummary summary;
   std::vector<int> positions;
   std::map<std::string, std::string> output;
+  std::vector<std::size_t> linesAfter;
 };
 
 // A card of `count` photos over a few days, with the files a card also holds: photos
@@ -113,6 +116,26 @@ class SlowProgress : public test::RecordingProgress {
   }
 };
 
+// Notes the log's length after each turn, and asks to stop once `stopAfter` files have had
+// theirs (never when it is negative).
+class CountingProgress : public test::RecordingProgress {
+ public:
+  CountingProgress(const test::RecordingLog& log, int stopAfter)
+      : log_(log), stopAfter_(stopAfter) {}
+  void Done(int files) override {
+    RecordingProgress::Done(files);
+    linesAfter.push_back(log_.lines.size());
+  }
+  bool StopRequested() override {
+    return stopAfter_ >= 0 && static_cast<int>(done.size()) >= stopAfter_;
+  }
+  std::vector<std::size_t> linesAfter;
+
+ private:
+  const test::RecordingLog& log_;
+  int stopAfter_;
+};
+
 // How the files are read ahead: on how many threads, and whether the data are copied ahead
 // too (which a run leaves out on some file systems).
 struct Ahead {
@@ -120,7 +143,8 @@ struct Ahead {
   bool copy;
 };
 
-Result RunWith(const Scenario& scenario, Ahead ahead, int count, bool slowTurns = false) {
+Result RunWith(const Scenario& scenario, Ahead ahead, int count, bool slowTurns = false,
+               int stopAfter = -1) {
   test::TempDir dir;
   const std::vector<std::string> card = MakeCard(dir, count);
   const std::string out = dir.Mkdir("out");
@@ -130,13 +154,15 @@ Result RunWith(const Scenario& scenario, Ahead ahead, int count, bool slowTurns 
   options.workers = ahead.workers;
   options.copyAhead = ahead.copy;
   test::RecordingLog log;
-  test::RecordingProgress fast;
+  CountingProgress counting(log, stopAfter);
   SlowProgress slow;
-  test::RecordingProgress& progress = slowTurns ? slow : fast;
+  test::RecordingProgress& progress =
+      slowTurns ? slow : static_cast<test::RecordingProgress&>(counting);
   Result result;
   result.summary = RunBatch(dir / "in", card, out, options, log, progress);
   result.lines = log.lines;
   result.positions = progress.positions;
+  result.linesAfter = counting.linesAfter;
   result.output = Files(out);
   // Every copy holds the bytes of the photo its line names.
   for (const std::string& line : log.lines) {
@@ -242,6 +268,43 @@ TEST(ReadAhead, TurnsSlowerThanTheReadings) {
       EXPECT_EQ(ahead.output, alone.output);
     }
   }
+}
+
+// A stop ends the run between two files: the files before it have all their lines and
+// copies, the rest none, the copies made ahead for them vanish, and the log ends "Stopped.".
+TEST(ReadAhead, StopEndsTheRunBetweenTwoFiles) {
+  const Scenario scenario{"into month folders, with counter names",
+                          [](RunOptions& o) {
+                            o.fallback = true;
+                            o.clash = ClashRule::Counter;
+                            o.folders = "year/month";
+                          },
+                          nullptr};
+  constexpr int kFiles = 150;
+  const Result alone = RunWith(scenario, {0, false}, kFiles);
+  ASSERT_EQ(alone.linesAfter.size(), std::size_t{kFiles});
+  for (const Ahead how : {Ahead{0, false}, Ahead{2, true}, Ahead{3, false}})
+    for (const int after : {0, 1, 70}) {
+      SCOPED_TRACE(testing::Message()
+                   << how.workers << " threads reading ahead" << (how.copy ? ", copying ahead" : "")
+                   << ", stopped after " << after << " files");
+      const Result stopped = RunWith(scenario, how, kFiles, false, after);
+      Lines expected(alone.lines.begin(),
+                     alone.lines.begin() +
+                         static_cast<std::ptrdiff_t>(after ? alone.linesAfter[after - 1] : 0));
+      expected.push_back("Stopped.");
+      EXPECT_EQ(stopped.lines, expected);
+      EXPECT_TRUE(stopped.summary.stopped);
+      EXPECT_EQ(stopped.linesAfter.size(), std::size_t(after));
+      // Every copy named is whole (RunWith compares each), and there is nothing else.
+      const auto copies = std::count_if(expected.begin(), expected.end(), [](const auto& line) {
+        const auto arrow = line.find("-->");
+        return arrow != std::string::npos && line.find(' ', arrow) == std::string::npos;
+      });
+      EXPECT_GE(copies * 3, after);
+      EXPECT_EQ(static_cast<std::ptrdiff_t>(stopped.output.size()), copies);
+      EXPECT_EQ(stopped.summary.copied, copies);
+    }
 }
 
 // The bytes this process has written so far, copy_file_range's included.

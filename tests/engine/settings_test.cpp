@@ -1,12 +1,15 @@
 // The settings store and unit reg on a real store file in a temporary configuration folder.
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -400,7 +403,8 @@ TEST_F(Settings, FailedWriteReportsAndLeavesTheOldFile) {
     try {
       WriteRegString(kKey, "input", std::string(100000, 'n'));
     } catch (const RegError& e) {
-      return std::string(e.what()) == "Failed to set data for 'input': File too large" &&
+      return std::string(e.what()) == "Failed to set data for 'input': cannot write " +
+                                          platform::SettingsFile() + ": File too large" &&
              e.cause().find(platform::SettingsFolder()) != std::string::npos;
     }
     return false;
@@ -419,19 +423,90 @@ TEST_F(Settings, StoreThatCannotBeUsedGivesTheErrors) {
     WriteRegString(kKey, "input", "/x");
     ADD_FAILURE() << "no error";
   } catch (const RegError& e) {
-    EXPECT_STREQ(e.what(), "Failed to set data for 'input': Not a directory");
+    EXPECT_EQ(std::string(e.what()),
+              "Failed to set data for 'input': cannot create " + Folder() + ": Not a directory");
   }
-  // A folder where the store file should be: it exists but cannot be read.
-  std::filesystem::remove(config_);
-  std::filesystem::create_directories(File());
-  try {
-    ReadRegString(kKey, "input", kDefault);
-    ADD_FAILURE() << "no error";
-  } catch (const RegError& e) {
-    EXPECT_STREQ(e.what(), "Failed to get data for 'input': Is a directory");
+  EXPECT_EQ(ReadFile(config_), "not a folder");
+}
+
+// What cannot be a store at all reads as holding nothing, is never read whole, and the next
+// write moves it aside, as it is, under the name a damaged store is kept as.
+struct UnusableCase {
+  const char* name;
+  std::function<void(const std::string& file)> make;
+};
+
+TEST_F(Settings, UnusableStoreIsSetAsideWhole) {
+  const UnusableCase cases[] = {
+      {"a folder",
+       [](const std::string& file) {
+         std::filesystem::create_directory(file);
+         WriteFile(file + "/kept", "kept");
+       }},
+      {"a named pipe", [](const std::string& file) { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); }},
+      {"a loop of links",
+       [](const std::string& file) {
+         ASSERT_EQ(::symlink("settings.other", file.c_str()), 0);
+         ASSERT_EQ(::symlink("settings", (file + ".other").c_str()), 0);
+       }},
+      {"a link to a device",
+       [](const std::string& file) { ASSERT_EQ(::symlink("/dev/zero", file.c_str()), 0); }},
+      {"a file larger than 1 MiB",
+       [](const std::string& file) {
+         WriteFile(file, "fotarel-settings 1\n[" + kKey + "]\n\"input\" = sz \"/big\"\n" +
+                             std::string((1 << 20) + 1, '#'));
+       }},
+  };
+  for (const UnusableCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    config_ = dir.path();
+    test::ScopedEnv home{"XDG_CONFIG_HOME", config_};
+    std::filesystem::create_directories(Folder());
+    c.make(File());
+    const auto before = std::filesystem::symlink_status(File()).type();
+    EXPECT_EQ(ReadRegString(kKey, "input", kDefault), kDefault);
+    WriteRegString(kKey, "input", "/photos/");
+    EXPECT_EQ(ReadRegString(kKey, "input", kDefault), "/photos/");
+    EXPECT_TRUE(std::filesystem::is_regular_file(File()));
+    // Set aside as it was: the same kind of thing, a link still a link.
+    std::string aside;
+    for (const auto& entry : std::filesystem::directory_iterator(Folder()))
+      if (entry.path().filename().string().starts_with("settings.damaged-")) aside = entry.path();
+    ASSERT_FALSE(aside.empty()) << ListNames(Folder());
+    EXPECT_EQ(std::filesystem::symlink_status(aside).type(), before);
   }
-  EXPECT_THROW(WriteRegString(kKey, "input", "/x"), RegError);
-  EXPECT_TRUE(Exists(File()));
+}
+
+// When it cannot be moved aside either, the user is told which file it is and what is wrong
+// with it, not the system's word for a failed read.
+TEST_F(Settings, UnusableStoreThatCannotBeSetAsideIsNamed) {
+  std::filesystem::create_directories(Folder());
+  ASSERT_EQ(::mkfifo(File().c_str(), 0666), 0);
+  ASSERT_EQ(::chmod(File().c_str(), 0666), 0);  // past the umask
+  WriteFile(Folder() + "/settings.lock", "");
+  ASSERT_EQ(::chmod((Folder() + "/settings.lock").c_str(), 0666), 0);
+  ASSERT_EQ(::chmod(dir_.path().c_str(), 0755), 0);
+  ASSERT_EQ(::chmod(config_.c_str(), 0755), 0);
+  ASSERT_EQ(::chmod(Folder().c_str(), 0555), 0);
+  // As root, a folder's permissions bind only another user.
+  EXPECT_TRUE(InChild([&] {
+    if (::geteuid() == 0) {
+      const passwd* nobody = ::getpwnam("nobody");
+      if (!nobody || ::setgid(nobody->pw_gid) != 0 || ::setuid(nobody->pw_uid) != 0) return false;
+    }
+    try {
+      WriteRegString(kKey, "input", "/x");
+    } catch (const RegError& e) {
+      const std::string said = e.what();
+      return said.starts_with("Failed to set data for 'input': " + File() +
+                              " is a named pipe and cannot be set aside as " + Folder() +
+                              "/settings.damaged-") &&
+             said.ends_with(": Permission denied");
+    }
+    return false;
+  }));
+  ::chmod(Folder().c_str(), 0700);
 }
 
 }  // namespace

@@ -24,11 +24,13 @@ class RecordingProgress : public ProgressSink {
   }
   void Position(int position) override { positions.push_back(position); }
   void End() override { visible = false; }
+  void Done(int files) override { done.push_back(files); }
 
   int maximum = -1;
   int begins = 0;
   bool visible = false;
   std::vector<int> positions;
+  std::vector<int> done;
 };
 
 }  // namespace fotarel::test

@@ -1,17 +1,25 @@
 // The folder handlers, the file list and the batch run, on real temporary folders through
 // the real window; only the picker, the message boxes and the shell's open are stand-ins.
 #include <QListView>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QWindow>
 
 #include <sys/stat.h>
 
+#include <filesystem>
+
 #include "BatchRun.h"
 #include "JpegBuilder.h"
+#include "RunDisplay.h"
+#include "Summary.h"
 #include "WindowFixture.h"
 
 using fotarel::TForm1;
@@ -25,7 +33,11 @@ const std::string kOutputPrompt = "Please select the output folder";
 const std::string kQuestion =
     "There are no JPEG images in the selected folder. Do you want to change to all files?";
 
-std::vector<std::string> Entries(TForm1& form) { return form.FileListBox1->Items(); }
+const QString kOneCopied = "1 copied, 0 already there, 0 without a date (skipped), 0 refused";
+
+std::vector<std::string> Entries(TForm1& form) {
+  return form.FileListBox1->Items();
+}
 
 std::vector<std::string> Names(std::initializer_list<const char*> names) {
   return {names.begin(), names.end()};
@@ -93,7 +105,12 @@ class FoldersRunTest : public QObject {
   void runReadsOptions_data();
   void runReadsOptions();
   void runOfEmptyList();
-  void windowFollowsRunAndTakesNoInput();
+  void windowTakesNoInputDuringTheRun();
+  void stop_data();
+  void stop();
+  void progressText_data();
+  void progressText();
+  void checkWritesNothing();
 };
 
 // Until a folder is chosen, the list shows the working folder the program started in.
@@ -204,8 +221,10 @@ void FoldersRunTest::sameFolderIsNotReread() {
 void FoldersRunTest::folderThatCannotBeEntered_data() {
   QTest::addColumn<QString>("name");
   QTest::addColumn<QString>("reason");
-  QTest::newRow("vanished") << "gone" << "No such file or directory";
-  QTest::newRow("a file") << "file" << "Not a directory";
+  QTest::newRow("vanished") << "gone"
+                            << "No such file or directory";
+  QTest::newRow("a file") << "file"
+                          << "Not a directory";
 }
 
 // The error box; the new path is in Edit1, but the list, its folder, the working folder and
@@ -241,7 +260,10 @@ void FoldersRunTest::refreshOfVanishedFolder() {
   form().Refresh1->trigger();
   QCOMPARE(seams().calls.back().kind, std::string("Error"));
   QVERIFY(seams().calls.back().text.starts_with("Cannot open the folder \"" + path + "\""));
-  QCOMPARE(Entries(form()), Names({"a.jpg"}));
+  // Its old entries would name files that are gone.
+  QCOMPARE(Entries(form()), Names({}));
+  QCOMPARE(form().StatusBar1->PanelText(1).toStdString(),
+           "The input folder " + path + " is not there");
 }
 
 void FoldersRunTest::doubleClick_data() {
@@ -265,8 +287,8 @@ void FoldersRunTest::doubleClick() {
   seams().Expect(empty ? "Error" : "Open");
   QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
   QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
-  QCOMPARE(seams().calls.back(), empty ? (Call{"Error", "List index out of bounds (-1)"})
-                                       : (Call{"Open", "b.jpg"}));
+  QCOMPARE(seams().calls.back(),
+           empty ? (Call{"Error", "List index out of bounds (-1)"}) : (Call{"Open", "b.jpg"}));
   QCOMPARE(fotarel::platform::CurrentDirectory(), input->path());
 }
 
@@ -318,7 +340,7 @@ void FoldersRunTest::nameBytesKept() {
   QCOMPARE(fotarel::test::ReadFile(*output / ("20060830-" + name)),
            fotarel::test::ReadFile(*input / name));
   QCOMPARE(form().Memo1->toPlainText(),
-           QString::fromUtf8("caf\u00e9.jpg-->20060830-caf\u00e9.jpg\nFinished."));
+           QString::fromUtf8("caf\u00e9.jpg-->20060830-caf\u00e9.jpg\nFinished.\n") + kOneCopied);
 }
 
 void FoldersRunTest::run_data() {
@@ -339,9 +361,14 @@ void FoldersRunTest::run() {
 
   fromMenu ? form().Rename1->trigger() : QTest::mouseClick(form().Button3, Qt::LeftButton);
 
-  QCOMPARE(Log(form()), Names({"IMG_0001.JPG-->20060830-IMG_0001.JPG",
-                               "IMG_0002.JPG-->20070102-IMG_0002.JPG",
-                               "IMG_0003.JPG--> Zero file size, skipping", "Finished."}));
+  QCOMPARE(Log(form()),
+           Names({"IMG_0001.JPG-->20060830-IMG_0001.JPG", "IMG_0002.JPG-->20070102-IMG_0002.JPG",
+                  "IMG_0003.JPG--> Zero file size, skipping", "Finished.",
+                  "2 copied, 0 already there, 0 without a date (skipped), "
+                  "1 empty or gone (skipped), 0 refused"}));
+  QCOMPARE(form().StatusBar1->PanelText(1),
+           "2 copied, 0 already there, 0 without a date (skipped), 1 empty or gone (skipped), "
+           "0 refused");
   QCOMPARE(fotarel::test::ListNames(output->path()),
            std::string("20060830-IMG_0001.JPG 20070102-IMG_0002.JPG"));
   QCOMPARE(fotarel::test::ReadFile(*output / "20060830-IMG_0001.JPG"),
@@ -366,7 +393,9 @@ void FoldersRunTest::secondRunFindsItsCopies() {
            Names({"IMG_0001.JPG-->20060830-IMG_0001.JPG (already there, identical)",
                   "IMG_0002.JPG-->20070102-IMG_0002.JPG (not copied: a file of that name "
                   "already exists)",
-                  "Finished."}));
+                  "Finished.",
+                  "1 refused, see above: 0 copied, 1 already there, 0 without a date "
+                  "(skipped), 1 refused"}));
   QCOMPARE(fotarel::test::ReadFile(*output / "20070102-IMG_0002.JPG"), "another photo");
 }
 
@@ -378,18 +407,24 @@ void FoldersRunTest::runReadsOptions_data() {
   QTest::addColumn<bool>("exif");
   QTest::addColumn<QStringList>("log");
   QTest::newRow("pieces, prefix and an hour added")
-      << QStringList{"HH", "MIN", "SS", "PRE", "RadioGroup1:1"} << "P" << "1" << true
-      << QStringList{"IMG.JPG-->P20060830-194211IMG.JPG", "Finished."};
+      << QStringList{"HH", "MIN", "SS", "PRE", "RadioGroup1:1"} << "P"
+      << "1" << true << QStringList{"IMG.JPG-->P20060830-194211IMG.JPG", "Finished.", kOneCopied};
   QTest::newRow("an hour subtracted")
-      << QStringList{"HH", "RadioGroup1:2"} << "" << "1" << true
-      << QStringList{"IMG.JPG-->20060830-17IMG.JPG", "Finished."};
-  QTest::newRow("file time") << QStringList{"RadioGroup3:1"} << "" << "" << true
-                             << QStringList{"IMG.JPG-->20010203-IMG.JPG", "Finished."};
-  QTest::newRow("no Exif, no fallback") << QStringList{} << "" << "" << false
-                                        << QStringList{"IMG.JPG--> No EXIF found", "Finished."};
+      << QStringList{"HH", "RadioGroup1:2"} << ""
+      << "1" << true << QStringList{"IMG.JPG-->20060830-17IMG.JPG", "Finished.", kOneCopied};
+  QTest::newRow("file time") << QStringList{"RadioGroup3:1"} << ""
+                             << "" << true
+                             << QStringList{"IMG.JPG-->20010203-IMG.JPG", "Finished.", kOneCopied};
+  QTest::newRow("no Exif, no fallback") << QStringList{} << ""
+                                        << "" << false
+                                        << QStringList{"IMG.JPG--> No EXIF found", "Finished.",
+                                                       "0 copied, 0 already there, 1 without a "
+                                                       "date (skipped), 0 refused"};
   QTest::newRow("no Exif, fallback to the file time")
-      << QStringList{"CheckBox1"} << "" << "" << false
-      << QStringList{"IMG.JPG--> No EXIF found", "IMG.JPG-->20010203-IMG.JPG", "Finished."};
+      << QStringList{"CheckBox1"} << ""
+      << "" << false
+      << QStringList{"IMG.JPG--> No EXIF found", "IMG.JPG-->20010203-IMG.JPG", "Finished.",
+                     kOneCopied};
 }
 
 void FoldersRunTest::runReadsOptions() {
@@ -432,30 +467,158 @@ void FoldersRunTest::runOfEmptyList() {
   QVERIFY(form().ProgressBar1->isHidden());
 }
 
-// While the run goes, the window repaints (the bar shows) but takes no input: a click on
-// "Rename!" that arrives meanwhile is dropped, not run afterwards (a second run would log
-// refused copies).
-void FoldersRunTest::windowFollowsRunAndTakesNoInput() {
+// While the run goes, every control but Stop is disabled: a click on "Rename!" that arrives
+// meanwhile does nothing (a second run would log refused copies), and no option changes.
+// Once it ends, each control is as it was.
+void FoldersRunTest::windowTakesNoInputDuringTheRun() {
   WritePhoto("IMG_0001.JPG", "2006:08:30 18:42:11");
   WritePhoto("IMG_0002.JPG", "2006:08:30 18:42:12");
   ChooseInput(input->path());
   ChooseOutput(output->path());
-  bool barShown = false;
+  QTest::mouseClick(form().PRE, Qt::LeftButton);  // Edit3 enabled, Edit4 not
+  QStringList enabledDuring;
+  bool readOnly = false;
   QTimer::singleShot(0, this, [&] {
-    barShown = form().ProgressBar1->isVisible();
+    for (QWidget* control : form().findChildren<QWidget*>())
+      if (control->isEnabledTo(&form()) && !control->isHidden() &&
+          !control->objectName().isEmpty() && !control->objectName().startsWith("qt_") &&
+          control != static_cast<QWidget*>(form().menuBar()))
+        enabledDuring << control->objectName();
+    for (QAction* item : form().File1->actions())
+      if (item->isEnabled() && !item->isSeparator()) enabledDuring << item->text();
+    for (QAction* menu : form().menuBar()->actions())
+      if (menu->isEnabled()) enabledDuring << menu->text();
+    readOnly = form().Memo1->isReadOnly();
     const QPoint centre = form().Button3->rect().center();
     const QPointF global = form().Button3->mapToGlobal(centre);
     for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
-      QCoreApplication::postEvent(form().Button3,
-                                  new QMouseEvent(type, centre, global, Qt::LeftButton,
-                                                  Qt::LeftButton, Qt::NoModifier));
+      QCoreApplication::postEvent(
+          form().Button3,
+          new QMouseEvent(type, centre, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
     }
   });
   QTest::mouseClick(form().Button3, Qt::LeftButton);
   QCoreApplication::processEvents();
-  QVERIFY(barShown);
-  QCOMPARE(Log(form()), Names({"IMG_0001.JPG-->20060830-IMG_0001.JPG",
-                               "IMG_0002.JPG-->20060830-IMG_0002.JPG", "Finished."}));
+  QCOMPARE(enabledDuring,
+           (QStringList{"StatusBar1", "GroupBox6", "Memo1", "GroupBox9", "Stop", "File"}));
+  QVERIFY(readOnly);
+  QCOMPARE(
+      Log(form()),
+      Names({"IMG_0001.JPG-->20060830-IMG_0001.JPG", "IMG_0002.JPG-->20060830-IMG_0002.JPG",
+             "Finished.", "2 copied, 0 already there, 0 without a date (skipped), 0 refused"}));
+  QVERIFY(form().Button3->isEnabled() && form().Edit3->isEnabled() && !form().Edit4->isEnabled());
+  QVERIFY(form().Rename1->isEnabled() && form().Help1->menuAction()->isEnabled());
+  QVERIFY(!form().Stop1->isEnabled() && !form().Memo1->isReadOnly());
+}
+
+void FoldersRunTest::stop_data() {
+  QTest::addColumn<QString>("how");
+  QTest::newRow("Escape") << "Escape";
+  QTest::newRow("File, Stop") << "File, Stop";
+  QTest::newRow("the window closed") << "close";
+}
+
+// A stop ends a long run between two files, as soon as the log shows that it is under way:
+// every copy named in the log is whole, no other file is there, not even half a one, and the
+// log ends "Stopped." and the summary. A close during the run stops it, then closes.
+void FoldersRunTest::stop() {
+  QFETCH(QString, how);
+  // Far more than go through before the first lines show.
+  constexpr int kPhotos = 10000;
+  const std::string padding(1000, 'p');
+  for (int i = 0; i < kPhotos; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "IMG_%04d.JPG", i);
+    input->Write(name, fotarel::test::CameraJpeg("2006:08:30 18:42:11") + padding + name);
+  }
+  ChooseInput(input->path());
+  ChooseOutput(output->path());
+  // At the second look at the run, the status bar shows the count of the first.
+  QMetaObject::Connection looks;
+  int looked = 0;
+  QString status;
+  looks = connect(form().Memo1, &QPlainTextEdit::textChanged, this, [&] {
+    if (form().Memo1->toPlainText().isEmpty()) return;  // cleared as the run starts
+    if (++looked < 2) return;
+    disconnect(looks);
+    status = form().StatusBar1->PanelText(1);
+    if (how == "Escape") {
+      QTest::keyClick(&form(), Qt::Key_Escape);
+    } else if (how == "File, Stop") {
+      QVERIFY(form().Stop1->isEnabled());
+      form().Stop1->trigger();
+    } else {
+      form().windowHandle()->close();
+    }
+  });
+  QTest::mouseClick(form().Button3, Qt::LeftButton);
+
+  QVERIFY2(QRegularExpression("^[1-9][0-9,]* of 10,000$").match(status).hasMatch(),
+           qPrintable(status));
+  const auto log = Log(form());
+  QVERIFY(log.size() >= 3);
+  QCOMPARE(log[log.size() - 2], std::string("Stopped."));
+  const std::size_t copies = log.size() - 2;
+  QVERIFY2(copies < kPhotos, "the run went on to its end");
+  QCOMPARE(log.back(), fotarel::WithThousands(static_cast<long long>(copies)) +
+                           " copied, 0 already there, 0 without a date (skipped), 0 refused");
+  QCOMPARE(form().StatusBar1->PanelText(1).toStdString(), log.back());
+  for (std::size_t i = 0; i < copies; ++i) {
+    const std::string& line = log[i];
+    const std::string name = line.substr(0, line.find("-->"));
+    QCOMPARE(line, name + "-->20060830-" + name);
+    QCOMPARE(fotarel::test::ReadFile(*output / ("20060830-" + name)),
+             fotarel::test::ReadFile(*input / name));
+  }
+  QCOMPARE(std::size_t(std::distance(std::filesystem::directory_iterator(output->path()),
+                                     std::filesystem::directory_iterator())),
+           copies);
+  if (how == "close") {
+    QTRY_VERIFY(!form().isVisible());
+  } else {
+    QVERIFY(form().isVisible() && form().Button3->isEnabled());
+  }
+}
+
+void FoldersRunTest::progressText_data() {
+  QTest::addColumn<int>("done");
+  QTest::addColumn<int>("total");
+  QTest::addColumn<int>("elapsed");  // milliseconds
+  QTest::addColumn<QString>("text");
+  QTest::newRow("at the start") << 0 << 10 << 0 << "0 of 10";
+  QTest::newRow("too early for a pace") << 5 << 10 << 1999 << "5 of 10";
+  QTest::newRow("seconds left") << 5 << 10 << 3000 << "5 of 10, about 3 s left";
+  QTest::newRow("minutes left") << 1000 << 3400 << 60000 << "1,000 of 3,400, about 2 min 24 s left";
+  QTest::newRow("hours left") << 1 << 10000 << 10000 << "1 of 10,000, about 27 h 46 min left";
+  QTest::newRow("nearly done") << 9999 << 10000 << 5000 << "9,999 of 10,000, about 1 s left";
+  QTest::newRow("done") << 10 << 10 << 5000 << "10 of 10";
+}
+
+// The count and the time left from the pace so far.
+void FoldersRunTest::progressText() {
+  QFETCH(int, done);
+  QFETCH(int, total);
+  QFETCH(int, elapsed);
+  QFETCH(QString, text);
+  QCOMPARE(fotarel::ProgressText(done, total, elapsed), text);
+}
+
+// File, Check goes through the run's every step and writes nothing.
+void FoldersRunTest::checkWritesNothing() {
+  WritePhoto("IMG_0001.JPG", "2006:08:30 18:42:11");
+  WritePhoto("IMG_0002.JPG", "2006:08:30 18:42:11");
+  output->Write("20060830-IMG_0002.JPG", "another photo");
+  ChooseInput(input->path());
+  ChooseOutput(output->path());
+  form().Check1->trigger();
+  QCOMPARE(Log(form()),
+           Names({"IMG_0001.JPG-->20060830-IMG_0001.JPG",
+                  "IMG_0002.JPG-->20060830-IMG_0002.JPG (not copied: a file of that name already "
+                  "exists)",
+                  "Finished.",
+                  "1 refused, see above: 1 to copy, 0 already there, 0 without a date (skipped), "
+                  "1 refused (dry run, nothing written)"}));
+  QCOMPARE(fotarel::test::ListNames(output->path()), std::string("20060830-IMG_0002.JPG"));
 }
 
 QTEST_MAIN(FoldersRunTest)

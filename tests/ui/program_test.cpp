@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QTranslator>
 
 #include <functional>
 #include <optional>
@@ -16,6 +17,7 @@
 #include "Application.h"
 #include "QtSeams.h"
 #include "TempDir.h"
+#include "Translations.h"
 
 namespace {
 
@@ -100,6 +102,7 @@ class ProgramTest : public QObject {
   void namesItselfWithoutADisplayName();
   void messageBoxes_data();
   void messageBoxes();
+  void messageBoxesInGerman();
   void folderPicker_data();
   void folderPicker();
 };
@@ -237,6 +240,24 @@ void ProgramTest::messageBoxes() {
   if (!defaultButton.isEmpty()) QCOMPARE(seen.defaultButton, defaultButton);
   if (!escapeButton.isEmpty()) QCOMPARE(seen.escapeButton, escapeButton);
   QCOMPARE(answer, yes);
+}
+
+// The boxes' own words follow the translation; the message is the window's to translate.
+void ProgramTest::messageBoxesInGerman() {
+  QVERIFY(!fotarel::InstallTranslations({"de-DE"}).isEmpty());
+  fotarel::QtMessageBoxes boxes;
+  BoxSeen seen;
+  OnNextModal([&](QWidget* modal) { ReadAndPress(modal, seen, "&Ja"); });
+  const bool answer = boxes.Confirm("Weiter?");
+  for (QTranslator* translator : QCoreApplication::instance()->findChildren<QTranslator*>()) {
+    QCoreApplication::removeTranslator(translator);
+    delete translator;
+  }
+  QCOMPARE(seen.title, QString::fromUtf8("Bestätigen"));
+  QCOMPARE(seen.buttons, (QStringList{"&Ja", "&Nein"}));
+  QCOMPARE(seen.defaultButton, "&Ja");
+  QCOMPARE(seen.escapeButton, "&Nein");
+  QVERIFY(answer);
 }
 
 void ProgramTest::folderPicker_data() {

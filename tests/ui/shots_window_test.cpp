@@ -10,6 +10,12 @@
 using fotarel::TForm1;
 using fotarel::test::TempDir;
 
+std::string Joined(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += (text.empty() ? "" : "\n") + line;
+  return text;
+}
+
 class ShotsWindowTest : public QObject {
   Q_OBJECT
   fotarel::test::WindowFixture fixture;
@@ -28,11 +34,17 @@ void ShotsWindowTest::run_data() {
   QTest::addColumn<QStringList>("log");
   QTest::newRow("all files: the RAW and the sidecar with their JPEG")
       << int(TForm1::AllFiles)
-      << QStringList{"IMG_0002.CR2-->20060830-IMG_0002.CR2", "IMG_0002.JPG-->20060830-IMG_0002.JPG",
-                     "IMG_0002.XMP-->20060830-IMG_0002.XMP", "IMG_0009.THM-->20070102-IMG_0009.THM",
-                     "notes.txt--> No EXIF found",           "Finished."};
+      << QStringList{"IMG_0002.CR2-->20060830-IMG_0002.CR2",
+                     "IMG_0002.JPG-->20060830-IMG_0002.JPG",
+                     "IMG_0002.XMP-->20060830-IMG_0002.XMP",
+                     "IMG_0009.THM-->20070102-IMG_0009.THM",
+                     "notes.txt--> No EXIF found",
+                     "Finished.",
+                     "4 copied, 0 already there, 1 without a date (skipped), 0 refused"};
   QTest::newRow("only JPEG") << int(TForm1::OnlyJpeg)
-                             << QStringList{"IMG_0002.JPG-->20060830-IMG_0002.JPG", "Finished."};
+                             << QStringList{"IMG_0002.JPG-->20060830-IMG_0002.JPG", "Finished.",
+                                            "1 copied, 0 already there, 0 without a date "
+                                            "(skipped), 0 refused"};
 }
 
 // The RAW is a TIFF block of the JPEG's date, and a sidecar without a photo is a file as any
@@ -57,7 +69,7 @@ void ShotsWindowTest::run() {
 
   std::vector<std::string> expected;
   for (const QString& line : log) expected.push_back(line.toStdString());
-  QCOMPARE(fotarel::test::Lines(form().Memo1->toPlainText()), expected);
+  QCOMPARE(form().Memo1->toPlainText().toStdString(), Joined(expected));
   if (files == TForm1::AllFiles) {
     QCOMPARE(fotarel::test::ReadFile(output / "20060830-IMG_0002.CR2"),
              fotarel::test::ReadFile(input / "IMG_0002.CR2"));

@@ -2,6 +2,7 @@
 // and the Help menu's links and About window.
 #include <QApplication>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTest>
@@ -25,7 +26,8 @@ namespace {
 
 const char* const kKey = "Software\\Brenlow\\Fotarel";
 
-void Store(const char* name, const std::string& data, platform::ValueType type = platform::kTextValue) {
+void Store(const char* name, const std::string& data,
+           platform::ValueType type = platform::kTextValue) {
   platform::SetSetting(kKey, name, {type, data});
 }
 
@@ -33,9 +35,13 @@ std::optional<platform::StoredValue> Stored(const char* name) {
   return platform::GetSetting(kKey, name);
 }
 
-std::string Text(const std::string& text) { return text + std::string(2, '\0'); }
+std::string Text(const std::string& text) {
+  return text + std::string(2, '\0');
+}
 
-std::string Caption(QLabel* label) { return label->text().toStdString(); }
+std::string Caption(QLabel* label) {
+  return label->text().toStdString();
+}
 
 }  // namespace
 
@@ -51,6 +57,7 @@ class StartupTest : public QObject {
   void firstStart();
   void savedFolders_data();
   void savedFolders();
+  void missingInputFolderIsAwaited();
   void laterActivationDoesNotLoad();
   void closeSavesAndRestartLoads();
   void failingStoreCancelsTheCloseOnce_data();
@@ -77,6 +84,7 @@ void StartupTest::firstStart() {
 }
 
 void StartupTest::savedFolders_data() {
+  // clang-format off
   QTest::addColumn<QString>("input");   // "<photos>" stands for a folder with one photo
   QTest::addColumn<QString>("output");  // empty: no value
   QTest::addColumn<bool>("inputIsNumber");
@@ -93,10 +101,11 @@ void StartupTest::savedFolders_data() {
   QTest::newRow("input of a number type") << "" << "/srv/out/" << true << "<home>" << "<home>"
                                           << "Label7" << "Label8" << "<start>";
   QTest::newRow("input folder gone") << "/no/such/folder/" << "/srv/out/" << false
-                                     << "/no/such/folder/" << "/srv/out/" << "Label7"
-                                     << "Label8" << "<start>";
+                                     << "/no/such/folder/" << "/srv/out/" << "/no/such/folder/"
+                                     << "/srv/out/" << "/no/such/folder";
   QTest::newRow("input empty") << "\x01" << "/srv/out/" << false << "" << "/srv/out/" << ""
                                << "/srv/out/" << "<start>";
+  // clang-format on
 }
 
 // What the first activation makes of the saved folders.
@@ -134,6 +143,43 @@ void StartupTest::savedFolders() {
   QCOMPARE(Caption(form().Label7), expand(label7));
   QCOMPARE(Caption(form().Label8), expand(label8));
   QCOMPARE(form().FileListBox1->Directory(), expand(listed));
+  if (listed != "<start>" && listed != "<photos>") QCOMPARE(form().FileListBox1->Count(), 0);
+}
+
+// A card that is not in its reader when the window starts: nothing is listed in its place,
+// nothing is copied from any folder, and the card is listed once it is there.
+void StartupTest::missingInputFolderIsAwaited() {
+  fixture.Prepare();
+  fixture.start().Write("holiday.jpg", fotarel::test::CameraJpeg("2024:12:25 10:00:00"));
+  TempDir media;
+  const std::string card = media / "CARD", out = media.Mkdir("sorted");
+  Store("input", Text(card + "/"));
+  Store("output", Text(out + "/"));
+  fixture.Start(WindowFixture::Store::AsGiven);
+  const std::string notThere = "The input folder " + card + " is not there";
+  QCOMPARE(form().FileListBox1->Count(), 0);
+  QCOMPARE(Caption(form().Label7), card + "/");
+  QCOMPARE(form().StatusBar1->PanelText(1).toStdString(), notThere);
+
+  // Neither a run nor a change of file type looks anywhere else, or asks anything.
+  QTest::mouseClick(form().RadioGroup2->Item(TForm1::AllFiles), Qt::LeftButton);
+  QTest::mouseClick(form().Button3, Qt::LeftButton);
+  QCOMPARE(fotarel::test::Lines(form().Memo1->toPlainText()),
+           std::vector<std::string>{notThere + ": nothing was copied."});
+  QCOMPARE(fotarel::test::ListNames(out), std::string());
+  QVERIFY(seams().calls.empty());
+
+  media.Mkdir("CARD");
+  media.Write("CARD/IMG_0001.JPG", fotarel::test::CameraJpeg("2006:08:30 18:42:11"));
+  QTRY_COMPARE(form().FileListBox1->Items(), std::vector<std::string>{"IMG_0001.JPG"});
+  QCOMPARE(form().StatusBar1->PanelText(1), QString(fotarel::kHomePage));
+  QTest::mouseClick(form().Button3, Qt::LeftButton);
+  QCOMPARE(fotarel::test::ListNames(out), std::string("20060830-IMG_0001.JPG"));
+
+  // Taken out again: its files are no longer offered.
+  std::filesystem::remove_all(card);
+  QTRY_COMPARE(form().FileListBox1->Count(), 0);
+  QCOMPARE(form().StatusBar1->PanelText(1).toStdString(), notThere);
 }
 
 // Another activation refreshes the example but loads nothing again.
@@ -183,38 +229,54 @@ void StartupTest::closeSavesAndRestartLoads() {
 }
 
 void StartupTest::failingStoreCancelsTheCloseOnce_data() {
+  QTest::addColumn<QString>("way");
   QTest::addColumn<bool>("repaired");  // before the second close
-  QTest::newRow("store still failing") << false;
-  QTest::newRow("store repaired") << true;
+  for (const char* way : {"caption button", "File, Exit", "task bar"}) {
+    QTest::addRow("%s, store still failing", way) << way << false;
+    QTest::addRow("%s, store repaired", way) << way << true;
+  }
 }
 
-// A store that cannot be written shows the error with the system's reason and keeps the
-// window open, once. The second close tries again and closes whatever comes of it.
+// A store that cannot be written shows the error, naming the settings folder and the
+// system's reason, and keeps the window open, once: by whichever way it is closed, the
+// second close tries again and closes whatever comes of it.
 void StartupTest::failingStoreCancelsTheCloseOnce() {
+  QFETCH(QString, way);
   QFETCH(bool, repaired);
   fixture.Start(WindowFixture::Store::AsGiven);
-  const std::string file = platform::SettingsFile();
-  const std::string saved = fotarel::test::ReadFile(file);
-  std::filesystem::remove(file);
-  std::filesystem::create_directory(file);  // nothing can be stored under that name now
+  const std::string folder = platform::SettingsFolder();
+  std::filesystem::rename(folder, folder + ".away");
+  fotarel::test::WriteFile(folder, "a file where the settings folder should be");
+  auto close = [&] {
+    if (way == "File, Exit") {
+      form().Ext1->trigger();
+    } else if (way == "task bar") {
+      // The window system's close request, as the task bar and the window manager send it.
+      QVERIFY(form().windowHandle());
+      form().windowHandle()->close();
+    } else {
+      form().close();
+    }
+  };
   seams().Expect("Error");
-  form().close();
+  close();
   QVERIFY(form().isVisible());
   QCOMPARE(seams().calls,
-           (std::vector<Call>{{"Error", "Failed to set data for 'input': Is a directory"}}));
+           (std::vector<Call>{{"Error", "Failed to set data for 'input': cannot use " + folder +
+                                            ": Not a directory"}}));
 
   if (repaired) {
-    std::filesystem::remove(file);
-    fotarel::test::WriteFile(file, saved);
+    std::filesystem::remove(folder);
+    std::filesystem::rename(folder + ".away", folder);
   }
-  form().close();
+  close();
   QVERIFY(!form().isVisible());
   QCOMPARE(seams().calls.size(), std::size_t{1});  // no second box
   if (repaired) {
     QCOMPARE(Stored("input")->data, Text(fixture.HomeText()));
     QCOMPARE(Stored("output")->data, Text(fixture.HomeText()));
   } else {
-    QVERIFY(std::filesystem::is_directory(file));
+    QVERIFY(std::filesystem::is_regular_file(folder));
   }
 }
 
@@ -258,8 +320,7 @@ void StartupTest::aboutWindow() {
   for (int showing = 0; showing < 2; ++showing) {
     bool seen = false;
     QTimer::singleShot(0, [&] {
-      seen = QApplication::activeModalWidget() == &about &&
-             about.Label1->text() == "Fotarel 3.0";
+      seen = QApplication::activeModalWidget() == &about && about.Label1->text() == "Fotarel 3.0";
       QTest::mouseClick(about.Button1, Qt::LeftButton);
     });
     {

@@ -258,7 +258,11 @@ void WindowTest::menus() {
   QStringList bar;
   for (const QAction* action : form().menuBar()->actions()) bar << action->text();
   QCOMPARE(bar, (QStringList{"File", "Help"}));
-  QCOMPARE(captions(form().File1), (QStringList{"Rename", "|", "Exit"}));
+  // The Part's items keep no shortcut; Stop has Escape, and is there only during a run.
+  QCOMPARE(captions(form().File1), (QStringList{"Rename", "Check (nothing is copied)", "Stop",
+                                                "shortcut!", "|", "Exit"}));
+  QCOMPARE(form().Stop1->shortcut(), QKeySequence(Qt::Key_Escape));
+  QVERIFY(!form().Stop1->isEnabled());
   QCOMPARE(captions(form().Help1),
            (QStringList{"Fotarel on the web", "Quilo's utilities forum on the web",
                         "Donate on line and support freeware", "|", "About..."}));

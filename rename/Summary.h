@@ -1,9 +1,13 @@
-// The line that ends every run of fotarel-cli on standard error.
+// The line that sums up a run: fotarel-cli's last on standard error, the window's last in
+// its log.
 #pragma once
 
+#include <optional>
 #include <string>
 
-namespace fotarel::cli {
+#include "BatchRun.h"
+
+namespace fotarel {
 
 struct SummaryCounts {
   long long copied = 0;        // the counter's renamed ones included
@@ -14,11 +18,16 @@ struct SummaryCounts {
   long long refused = 0;
 };
 
+// The counts of `run`; subfolders of the input that could not be read count as refused.
+SummaryCounts CountsOf(const RunSummary& run, int unreadFolders);
+
 // "1,911 copied, 0 already there, 1,089 without a date (skipped), 0 refused, in 0.33 s",
-// the counter's part only when it is on; a dry run says what would be done.
-std::string SummaryLine(const SummaryCounts& counts, bool counterOn, bool dryRun, double seconds);
+// the counter's part only when it is on, the time only when `seconds` is given; a dry run
+// says what would be done.
+std::string SummaryLine(const SummaryCounts& counts, bool counterOn, bool dryRun,
+                        std::optional<double> seconds);
 
 // 1234567 as "1,234,567".
 std::string WithThousands(long long n);
 
-}  // namespace fotarel::cli
+}  // namespace fotarel

@@ -1,0 +1,135 @@
+// The window and fotarel-cli are two front ends of one engine: for the same options on the
+// same photos they must write the same log lines and leave the same output tree. One table
+// of option sets, each run by both: the real window on the offscreen platform, clicked as a
+// user would, and the real fotarel-cli program.
+#include <QCheckBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <algorithm>
+#include <functional>
+#include <regex>
+
+#include "Cards.h"
+#include "RunProgram.h"
+#include "WindowFixture.h"
+
+using fotarel::TForm1;
+using fotarel::test::TempDir;
+
+namespace {
+
+enum class Photos { Formats, Samples };
+
+struct OptionSet {
+  const char* name;
+  Photos photos;
+  std::vector<std::string> cli;         // the options after the two folders
+  std::function<void(TForm1&)> window;  // the same options, set by clicks
+  std::vector<std::string> among = {};  // lines of the log, as the corpus's table dates them
+  bool check = false;                   // File, Check in the window; --dry-run
+};
+
+void Click(QWidget* control) {
+  QTest::mouseClick(control, Qt::LeftButton);
+}
+
+void AllFiles(TForm1& form) {
+  Click(form.RadioGroup2->Item(TForm1::AllFiles));
+}
+
+const OptionSet kOptionSets[] = {
+    {"every format under all files",
+     Photos::Formats,
+     {"--all-files"},
+     AllFiles,
+     {"Canon_EOS-R6_pruned.cr3-->20210512-Canon_EOS-R6_pruned.cr3",
+      "Apple_iPhone8.heic-->20180205-Apple_iPhone8.heic",
+      "Canon_EOS-R5.hif-->20210218-Canon_EOS-R5.hif", "HTC_Desire.webp-->20110506-HTC_Desire.webp",
+      "Nikon_D70_zTXt-legacy.png-->20060204-Nikon_D70_zTXt-legacy.png",
+      "unknown_nodate.webp--> No EXIF found"}},
+    {"every format under all files, with the fallback",
+     Photos::Formats,
+     {"--all-files", "--fallback"},
+     [](TForm1& form) {
+       AllFiles(form);
+       Click(form.CheckBox1);
+     }},
+    {"the JPEGs among every format", Photos::Formats, {"--jpeg-only"}, [](TForm1&) {}},
+    {"JPEG samples, the file time",
+     Photos::Samples,
+     {"--jpeg-only", "--file-time"},
+     [](TForm1& form) { Click(form.RadioGroup3->Item(TForm1::FileTime)); }},
+    {"a check of every format", Photos::Formats, {"--all-files", "--dry-run"}, AllFiles, {}, true},
+};
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+    lines.push_back(text.substr(start, end - start));
+  return lines;
+}
+
+}  // namespace
+
+class FrontEndsTest : public QObject {
+  Q_OBJECT
+  fotarel::test::WindowFixture fixture;
+
+ private slots:
+  void cleanup() { fixture.Finish(); }
+  void sameLinesAndTree_data();
+  void sameLinesAndTree();
+};
+
+void FrontEndsTest::sameLinesAndTree_data() {
+  QTest::addColumn<int>("row");
+  for (std::size_t i = 0; i < std::size(kOptionSets); ++i)
+    QTest::newRow(kOptionSets[i].name) << static_cast<int>(i);
+}
+
+void FrontEndsTest::sameLinesAndTree() {
+  QFETCH(int, row);
+  const OptionSet& set = kOptionSets[row];
+  TempDir dir;
+  const std::string in = dir / "card";
+  fotarel::test::CopyFiles(
+      set.photos == Photos::Formats ? fotarel::test::kFormatsCorpus : FOTAREL_CORPUS_DIR, in);
+  const std::string byCli = dir.Mkdir("by-cli"), byWindow = dir.Mkdir("by-window");
+
+  std::vector<std::string> args{in, byCli + "/"};
+  args.insert(args.end(), set.cli.begin(), set.cli.end());
+  const auto cli = fotarel::test::RunProgram(FOTAREL_CLI, args, dir.path());
+
+  fixture.Start();
+  TForm1& form = fixture.form();
+  set.window(form);
+  fixture.seams.Pick(in);
+  Click(form.Button1);
+  fixture.seams.Pick(byWindow);
+  Click(form.Button2);
+  set.check ? form.Check1->trigger() : Click(form.Button3);
+
+  // The log, then the summary: the CLI's on standard error without the time it took, and the
+  // window's led by the refusals when there are any.
+  auto windowLines = fotarel::test::Lines(form.Memo1->toPlainText());
+  QVERIFY2(windowLines.size() >= 2, cli.err.c_str());
+  const std::string summary =
+      std::regex_replace(windowLines.back(), std::regex("^[0-9,]+ refused, see above: "), "");
+  windowLines.pop_back();
+  QCOMPARE(windowLines.back(), std::string("Finished."));
+  for (const std::string& line : set.among)
+    QVERIFY2(std::find(windowLines.begin(), windowLines.end(), line) != windowLines.end(),
+             line.c_str());
+  QCOMPARE(windowLines, Lines(cli.out));
+  const auto cliErr = Lines(cli.err);
+  QVERIFY(!cliErr.empty());
+  QCOMPARE(summary, std::regex_replace(cliErr.back(), std::regex(", in [0-9.]+ s"), ""));
+  QCOMPARE(fotarel::test::Tree(byWindow), fotarel::test::Tree(byCli));
+  QCOMPARE(fotarel::test::Tree(byCli).empty(), set.check);
+}
+
+QTEST_MAIN(FrontEndsTest)
+#include "front_ends_test.moc"
