@@ -388,5 +388,34 @@ TEST(ShotRuns, SidecarsFollowTheirPhoto) {
   for (const Case& c : cases) Check(c);
 }
 
+// A shot's files have their turn together: a stop comes before or after them, and each turn
+// counts all of them.
+TEST(ShotRuns, AStopComesBetweenShots) {
+  class StopAfterOne : public test::RecordingProgress {
+   public:
+    bool StopRequested() override { return !done.empty(); }
+  };
+  test::TempDir dir;
+  const std::string in = dir.Mkdir("in"), out = dir.Mkdir("out");
+  dir.Write("in/IMG_0001.CR2", kCr2);
+  dir.Write("in/IMG_0001.JPG", test::CameraJpeg("2007:10:18 13:44:32"));
+  dir.Write("in/IMG_0002.JPG", test::CameraJpeg("2007:10:18 13:44:33"));
+  for (const int workers : {0, 2}) {
+    SCOPED_TRACE(workers);
+    RunOptions options;
+    options.reader = PhotoReader::AllFormats;
+    options.workers = workers;
+    options.dryRun = true;
+    test::RecordingLog log;
+    StopAfterOne progress;
+    const RunSummary summary =
+        RunBatch(in, {"IMG_0001.CR2", "IMG_0001.JPG", "IMG_0002.JPG"}, out, options, log, progress);
+    EXPECT_EQ(log.lines, (Lines{"IMG_0001.CR2-->20071018-IMG_0001.CR2",
+                                "IMG_0001.JPG-->20071018-IMG_0001.JPG", "Stopped."}));
+    EXPECT_EQ(progress.done, std::vector<int>{2});
+    EXPECT_EQ(summary.copied, 2);
+  }
+}
+
 }  // namespace
 }  // namespace fotarel
