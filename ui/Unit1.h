@@ -27,6 +27,9 @@ namespace fotarel {
 
 class Layout;
 class RunDisplay;
+class TOptionsMenu;
+struct OptionItem;
+struct OptionContext;
 class TAboutForm;
 
 // Set first thing when the main window is created, read by the store and the About window.
@@ -106,6 +109,9 @@ class TForm1 : public QMainWindow {
   // File menu items of a run beyond Rename: a check that writes nothing, and a stop.
   QAction* Check1;
   QAction* Stop1;
+  // The Options menu, between File and Help, and its items (Options.h).
+  QMenu* Options1;
+  TOptionsMenu* Options = nullptr;
 
   // The About window, made after this one (its creation reads ProgramVersion); About...
   // shows it.
@@ -181,10 +187,18 @@ class TForm1 : public QMainWindow {
   // (and Escape) can be used.
   void StartRun(bool check);
   class RunState;
-  QString SummaryText(const RunSummary& summary, const RunOptions& options) const;
+  QString SummaryText(const RunSummary& summary, const RunOptions& options,
+                      int unreadFolders) const;
+
+  // The Options menu's texts: read at the first activation, stored as they change.
+  void LoadOptions();
+  void OptionChanged(const OptionItem& item);
+  OptionContext OptionsContext();
+  void ListSubfolders();
 
   NameOptions ReadNameOptions() const;
-  RunOptions ReadRunOptions() const;
+  // Empty, or why the run cannot go.
+  std::string ReadRunOptions(RunOptions& options) const;
   static std::string FolderText(const std::string& picked);
 
   FolderPicker& picker_;
