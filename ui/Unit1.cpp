@@ -7,6 +7,7 @@
 #include <QDropEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QFrame>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QMenu>
@@ -351,6 +352,17 @@ void TForm1::AcceptFoldersAndKeys() {
   // Drops on the group's labels and buttons reach the group, which none of them accepts.
   GroupBox7->setAcceptDrops(true);
   GroupBox7->installEventFilter(this);
+  // A frame over the part of the group that a folder hovering there goes to; it takes no
+  // clicks, and no place of its own in the design.
+  dropHint_ = new QFrame(GroupBox7);
+  dropHint_->setObjectName("DropHint");
+  dropHint_->setFrameStyle(QFrame::Box | QFrame::Plain);
+  dropHint_->setLineWidth(2);
+  QPalette highlight = dropHint_->palette();
+  highlight.setColor(QPalette::WindowText, highlight.color(QPalette::Highlight));
+  dropHint_->setPalette(highlight);
+  dropHint_->setAttribute(Qt::WA_TransparentForMouseEvents);
+  dropHint_->hide();
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
@@ -369,6 +381,7 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
   if (watched == GroupBox7 &&
       (type == QEvent::DragEnter || type == QEvent::DragMove || type == QEvent::Drop))
     return DropFolder(static_cast<QDropEvent*>(event));
+  if (watched == GroupBox7 && type == QEvent::DragLeave) ShowDropTarget(DropTarget::None);
   return QMainWindow::eventFilter(watched, event);
 }
 
@@ -390,21 +403,50 @@ std::string DroppedFolder(const QMimeData* data) {
 }  // namespace
 
 // The upper part of the group (its first row, up to half-way to the second) is the input's.
+// While a folder hovers, that part is framed and the status bar says where it will go.
 bool TForm1::DropFolder(QDropEvent* event) {
   const std::string folder = DroppedFolder(event->mimeData());
   if (folder.empty() || running_) {
+    ShowDropTarget(DropTarget::None);
     event->ignore();
     return true;
   }
   event->acceptProposedAction();
-  if (event->type() != QEvent::Drop) return true;
-  const double between = (Button1->geometry().bottom() + Button2->geometry().top()) / 2.0;
-  if (event->position().y() < between) {
+  const bool input = event->position().y() < DropBorder();
+  if (event->type() != QEvent::Drop) {
+    ShowDropTarget(input ? DropTarget::Input : DropTarget::Output);
+    return true;
+  }
+  ShowDropTarget(DropTarget::None);
+  if (input) {
     Guarded([&] { TakeInputFolder(&folder); });
   } else {
     Guarded([&] { TakeOutputFolder(&folder); });
   }
   return true;
+}
+
+int TForm1::DropBorder() const {
+  return (Button1->geometry().bottom() + Button2->geometry().top()) / 2;
+}
+
+void TForm1::ShowDropTarget(DropTarget target) {
+  if (target == DropTarget::None) {
+    if (dropHint_->isVisible()) StatusBar1->SetPanelText(1, statusBeforeDrop_);
+    dropHint_->hide();
+    return;
+  }
+  if (!dropHint_->isVisible()) statusBeforeDrop_ = StatusBar1->PanelText(1);
+  const int border = DropBorder();
+  const QRect group = GroupBox7->rect();
+  dropHint_->setGeometry(target == DropTarget::Input
+                             ? QRect(0, 0, group.width(), border)
+                             : QRect(0, border, group.width(), group.height() - border));
+  dropHint_->show();
+  dropHint_->raise();
+  StatusBar1->SetPanelText(1, target == DropTarget::Input
+                                  ? tr("Drop here to make it the input folder")
+                                  : tr("Drop here to make it the output folder"));
 }
 
 void TForm1::changeEvent(QEvent* event) {

@@ -17,6 +17,7 @@
 class QAction;
 class QCheckBox;
 class QDropEvent;
+class QFrame;
 class QMenu;
 class QMenuBar;
 class QPlainTextEdit;
@@ -176,6 +177,9 @@ class TForm1 : public QMainWindow {
   void TakeInputFolder(const std::string* picked);
   void TakeOutputFolder(const std::string* picked);
   bool DropFolder(QDropEvent* event);
+  enum class DropTarget { None, Input, Output };
+  int DropBorder() const;  // the height in GroupBox7 below which a drop is the output's
+  void ShowDropTarget(DropTarget target);
 
   // The input folder that the list awaits, and what the status bar says of it.
   void ListStoredInput();
@@ -213,7 +217,9 @@ class TForm1 : public QMainWindow {
   bool activeForm_ = false;
   // A close was cancelled because the folders could not be saved; the next one closes.
   bool closeRefused_ = false;
-  bool running_ = false;           // a run is going
+  bool running_ = false;        // a run is going
+  QFrame* dropHint_ = nullptr;  // over the part of GroupBox7 where a hovering folder goes
+  QString statusBeforeDrop_;
   RunDisplay* display_ = nullptr;  // the run's, while it goes
   bool closeAfterRun_ = false;     // a close came during the run: it follows once the run ends
 };

@@ -134,6 +134,14 @@
         <source>Cannot read the folder %1: %2</source>
         <translation>Der Ordner %1 lässt sich nicht lesen: %2</translation>
     </message>
+    <message>
+        <source>Drop here to make it the input folder</source>
+        <translation>Hier ablegen, um ihn zum Eingabeordner zu machen</translation>
+    </message>
+    <message>
+        <source>Drop here to make it the output folder</source>
+        <translation>Hier ablegen, um ihn zum Ausgabeordner zu machen</translation>
+    </message>
 </context>
 <context>
     <name>fotarel::TOptionsMenu</name>
