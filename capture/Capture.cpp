@@ -94,7 +94,10 @@ bool TakeIsoDate(std::string_view text, CaptureTime& time) {
   std::string date(text.substr(0, 10));
   date[4] = date[7] = ':';
   std::string_view rest = text.substr(10);
-  if (!rest.empty()) {  // a time: "T11:25", then ":40" and ".25" when there
+  bool seconds = false;
+  // A time, "T11:25", then ":40" and ".25" when there; none is made up where the text has
+  // none, so that a date without seconds stays one ("2019:07:24 11:25").
+  if (!rest.empty()) {
     if ((rest[0] != 'T' && rest[0] != ' ') || !digitsAt(11, 2) || !digitsAt(14, 2) ||
         text[13] != ':')
       return false;
@@ -103,13 +106,12 @@ bool TakeIsoDate(std::string_view text, CaptureTime& time) {
     if (rest.size() >= 3 && rest[0] == ':' && IsDigits(rest.substr(1, 2))) {
       date += std::string(rest.substr(0, 3));
       rest.remove_prefix(3);
-    } else {
-      date += ":00";
+      seconds = true;
     }
   }
   if (!IsDate(date)) return false;
   std::string subSeconds;
-  if (!rest.empty() && rest[0] == '.') {
+  if (seconds && !rest.empty() && rest[0] == '.') {
     std::size_t n = 1;
     while (n < rest.size() && IsDigits(rest.substr(n, 1))) ++n;
     subSeconds = rest.substr(1, n - 1);

@@ -68,6 +68,10 @@ std::optional<FileMoment> ReadFileMoment(const std::string& path) {
   return MomentOf(capture::ReadCaptureTime(path));
 }
 
+std::optional<FileMoment> ReadXmpSidecarMoment(const std::string& path) {
+  return MomentOf(capture::ReadXmpSidecar(path));
+}
+
 SourceOutcome ObdelajCapture(platform::ReadOnlyFile& file, std::string_view name,
                              FileMoment& moment, LogSink& log) {
   const std::string path(name);

@@ -33,6 +33,9 @@ struct FileMoment {
 // The moment of the file at `path`: nullopt when its content holds no usable date (none, or
 // all zeros). A system failure throws capture::CaptureReadError, with the errno.
 std::optional<FileMoment> ReadFileMoment(const std::string& path);
+// The same for an XMP sidecar (IMG_0003.XMP beside IMG_0003.CR2), for a photo whose own file
+// holds no date.
+std::optional<FileMoment> ReadXmpSidecarMoment(const std::string& path);
 
 // The Exif source over every format, as ObdelajEXIF over JPEG, for the listed file `name`
 // that the batch run has opened as `file`: Found writes `moment`; NoDate has logged

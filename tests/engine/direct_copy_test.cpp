@@ -5,7 +5,11 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/fiemap.h>
+#include <linux/fs.h>
 #include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -15,9 +19,11 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "CopyWays.h"
 #include "Files.h"
+#include "RunProgram.h"
 #include "ScopedEnv.h"
 #include "TempDir.h"
 
@@ -114,20 +120,33 @@ TEST(CopyDirectly, EverySizeWholeAndPastThePageCache) {
   }
 }
 
-// A file system that does not say how it aligns direct I/O (memory's) is left to the other
-// copies: nothing is written and the flags stay.
-TEST(CopyDirectly, RefusedWhereTheFileSystemTakesNoDirectIo) {
-  if (::access("/dev/shm", W_OK) != 0) GTEST_SKIP() << "no /dev/shm";
-  const test::ScopedEnv tmp("TMPDIR", "/dev/shm");
+// A file system that does not say how it aligns direct I/O (memory's), and a source that is
+// in the page cache already, are left to the other copies: nothing is written and the flags
+// stay.
+TEST(CopyDirectly, LeftToTheOtherCopies) {
   test::TempDir dir;
-  const std::string source = dir.Write("in", Pattern(100000));
-  const Opened files = Open(source, dir / "out");
-  const int flags = ::fcntl(files.out, F_GETFL);
-  EXPECT_EQ(CopyDirectly(files.in, 100000, files.out), -1);
-  EXPECT_EQ(::fcntl(files.out, F_GETFL), flags);
-  struct stat st;
-  ASSERT_EQ(::fstat(files.out, &st), 0);
-  EXPECT_EQ(st.st_size, 0);
+  std::unique_ptr<test::TempDir> memory;
+  if (::access("/dev/shm", W_OK) == 0) {
+    const test::ScopedEnv tmp("TMPDIR", "/dev/shm");
+    memory = std::make_unique<test::TempDir>();
+  }
+  struct Case {
+    std::string_view name;
+    const test::TempDir* place;
+  } cases[] = {{"a file system that takes no direct I/O", memory.get()},
+               {"a source in the page cache", &dir}};
+  for (const Case& c : cases) {
+    if (!c.place) continue;
+    SCOPED_TRACE(c.name);
+    const std::string source = c.place->Write("in", Pattern(100000));  // cached: just written
+    const Opened files = Open(source, *c.place / "out");
+    const int flags = ::fcntl(files.out, F_GETFL);
+    EXPECT_EQ(CopyDirectly(files.in, 100000, files.out), -1);
+    EXPECT_EQ(::fcntl(files.out, F_GETFL), flags);
+    struct stat st;
+    ASSERT_EQ(::fstat(files.out, &st), 0);
+    EXPECT_EQ(st.st_size, 0);
+  }
 }
 
 // A video of the size that goes past the page cache, by every way of naming a copy, into a
@@ -178,6 +197,54 @@ TEST(CopyNoReplace, LargeFilesByEveryWay) {
       EXPECT_EQ(test::ListNames(out), "");
     }
   }
+}
+
+// Whether every extent of the file at `path` is shared with another file (FIEMAP).
+bool SharesAllItsBlocks(const std::string& path) {
+  constexpr unsigned kExtents = 64;
+  std::vector<char> buffer(sizeof(fiemap) + kExtents * sizeof(fiemap_extent));
+  auto* map = reinterpret_cast<fiemap*>(buffer.data());
+  map->fm_length = FIEMAP_MAX_OFFSET;
+  map->fm_flags = FIEMAP_FLAG_SYNC;
+  map->fm_extent_count = kExtents;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  const bool mapped = fd >= 0 && ::ioctl(fd, FS_IOC_FIEMAP, map) == 0;
+  if (fd >= 0) ::close(fd);
+  if (!mapped || map->fm_mapped_extents == 0) return false;
+  for (unsigned i = 0; i < map->fm_mapped_extents; ++i) {
+    if (!(map->fm_extents[i].fe_flags & FIEMAP_EXTENT_SHARED)) return false;
+  }
+  return true;
+}
+
+// Where the file system can share blocks between files (XFS with reflinks), a large copy
+// within it shares all of its source's, moving no data, as the copies of small files do.
+TEST(CopyNoReplace, LargeFilesShareTheirBlocksWhereTheFileSystemCan) {
+  std::string mkfs;
+  for (const char* at : {"/usr/sbin/mkfs.xfs", "/sbin/mkfs.xfs"}) {
+    if (::access(at, X_OK) == 0) mkfs = at;
+  }
+  if (::geteuid() != 0 || mkfs.empty()) GTEST_SKIP() << "needs root and mkfs.xfs (xfsprogs)";
+  test::TempDir dir;
+  const std::string image = dir / "xfs.img", mounted = dir.Mkdir("xfs");
+  test::WriteFile(image, "");
+  ASSERT_EQ(::truncate(image.c_str(), 512 << 20), 0);
+  const test::ProgramResult made =
+      test::RunProgram(mkfs, {"-q", "-m", "reflink=1", image}, dir.path());
+  ASSERT_EQ(made.status, 0) << made.err;
+  const test::ProgramResult mount =
+      test::RunProgram("/bin/mount", {"-o", "loop", image, mounted}, dir.path());
+  if (mount.status != 0) GTEST_SKIP() << "no loop device to be had: " << mount.err;
+  struct Unmount {
+    std::string at;
+    ~Unmount() { ::umount2(at.c_str(), MNT_DETACH); }
+  } unmount{mounted};
+  const std::string bytes = Pattern(kDirectCopyFrom + 12345);
+  const std::string source = mounted + "/VIDEO.MP4";
+  test::WriteFile(source, bytes);
+  ASSERT_EQ(CopyNoReplace(source, mounted + "/new.mp4").result, CopyResult::Copied);
+  EXPECT_TRUE(SharesAllItsBlocks(mounted + "/new.mp4"));
+  EXPECT_TRUE(test::ReadFile(mounted + "/new.mp4") == bytes);
 }
 
 }  // namespace
