@@ -8,3 +8,7 @@ fotarel_add_ui_test(front_ends_test front_ends_test.cpp Cards.h StandIns.h Windo
 target_compile_definitions(front_ends_test PRIVATE FOTAREL_CLI="$<TARGET_FILE:fotarel-cli>"
                            FOTAREL_FORMATS_DIR="${FOTAREL_FORMATS_DIR}")
 add_dependencies(front_ends_test fotarel-cli)
+fotarel_add_ui_test(options_test options_test.cpp Cards.h StandIns.h WindowFixture.h)
+target_compile_definitions(options_test PRIVATE FOTAREL_CLI="$<TARGET_FILE:fotarel-cli>"
+                           FOTAREL_FORMATS_DIR="${FOTAREL_FORMATS_DIR}")
+add_dependencies(options_test fotarel-cli)
