@@ -71,6 +71,33 @@
     </message>
 </context>
 <context>
+    <name>fotarel::TCameraClocksDialog</name>
+    <message>
+        <source>Camera clocks</source>
+        <translation>Kamerauhren</translation>
+    </message>
+    <message>
+        <source>Camera</source>
+        <translation>Kamera</translation>
+    </message>
+    <message>
+        <source>Shift (+D:H:M:S)</source>
+        <translation>Verschiebung (+T:H:M:S)</translation>
+    </message>
+    <message>
+        <source>Set from a photo…</source>
+        <translation>Aus einem Foto bestimmen…</translation>
+    </message>
+    <message>
+        <source>The shift that puts each camera&apos;s clock right, such as +0:01:00:00 for an hour; empty: the window&apos;s shift.</source>
+        <translation>Die Verschiebung, die die Uhr jeder Kamera richtigstellt, etwa +0:01:00:00 für eine Stunde; leer: die Verschiebung des Fensters.</translation>
+    </message>
+    <message>
+        <source>The shift of %1 does not read: +H:M:S or -D:H:M:S, minutes and seconds up to 59</source>
+        <translation>Die Verschiebung von %1 ist nicht lesbar: +H:M:S oder -T:H:M:S, Minuten und Sekunden bis 59</translation>
+    </message>
+</context>
+<context>
     <name>fotarel::TForm1</name>
     <message>
         <source>Check (nothing is copied)</source>
@@ -98,6 +125,119 @@
             <numerusform>%n abgelehnt, siehe oben: </numerusform>
             <numerusform>%n abgelehnt, siehe oben: </numerusform>
         </translation>
+    </message>
+    <message>
+        <source>Options</source>
+        <translation>Optionen</translation>
+    </message>
+    <message>
+        <source>Cannot read the folder %1: %2</source>
+        <translation>Der Ordner %1 lässt sich nicht lesen: %2</translation>
+    </message>
+    <message>
+        <source>Drop here to make it the input folder</source>
+        <translation>Hier ablegen, um ihn zum Eingabeordner zu machen</translation>
+    </message>
+    <message>
+        <source>Drop here to make it the output folder</source>
+        <translation>Hier ablegen, um ihn zum Ausgabeordner zu machen</translation>
+    </message>
+</context>
+<context>
+    <name>fotarel::TOptionsMenu</name>
+    <message>
+        <source>Include subfolders</source>
+        <translation>Unterordner einbeziehen</translation>
+    </message>
+    <message>
+        <source>Date folders</source>
+        <translation>Datumsordner</translation>
+    </message>
+    <message>
+        <source>None</source>
+        <translation>Keine</translation>
+    </message>
+    <message>
+        <source>Year</source>
+        <translation>Jahr</translation>
+    </message>
+    <message>
+        <source>Year/Month</source>
+        <translation>Jahr/Monat</translation>
+    </message>
+    <message>
+        <source>Year/Month/Day</source>
+        <translation>Jahr/Monat/Tag</translation>
+    </message>
+    <message>
+        <source>When the name is taken</source>
+        <translation>Wenn der Name vergeben ist</translation>
+    </message>
+    <message>
+        <source>Skip the photo</source>
+        <translation>Foto überspringen</translation>
+    </message>
+    <message>
+        <source>Add a counter (-1, -2, …)</source>
+        <translation>Zähler anhängen (-1, -2, …)</translation>
+    </message>
+    <message>
+        <source>Set the copies&apos; file time to the capture time</source>
+        <translation>Dateizeit der Kopien auf die Aufnahmezeit setzen</translation>
+    </message>
+    <message>
+        <source>Time zone…</source>
+        <translation>Zeitzone…</translation>
+    </message>
+    <message>
+        <source>Camera clocks…</source>
+        <translation>Kamerauhren…</translation>
+    </message>
+</context>
+<context>
+    <name>fotarel::TSyncPhotoDialog</name>
+    <message>
+        <source>Set from a photo</source>
+        <translation>Aus einem Foto bestimmen</translation>
+    </message>
+    <message>
+        <source>A photo of a clock:</source>
+        <translation>Ein Foto einer Uhr:</translation>
+    </message>
+    <message>
+        <source>The time the clock showed:</source>
+        <translation>Die Zeit, die die Uhr zeigte:</translation>
+    </message>
+    <message>
+        <source>No photo is listed</source>
+        <translation>Kein Foto ist aufgeführt</translation>
+    </message>
+</context>
+<context>
+    <name>fotarel::TZoneDialog</name>
+    <message>
+        <source>The machine&apos;s time zone is not one of the system&apos;s zones: choose the camera&apos;s zone in Options, Time zone…</source>
+        <translation>Die Zeitzone des Rechners ist keine der Zonen des Systems: Wählen Sie die Zone der Kamera unter Optionen, Zeitzone…</translation>
+    </message>
+    <message>
+        <source>Time zone</source>
+        <translation>Zeitzone</translation>
+    </message>
+    <message>
+        <source>Names in the time of the zone:</source>
+        <translation>Namen in der Zeit der Zone:</translation>
+    </message>
+    <message>
+        <source>Photos that store no offset were taken in:</source>
+        <translation>Fotos ohne gespeicherten Versatz stammen aus:</translation>
+    </message>
+    <message>
+        <source>Empty: the names carry the time the camera stored; the camera&apos;s zone is then the machine&apos;s.</source>
+        <translation>Leer: Die Namen tragen die Zeit, die die Kamera gespeichert hat; als Zone der Kamera gilt dann die des Rechners.</translation>
+    </message>
+    <message>
+        <source>%1 is not a time zone of the system, nor an offset such as +02:00</source>
+        <translation>%1 ist weder eine Zeitzone des Systems noch ein Versatz wie +02:00</translation>
     </message>
 </context>
 </TS>
