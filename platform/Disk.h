@@ -19,6 +19,12 @@ struct DiskRoom {
 };
 DiskRoom RoomOf(const std::string& folder);
 
+// 0 when new files can be made in `folder`, else the errno that making one would give:
+// ENOENT, ENOTDIR for a file, EACCES.
+int CanTakeFiles(const std::string& folder);
+// Whether the two paths name one folder.
+bool SameFolder(const std::string& a, const std::string& b);
+
 // Flushes the file `path` to the disk alone, its name with it: 0 or the errno.
 int FlushFile(const std::string& path);
 // Removes the file `path`: 0 or the errno.

@@ -17,6 +17,7 @@
 #include "Files.h"
 #include "Folders.h"
 #include "OutputFolder.h"
+#include "Room.h"
 #include "Shots.h"
 #include "Summary.h"
 #include "TimeSources.h"
@@ -252,6 +253,8 @@ class Run {
   // says why.
   void Open(const std::string& name, Reading& r) const {
     r.opened = r.file.Open(input_, name) == platform::ReadOnlyFile::OpenResult::Opened;
+    // Read once for all the folders it goes to.
+    if (r.opened && destinations_.size() > 1) r.file.CopiedMoreThanOnce();
     // A dry run reads the header alone.
     if (r.opened && options_.dryRun) r.file.ReadOnlyWhatIsAsked();
     platform::FileStatus& status = r.status;
@@ -615,20 +618,54 @@ int RunSummary::FailedVerification() const {
   return n;
 }
 
-RunSummary RunBatch(const std::string& listFolder, const platform::NameList& names,
-                    const std::string& outputFolder, const RunOptions& options, LogSink& log,
-                    ProgressSink& progress) {
+namespace {
+
+// Takes what a run logs and reports, and keeps none of it: the run that plans the real one.
+class Silent : public LogSink, public ProgressSink {
+ public:
+  void Line(std::string_view) override {}
+  void Begin(int) override {}
+  void Position(int) override {}
+  void End() override {}
+};
+
+// The run that stops before its first copy, saying why.
+RunSummary NotStarted(const std::string& why, LogSink& log) {
+  RunSummary summary;
+  summary.notStarted = why;
+  log.Refusal(why);
+  return summary;
+}
+
+// The bytes that `options`' run would copy into each of its folders, from a dry run of it.
+std::vector<std::uint64_t> PlannedBytes(const std::string& listFolder,
+                                        const platform::NameList& names,
+                                        const std::string& outputFolder, RunOptions options);
+
+RunSummary RunInto(const std::string& listFolder, const platform::NameList& names,
+                   const std::string& outputFolder, const RunOptions& options, LogSink& log,
+                   ProgressSink& progress, bool checkRoom) {
   RunSummary summary;
   if (names.empty()) {
     summary.emptyList = true;
     return summary;
   }
+  if (const std::string why = CheckBackups(outputFolder, options.backups); !why.empty())
+    return NotStarted(why, log);
   Destinations destinations;
   destinations.push_back(
       std::make_unique<Destination>(outputFolder, options.clash, false, options.dryRun));
   for (const std::string& backup : options.backups)
     destinations.push_back(
         std::make_unique<Destination>(backup, options.clash, true, options.dryRun));
+  if (checkRoom) {
+    std::vector<const Destination*> all;
+    for (const auto& d : destinations) all.push_back(d.get());
+    const std::string why = CheckRoom(listFolder, names, all, [&] {
+      return PlannedBytes(listFolder, names, outputFolder, options);
+    });
+    if (!why.empty()) return NotStarted(why, log);
+  }
   for (const std::string& line : CameraShiftLines(options.cameras, options.shift)) log.Line(line);
   progress.Begin(static_cast<int>(names.size()) - 1);
   const Shots shots(names);
@@ -655,9 +692,33 @@ RunSummary RunBatch(const std::string& listFolder, const platform::NameList& nam
   static_cast<DestinationSummary&>(summary) = destinations.front()->summary;
   for (std::size_t d = 1; d < destinations.size(); ++d)
     summary.backups.push_back(destinations[d]->summary);
-  if (verify) log.Refusal(Verdict(summary, static_cast<int>(names.size()) - run.FilesDone()));
+  if (verify) {
+    summary.verdict = Verdict(summary, static_cast<int>(names.size()) - run.FilesDone());
+    log.Refusal(summary.verdict);
+  }
   progress.End();
   return summary;
+}
+
+std::vector<std::uint64_t> PlannedBytes(const std::string& listFolder,
+                                        const platform::NameList& names,
+                                        const std::string& outputFolder, RunOptions options) {
+  options.dryRun = true;
+  options.verify = false;
+  Silent silent;
+  const RunSummary planned =
+      RunInto(listFolder, names, outputFolder, options, silent, silent, false);
+  std::vector<std::uint64_t> bytes{planned.bytes};
+  for (const DestinationSummary& backup : planned.backups) bytes.push_back(backup.bytes);
+  return bytes;
+}
+
+}  // namespace
+
+RunSummary RunBatch(const std::string& listFolder, const platform::NameList& names,
+                    const std::string& outputFolder, const RunOptions& options, LogSink& log,
+                    ProgressSink& progress) {
+  return RunInto(listFolder, names, outputFolder, options, log, progress, true);
 }
 
 }  // namespace fotarel
