@@ -63,6 +63,13 @@ void Press(QDialog* dialog, QDialogButtonBox::StandardButton which) {
   QTest::mouseClick(dialog->findChild<QDialogButtonBox*>()->button(which), Qt::LeftButton);
 }
 
+// OK as the last press: a dialog that stays open (a fault) is closed, so that the test goes
+// on to fail rather than wait for it.
+void Conclude(QDialog* dialog) {
+  Press(dialog, QDialogButtonBox::Ok);
+  if (dialog->isVisible()) dialog->reject();
+}
+
 }  // namespace
 
 class OptionsTest : public QObject {
@@ -204,17 +211,22 @@ void OptionsTest::subfoldersListed() {
 // Known zones only; the one chosen and the camera's are stored.
 void OptionsTest::timeZoneDialog() {
   fixture.Start(WindowFixture::Store::AsGiven);
-  bool refused = false;
+  bool refused = false, offered = false;
   OnModal<fotarel::TZoneDialog>([&](fotarel::TZoneDialog* dialog) {
-    dialog->findChild<QComboBox*>("NamesZone")->setCurrentText("Europe/Ljubljana");
+    // The system's zones are offered, and none to begin with.
+    auto* names = dialog->findChild<QComboBox*>("NamesZone");
+    offered = names->currentText().isEmpty() && names->findText("Europe/Ljubljana") > 0 &&
+              names->findText("America/Argentina/Buenos_Aires") > 0;
+    names->setCurrentText("Europe/Ljubljana");
     dialog->findChild<QComboBox*>("CameraZone")->setCurrentText("Mars");
     Press(dialog, QDialogButtonBox::Ok);
     auto* problem = dialog->findChild<QLabel*>("Problem");
     refused = dialog->isVisible() && problem->isVisible() && problem->text().startsWith("Mars");
     dialog->findChild<QComboBox*>("CameraZone")->setCurrentText("+01:00");
-    Press(dialog, QDialogButtonBox::Ok);
+    Conclude(dialog);
   });
   form().Options->Action(Item("zone"))->trigger();
+  QVERIFY(offered);
   QVERIFY(refused);
   QCOMPARE(Stored("zone"), std::string("Europe/Ljubljana"));
   QCOMPARE(Stored("camerazone"), std::string("+01:00"));
@@ -254,14 +266,14 @@ void OptionsTest::cameraClocksDialog() {
       sync->findChild<QDateTimeEdit*>("TrueTime")
           ->setDateTime(
               QDateTime::fromString(QString::fromStdString(shown), "yyyy:MM:dd HH:mm:ss"));
-      Press(sync, QDialogButtonBox::Ok);
+      Conclude(sync);
     });
     QTest::mouseClick(dialog->findChild<QPushButton*>("SetFromPhoto"), Qt::LeftButton);
     table->item(1, 1)->setText("soon");
     Press(dialog, QDialogButtonBox::Ok);
     refused = dialog->isVisible() && dialog->findChild<QLabel*>("Problem")->isVisible();
     table->item(1, 1)->setText("-0:00:30:00");
-    Press(dialog, QDialogButtonBox::Ok);
+    Conclude(dialog);
   });
   form().Options->Action(Item("cameras"))->trigger();
   QCOMPARE(cameras, (QStringList{"Canon EOS 40D", "Canon EOS R6", "iPhone XR"}));
