@@ -17,9 +17,11 @@
 #include <functional>
 
 #include "Cards.h"
+#include "JpegBuilder.h"
 #include "OptionDialogs.h"
 #include "Options.h"
 #include "RunProgram.h"
+#include "ScopedTz.h"
 #include "Settings.h"
 #include "WindowFixture.h"
 
@@ -94,6 +96,7 @@ class OptionsTest : public QObject {
   void subfoldersListed();
   void timeZoneDialog();
   void cameraClocksDialog();
+  void zoneWithoutACameraZone();
 };
 
 void OptionsTest::readAtTheFirstActivation_data() {
@@ -279,6 +282,26 @@ void OptionsTest::cameraClocksDialog() {
   QCOMPARE(cameras, (QStringList{"Canon EOS 40D", "Canon EOS R6", "iPhone XR"}));
   QVERIFY(refused);
   QCOMPARE(Stored("cameras"), std::string("Canon EOS 40D=+0:01:01:30\nCanon EOS R6=-0:00:30:00\n"));
+}
+
+// Names in another zone need the zone of photos that store none: with the machine's not one
+// of the database's and none chosen, the run says so and copies nothing.
+void OptionsTest::zoneWithoutACameraZone() {
+  fotarel::test::ScopedTz rule("CET-1CEST,M3.5.0,M10.5.0/3");
+  fixture.Prepare();
+  platform::SetSetting(kKey, "zone", {platform::kTextValue, std::string("Asia/Tokyo\0", 11)});
+  fixture.Start(WindowFixture::Store::AsGiven);
+  TempDir in, out;
+  in.Write("IMG_0001.JPG", fotarel::test::CameraJpeg("2006:08:30 18:42:11"));
+  fixture.seams.Pick(in.path());
+  QTest::mouseClick(form().Button1, Qt::LeftButton);
+  fixture.seams.Pick(out.path());
+  QTest::mouseClick(form().Button2, Qt::LeftButton);
+  QTest::mouseClick(form().Button3, Qt::LeftButton);
+  QCOMPARE(form().Memo1->toPlainText(),
+           QString("The machine's time zone is not one of the system's zones: choose the "
+                   "camera's zone in Options, Time zone…"));
+  QCOMPARE(fotarel::test::ListNames(out.path()), std::string());
 }
 
 QTEST_MAIN(OptionsTest)
