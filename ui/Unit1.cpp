@@ -38,10 +38,19 @@ namespace fotarel {
 
 namespace {
 
-const char* const kInputPrompt = "Please select the input folder";
-const char* const kOutputPrompt = "Please select the output folder";
-const char* const kNoJpegQuestion =
-    "There are no JPEG images in the selected folder. Do you want to change to all files?";
+const char* const kInputPrompt =
+    QT_TRANSLATE_NOOP("fotarel::TForm1", "Please select the input folder");
+const char* const kOutputPrompt =
+    QT_TRANSLATE_NOOP("fotarel::TForm1", "Please select the output folder");
+const char* const kNoJpegQuestion = QT_TRANSLATE_NOOP(
+    "fotarel::TForm1",
+    "There are no JPEG images in the selected folder. Do you want to change to all files?");
+// The engine's own words that the window shows in a box; here for lupdate to find them.
+[[maybe_unused]] const char* const kEngineTexts[] = {
+    QT_TRANSLATE_NOOP("fotarel::TForm1",
+                      "You have selected a folder with no valid files. Change the file "
+                      "extension preference or change the folder."),
+};
 // Comes with the program's other pictures; a missing one leaves the buttons blank.
 const char* const kFolderPicture = ":/pictures/folder.png";
 
@@ -145,23 +154,23 @@ void TForm1::CreateMenus() {
   MainMenu1 = new QMenuBar;
   MainMenu1->setObjectName("MainMenu1");
   setMenuBar(MainMenu1);
-  File1 = MainMenu1->addMenu("File");
-  Rename1 = File1->addAction("Rename");
+  File1 = MainMenu1->addMenu(tr("File"));
+  Rename1 = File1->addAction(tr("Rename"));
   Check1 = File1->addAction(tr("Check (nothing is copied)"));
   Stop1 = File1->addAction(tr("Stop"));
   Stop1->setShortcut(Qt::Key_Escape);
   Stop1->setEnabled(false);
   N2 = File1->addSeparator();
-  Ext1 = File1->addAction("Exit");
-  Help1 = MainMenu1->addMenu("Help");
-  Fotarelontheweb1 = Help1->addAction("Fotarel on the web");
-  Quilosutilitiesforum1 = Help1->addAction("Quilo's utilities forum on the web");
-  Donate1 = Help1->addAction("Donate on line and support freeware");
+  Ext1 = File1->addAction(tr("Exit"));
+  Help1 = MainMenu1->addMenu(tr("Help"));
+  Fotarelontheweb1 = Help1->addAction(tr("Fotarel on the web"));
+  Quilosutilitiesforum1 = Help1->addAction(tr("Quilo's utilities forum on the web"));
+  Donate1 = Help1->addAction(tr("Donate on line and support freeware"));
   N1 = Help1->addSeparator();
-  About1 = Help1->addAction("About...");
+  About1 = Help1->addAction(tr("About..."));
 
   PopupMenu1 = new QMenu(this);
-  Refresh1 = PopupMenu1->addAction("Refresh file list...");
+  Refresh1 = PopupMenu1->addAction(tr("Refresh file list..."));
   FileListBox1->SetPopupMenu(PopupMenu1);
 }
 
@@ -202,17 +211,17 @@ void TForm1::SetStartingStates() {
     folder->hide();
   }
 
-  GroupBox4->setTitle("Input files");
-  GroupBox7->setTitle("Input and output folders");
-  GroupBox8->setTitle("Output");
-  GroupBox6->setTitle("Log");
-  GroupBox9->setTitle("Start renaming");
+  GroupBox4->setTitle(tr("Input files"));
+  GroupBox7->setTitle(tr("Input and output folders"));
+  GroupBox8->setTitle(tr("Output"));
+  GroupBox6->setTitle(tr("Log"));
+  GroupBox9->setTitle(tr("Start renaming"));
 
-  Label5->SetCaption("Input folder:");
-  Label6->SetCaption("Output folder:");
+  Label5->SetCaption(tr("Input folder:"));
+  Label6->SetCaption(tr("Output folder:"));
   Label7->SetCaption("Label7");
   Label8->SetCaption("Label8");
-  for (QPushButton* change : {Button1, Button2}) change->setText("Change...");
+  for (QPushButton* change : {Button1, Button2}) change->setText(tr("Change..."));
   const QIcon folderPicture(kFolderPicture);
   for (QToolButton* open : {SpeedButton1, SpeedButton2}) {
     open->setAutoRaise(true);
@@ -220,26 +229,29 @@ void TForm1::SetStartingStates() {
     open->setIcon(folderPicture);
     open->setIconSize(Form1Design::kFolderPicture);
   }
-  SpeedButton1->setToolTip("Open input folder");
-  SpeedButton2->setToolTip("Open output folder");
+  SpeedButton1->setToolTip(tr("Open input folder"));
+  SpeedButton2->setToolTip(tr("Open output folder"));
 
-  RadioGroup2->setTitle("Input file types");
-  RadioGroup2->SetItems({"only JPEG", "all files"});
+  RadioGroup2->setTitle(tr("Input file types"));
+  RadioGroup2->SetItems({tr("only JPEG"), tr("all files")});
   RadioGroup2->SetItemIndex(OnlyJpeg);
-  GroupBox5->setTitle("Input file list");
+  GroupBox5->setTitle(tr("Input file list"));
   FileListBox1->SetRowHeight(Form1Design::kFileListRowHeight);
 
-  RadioGroup3->setTitle("Output file name options");
+  RadioGroup3->setTitle(tr("Output file name options"));
   RadioGroup3->SetItems(
-      {"use \"create info\" time from the photo (EXIF)", "use file creation time"});
+      {tr("use \"create info\" time from the photo (EXIF)"), tr("use file creation time")});
   RadioGroup3->SetItemIndex(ExifTime);
-  CheckBox1->setText("if no EXIF info found, use file creation time");
+  CheckBox1->setText(tr("if no EXIF info found, use file creation time"));
 
-  GroupBox1->setTitle("Rename file - what should the new file name contain?");
-  const std::pair<QCheckBox*, const char*> pieces[] = {
-      {PRE, "Prefix"}, {YY, "Year"},    {MM, "Month"},  {DD, "Day"},   {Minus1, "-"},
-      {HH, "Hour"},    {MIN, "Minute"}, {SS, "Second"}, {Minus2, "-"}, {FN, "Original file name"},
-      {SUF, "Suffix"}};
+  GroupBox1->setTitle(tr("Rename file - what should the new file name contain?"));
+  const std::pair<QCheckBox*, QString> pieces[] = {
+      {PRE, tr("Prefix")}, {YY, tr("Year")},
+      {MM, tr("Month")},   {DD, tr("Day")},
+      {Minus1, "-"},       {HH, tr("Hour")},
+      {MIN, tr("Minute")}, {SS, tr("Second")},
+      {Minus2, "-"},       {FN, tr("Original file name")},
+      {SUF, tr("Suffix")}};
   for (const auto& [box, caption] : pieces) box->setText(caption);
   const NameOptions defaults;
   PRE->setChecked(defaults.PRE);
@@ -255,21 +267,21 @@ void TForm1::SetStartingStates() {
   SUF->setChecked(defaults.SUF);
   Edit3->setEnabled(PRE->isChecked());
   Edit4->setEnabled(SUF->isChecked());
-  Label9->SetCaption("Example:");
+  Label9->SetCaption(tr("Example:"));
   Label1->SetCaption(QString());
 
-  GroupBox2->setTitle("Change time in file name?");
-  RadioGroup1->setTitle("How to change it?");
-  RadioGroup1->SetItems({"keep original time", "add time", "subtract time"});
+  GroupBox2->setTitle(tr("Change time in file name?"));
+  RadioGroup1->setTitle(tr("How to change it?"));
+  RadioGroup1->SetItems({tr("keep original time"), tr("add time"), tr("subtract time")});
   RadioGroup1->SetItemIndex(KeepTime);
-  GroupBox3->setTitle("Change by...");
+  GroupBox3->setTitle(tr("Change by..."));
   const int kNoBounds = 0, kMinuteMax = 59;
   SpinEdit1->SetBounds(kNoBounds, kNoBounds);
   SpinEdit2->SetBounds(0, kMinuteMax);
   SpinEdit3->SetBounds(0, kMinuteMax);
-  Label2->SetCaption("Hours");
-  Label3->SetCaption("Minutes");
-  Label4->SetCaption("Seconds");
+  Label2->SetCaption(tr("Hours"));
+  Label3->SetCaption(tr("Minutes"));
+  Label4->SetCaption(tr("Seconds"));
 
   Memo1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
   Memo1->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
@@ -279,7 +291,7 @@ void TForm1::SetStartingStates() {
   // The run's lines are no typing to undo; recording each one would slow a long run down.
   Memo1->setUndoRedoEnabled(false);
   ProgressBar1->hide();
-  Button3->setText("Rename!");
+  Button3->setText(tr("Rename!"));
 
   StatusBar1->SetPanelText(0, QString::fromUtf8(kAuthorCredit));
   StatusBar1->SetPanelText(1, QString::fromUtf8(kHomePage));
@@ -326,7 +338,7 @@ bool TForm1::Guarded(const std::function<void()>& handler) {
   } catch (const std::exception& error) {
     messages_.Error(error.what());
   } catch (...) {
-    messages_.Error("Unknown error");
+    messages_.Error(Bytes(tr("Unknown error")));
   }
   return false;
 }
@@ -526,7 +538,7 @@ void TForm1::Ext1Click(QObject*) {
 
 void TForm1::Button1Click(QObject*) {
   std::string picked;
-  TakeInputFolder(picker_.SelectFolder(kInputPrompt, picked) ? &picked : nullptr);
+  TakeInputFolder(picker_.SelectFolder(Bytes(tr(kInputPrompt)), picked) ? &picked : nullptr);
 }
 
 void TForm1::TakeInputFolder(const std::string* picked) {
@@ -534,7 +546,7 @@ void TForm1::TakeInputFolder(const std::string* picked) {
   // Also after a cancel: the list may still show the folder of the program's start.
   FileListBox1->SetDirectory(Edit1->Path());
   ShowInputState();
-  if (FileListBox1->Count() == 0 && messages_.Confirm(kNoJpegQuestion)) {
+  if (FileListBox1->Count() == 0 && messages_.Confirm(Bytes(tr(kNoJpegQuestion)))) {
     RadioGroup2->SetItemIndex(AllFiles);
   }
   Label7->SetCaption(Readable(Edit1->Path()));
@@ -580,7 +592,7 @@ void TForm1::ShowInputState() {
 // The output folder is never listed, looked at or created.
 void TForm1::Button2Click(QObject*) {
   std::string picked;
-  TakeOutputFolder(picker_.SelectFolder(kOutputPrompt, picked) ? &picked : nullptr);
+  TakeOutputFolder(picker_.SelectFolder(Bytes(tr(kOutputPrompt)), picked) ? &picked : nullptr);
 }
 
 void TForm1::TakeOutputFolder(const std::string* picked) {
@@ -687,7 +699,7 @@ void TForm1::StartRun(bool check) {
   // Copies, made on this thread: the list may change once the run is under way.
   const platform::NameList names(FileListBox1->Items());
   if (names.empty()) {
-    messages_.Information(kNoValidFilesText);
+    messages_.Information(Bytes(tr(kNoValidFilesText)));
     return;
   }
   const std::string folder = FileListBox1->Directory(), output = Edit2->Path();

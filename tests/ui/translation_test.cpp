@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTextBlock>
 #include <QTextEdit>
 #include <QTextLayout>
@@ -15,6 +16,7 @@
 #include <map>
 
 #include "Translations.h"
+#include "WindowFixture.h"
 #include "about.h"
 
 namespace fotarel {
@@ -64,11 +66,40 @@ std::map<QString, QString> TextsOf(QWidget* window) {
   return texts;
 }
 
-// Texts that read the same in German: names, addresses, numbers and signs.
-bool SameInEveryLanguage(const QString& text) {
-  static const QStringList kNames = {"Fotarel", "OK"};
-  return kNames.contains(text) || text.startsWith("Fotarel ") || text.contains("://") ||
-         text.contains(QChar(0xA9)) || !text.contains(QRegularExpression("[A-Za-z]"));
+// Texts that read the same in German: names, addresses, paths, numbers and signs; and the
+// controls that show the user's own data (folders, the example name, the log).
+bool SameInEveryLanguage(const QString& where, const QString& text) {
+  static const QStringList kNames = {"Fotarel", "OK",     "Information", "Label7",
+                                     "Label8",  "Minute", "Suffix"};
+  static const QStringList kData = {"Label1", "Label7", "Label8", "Memo1",
+                                    "Edit1",  "Edit2",  "Edit3",  "Edit4"};
+  const QString name = where.section(' ', 2, 2);
+  return kData.contains(name) || kNames.contains(text) || text.startsWith("Fotarel ") ||
+         text.contains("://") || text.startsWith('/') || text.contains(QChar(0xA9)) ||
+         !text.contains(QRegularExpression("[A-Za-z]"));
+}
+
+// Whether a control shows all of its text: a text wider than the control is cut off.
+bool Fits(const QWidget* control) {
+  if (const auto* box = qobject_cast<const QGroupBox*>(control))
+    return box->fontMetrics().horizontalAdvance(box->title()) < box->width();
+  // A push button's own hint asks for room beyond its text; its frame takes a few pixels.
+  if (const auto* button = qobject_cast<const QPushButton*>(control))
+    return button->fontMetrics().horizontalAdvance(button->text()) + 6 <= button->width();
+  if (const auto* button = qobject_cast<const QAbstractButton*>(control))
+    return button->text().isEmpty() || button->sizeHint().width() <= button->width();
+  if (qobject_cast<const QLabel*>(control)) return control->sizeHint().width() <= control->width();
+  return true;
+}
+
+// The named controls of `window` whose text does not fit.
+QStringList NotFitting(QWidget* window) {
+  QStringList cut;
+  for (const QWidget* control : window->findChildren<QWidget*>()) {
+    if (!control->objectName().isEmpty() && control->isVisibleTo(window) && !Fits(control))
+      cut << control->objectName();
+  }
+  return cut;
 }
 
 void RemoveTranslations() {
@@ -125,24 +156,52 @@ class TranslationTest : public QObject {
   }
 
   // Built once in English and once in German: a text that reads the same in both did not
-  // go through the translation, or has none.
-  void EveryTextIsTranslated() {
-    NoShell shell;
-    std::map<QString, QString> english;
-    {
-      TAboutForm about(shell, "3.0");
-      english = TextsOf(&about);
-    }
+  // go through the translation, or has none; a German text must fit wherever the English
+  // one does.
+  void EveryTextIsTranslatedAndFits_data() {
+    QTest::addColumn<bool>("main");
+    QTest::newRow("About window") << false;
+    QTest::newRow("main window") << true;
+  }
+  void EveryTextIsTranslatedAndFits() {
+    QFETCH(bool, main);
+    const Seen english = Look(main);
     QVERIFY(!InstallTranslations({"de-DE"}).isEmpty());
-    TAboutForm about(shell, "3.0");
-    const std::map<QString, QString> german = TextsOf(&about);
-    QCOMPARE(german.size(), english.size());
+    const Seen german = Look(main);
+    QCOMPARE(german.texts.size(), english.texts.size());
     QStringList untranslated;
-    for (const auto& [where, text] : english) {
-      if (!SameInEveryLanguage(text) && german.at(where) == text)
+    for (const auto& [where, text] : english.texts) {
+      if (!SameInEveryLanguage(where, text) && german.texts.at(where) == text)
         untranslated << where + ": " + text;
     }
     QVERIFY2(untranslated.isEmpty(), qPrintable(untranslated.join('\n')));
+    QStringList cut;
+    for (const QString& name : german.cut) {
+      if (!english.cut.contains(name)) cut << name;
+    }
+    QVERIFY2(cut.isEmpty(), qPrintable("cut off in German: " + cut.join(", ")));
+  }
+
+ private:
+  struct Seen {
+    std::map<QString, QString> texts;
+    QStringList cut;
+  };
+  // The main window as a user first sees it, or the About window.
+  static Seen Look(bool main) {
+    Seen seen;
+    if (main) {
+      test::WindowFixture window;
+      window.Start();
+      seen = {TextsOf(&window.form()), NotFitting(&window.form())};
+      window.Finish();
+    } else {
+      NoShell shell;
+      TAboutForm about(shell, "3.0");
+      about.show();
+      seen = {TextsOf(&about), NotFitting(&about)};
+    }
+    return seen;
   }
 };
 
