@@ -26,6 +26,7 @@
 
 #include "Files.h"
 #include "Folders.h"
+#include "Fonts.h"
 #include "Layout.h"
 #include "RunDisplay.h"
 #include "Summary.h"
@@ -64,13 +65,17 @@ const char* const kSettingsKey = "Software\\Brenlow\\Fotarel";
 }  // namespace
 
 TForm1::TForm1(FolderPicker& picker, MessageBoxes& messages, ShellOpen& shell)
-    : picker_(picker), messages_(messages), shell_(shell), client_(new QWidget) {
+    : picker_(picker),
+      messages_(messages),
+      shell_(shell),
+      client_(new QWidget),
+      scale_(TextScale()) {
   setCentralWidget(client_);
   CreateControls();
   CreateMenus();
   SetFonts();
   SetStartingStates();
-  layout_ = new Layout(client_, Form1Design::kClient, Form1Layout(), controls_);
+  layout_ = new Layout(client_, Form1Design::kClient, Form1Layout(), controls_, scale_);
   for (TLabel* label : client_->findChildren<TLabel*>()) label->Fit();
   Wire();
   WatchActivation();
@@ -83,7 +88,7 @@ TForm1::TForm1(FolderPicker& picker, MessageBoxes& messages, ShellOpen& shell)
   // The frame's corner where the design puts it; the client area of the design's size below
   // the menu bar. How thick the frame is, the window manager decides.
   move(Form1Design::kPosition);
-  resize(Form1Design::kClient + QSize(0, MainMenu1->sizeHint().height()));
+  resize(Scaled(Form1Design::kClient, scale_) + QSize(0, MainMenu1->sizeHint().height()));
   Guarded([this] { FormCreate(this); });
 }
 
@@ -101,7 +106,8 @@ Control* TForm1::Make(const char* name, Arguments&&... arguments) {
 void TForm1::CreateControls() {
   Edit1 = Make<TPathEdit>("Edit1");
   Edit2 = Make<TPathEdit>("Edit2");
-  StatusBar1 = Make<TStatusBar>("StatusBar1", std::vector<int>{Form1Design::kCreditPanelWidth});
+  StatusBar1 = Make<TStatusBar>("StatusBar1",
+                                std::vector<int>{Scaled(Form1Design::kCreditPanelWidth, scale_)});
   GroupBox4 = Make<QGroupBox>("GroupBox4");
   RadioGroup2 = Make<TRadioGroup>("RadioGroup2");
   GroupBox5 = Make<QGroupBox>("GroupBox5");
@@ -177,9 +183,7 @@ void TForm1::CreateMenus() {
 void TForm1::SetFonts() {
   // The design's face is narrower than DejaVu Sans: its condensed width (where installed)
   // keeps the captions within their controls.
-  QFont font("DejaVu Sans");
-  font.setStretch(QFont::SemiCondensed);
-  font.setPixelSize(Form1Design::kFontPixels);
+  const QFont font = WindowFont(Form1Design::kFontPixels, scale_);
   client_->setFont(font);  // the menus and the status bar keep the desktop's fonts
 
   QFont bold = font;
@@ -187,12 +191,12 @@ void TForm1::SetFonts() {
   for (QWidget* label : {Label7, Label8, Label1}) label->setFont(bold);
 
   QFont rename = bold;
-  rename.setPixelSize(Form1Design::kRenameButtonFontPixels);
+  rename.setPixelSize(Scaled(Form1Design::kRenameButtonFontPixels, scale_));
   Button3->setFont(rename);
 
   QFont log("DejaVu Sans Mono");
   log.setStyleHint(QFont::Monospace);
-  log.setPixelSize(Form1Design::kLogFontPixels);
+  log.setPixelSize(Scaled(Form1Design::kLogFontPixels, scale_));
   Memo1->setFont(log);
 
   // Set in full, or the bar would take the window's font from its parent.
@@ -227,7 +231,7 @@ void TForm1::SetStartingStates() {
     open->setAutoRaise(true);
     open->setFocusPolicy(Qt::NoFocus);
     open->setIcon(folderPicture);
-    open->setIconSize(Form1Design::kFolderPicture);
+    open->setIconSize(Scaled(Form1Design::kFolderPicture, scale_));
   }
   SpeedButton1->setToolTip(tr("Open input folder"));
   SpeedButton2->setToolTip(tr("Open output folder"));
@@ -236,7 +240,7 @@ void TForm1::SetStartingStates() {
   RadioGroup2->SetItems({tr("only JPEG"), tr("all files")});
   RadioGroup2->SetItemIndex(OnlyJpeg);
   GroupBox5->setTitle(tr("Input file list"));
-  FileListBox1->SetRowHeight(Form1Design::kFileListRowHeight);
+  FileListBox1->SetRowHeight(Scaled(Form1Design::kFileListRowHeight, scale_));
 
   RadioGroup3->setTitle(tr("Output file name options"));
   RadioGroup3->SetItems(

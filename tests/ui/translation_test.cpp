@@ -15,6 +15,7 @@
 #include <QtTest>
 #include <map>
 
+#include "TextChecks.h"
 #include "Translations.h"
 #include "WindowFixture.h"
 #include "about.h"
@@ -29,43 +30,6 @@ class NoShell : public ShellOpen {
   void Open(const std::string&) override {}
 };
 
-// Every text a user can read in `window` and the controls and menus in it, by the object
-// (its place among the window's objects, which two builds share, and its name) and what of
-// it shows the text.
-std::map<QString, QString> TextsOf(QWidget* window) {
-  std::map<QString, QString> texts;
-  QString key;
-  const auto add = [&](const QObject*, const char* what, const QString& text) {
-    if (!text.isEmpty()) texts[key + what] = text;
-  };
-  QList<QObject*> objects = window->findChildren<QObject*>();
-  objects.prepend(window);
-  for (int i = 0; i < objects.size(); ++i) {
-    const QObject* object = objects[i];
-    key = QString("%1 %2 %3 ").arg(i).arg(object->metaObject()->className(), object->objectName());
-    if (object == window) add(window, "title", window->windowTitle());
-    if (const auto* widget = qobject_cast<const QWidget*>(object))
-      add(widget, "toolTip", widget->toolTip());
-    if (const auto* label = qobject_cast<const QLabel*>(object)) add(label, "text", label->text());
-    if (const auto* button = qobject_cast<const QAbstractButton*>(object))
-      add(button, "text", button->text());
-    if (const auto* box = qobject_cast<const QGroupBox*>(object)) add(box, "title", box->title());
-    if (const auto* menu = qobject_cast<const QMenu*>(object)) add(menu, "title", menu->title());
-    if (const auto* edit = qobject_cast<const QLineEdit*>(object))
-      add(edit, "placeholder", edit->placeholderText());
-    if (const auto* memo = qobject_cast<const QPlainTextEdit*>(object))
-      add(memo, "text", memo->toPlainText());
-    if (const auto* rich = qobject_cast<const QTextEdit*>(object))
-      add(rich, "text", rich->toPlainText());
-    if (const auto* action = qobject_cast<const QAction*>(object)) {
-      add(action, "text", action->text());
-      add(action, "toolTip",
-          action->toolTip() == action->text().remove('&') ? QString() : action->toolTip());
-    }
-  }
-  return texts;
-}
-
 // Texts that read the same in German: names, addresses, paths, numbers and signs; and the
 // controls that show the user's own data (folders, the example name, the log).
 bool SameInEveryLanguage(const QString& where, const QString& text) {
@@ -77,29 +41,6 @@ bool SameInEveryLanguage(const QString& where, const QString& text) {
   return kData.contains(name) || kNames.contains(text) || text.startsWith("Fotarel ") ||
          text.contains("://") || text.startsWith('/') || text.contains(QChar(0xA9)) ||
          !text.contains(QRegularExpression("[A-Za-z]"));
-}
-
-// Whether a control shows all of its text: a text wider than the control is cut off.
-bool Fits(const QWidget* control) {
-  if (const auto* box = qobject_cast<const QGroupBox*>(control))
-    return box->fontMetrics().horizontalAdvance(box->title()) < box->width();
-  // A push button's own hint asks for room beyond its text; its frame takes a few pixels.
-  if (const auto* button = qobject_cast<const QPushButton*>(control))
-    return button->fontMetrics().horizontalAdvance(button->text()) + 6 <= button->width();
-  if (const auto* button = qobject_cast<const QAbstractButton*>(control))
-    return button->text().isEmpty() || button->sizeHint().width() <= button->width();
-  if (qobject_cast<const QLabel*>(control)) return control->sizeHint().width() <= control->width();
-  return true;
-}
-
-// The named controls of `window` whose text does not fit.
-QStringList NotFitting(QWidget* window) {
-  QStringList cut;
-  for (const QWidget* control : window->findChildren<QWidget*>()) {
-    if (!control->objectName().isEmpty() && control->isVisibleTo(window) && !Fits(control))
-      cut << control->objectName();
-  }
-  return cut;
 }
 
 void RemoveTranslations() {
@@ -193,13 +134,13 @@ class TranslationTest : public QObject {
     if (main) {
       test::WindowFixture window;
       window.Start();
-      seen = {TextsOf(&window.form()), NotFitting(&window.form())};
+      seen = {test::TextsOf(&window.form()), test::NotFitting(&window.form())};
       window.Finish();
     } else {
       NoShell shell;
       TAboutForm about(shell, "3.0");
       about.show();
-      seen = {TextsOf(&about), NotFitting(&about)};
+      seen = {test::TextsOf(&about), test::NotFitting(&about)};
     }
     return seen;
   }
