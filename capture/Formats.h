@@ -52,9 +52,10 @@ bool HasExifDate(const ExifTags& tags);
 // DateTimeOriginal, else its DateCreated. False when none holds a date.
 bool TakeExifTime(const ExifTags& tags, CaptureTime& time);
 
-// An ISO 8601 date as XMP and QuickTime write it, "2019-07-24T11:25:40+0300": the zone
-// with or without its colon, "Z" or none, a fraction of a second, no seconds, or a date
-// alone. False, and `time` untouched, for anything else.
+// An ISO 8601 date as XMP and QuickTime write it, "2019-07-24T11:25:40+0300", as
+// "YYYY:MM:DD HH:MM:SS": the zone with or without its colon, "Z" or none, a fraction of a
+// second; without seconds ("YYYY:MM:DD HH:MM"), or a date alone ("YYYY:MM:DD"). False, and
+// `time` untouched, for anything else.
 bool TakeIsoDate(std::string_view text, CaptureTime& time);
 
 // "YYYY:MM:DD HH:MM:SS" of a count of seconds since 1970 as a UTC calendar; false beyond the

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -49,6 +50,21 @@ class DirectFlag {
   bool on_ = false;
 };
 
+// Whether most of the first `size` bytes of `fd` are in the page cache (cachestat, Linux
+// 6.5): a file read or written a moment ago, which is copied faster from memory than from the
+// disk. Where the kernel cannot tell, the file is taken as cold, as a card's files are.
+bool MostlyCached(int fd, std::uint64_t size) {
+  struct {
+    std::uint64_t offset, length;
+  } range{0, size};
+  struct {
+    std::uint64_t cache, dirty, writeback, evicted, recentlyEvicted;
+  } pages{};
+  constexpr long kCachestat = 451;
+  if (::syscall(kCachestat, fd, &range, &pages, 0) != 0) return false;
+  return pages.cache * 2 * static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE)) > size;
+}
+
 struct Freed {
   void operator()(void* p) const { std::free(p); }
 };
@@ -83,7 +99,7 @@ ssize_t ReadAt(int fd, char* buffer, std::size_t n, off_t at) {
 int CopyDirectly(int in, std::uint64_t size, int out) {
   const std::size_t from = DirectAlignment(in), to = DirectAlignment(out);
   const std::size_t align = std::max(from, to);
-  if (from == 0 || to == 0 || kChunk % align != 0) return -1;
+  if (from == 0 || to == 0 || kChunk % align != 0 || MostlyCached(in, size)) return -1;
   DirectFlag reading(in);
   DirectFlag writing(out);
   if (!reading.on() || !writing.on()) return -1;

@@ -14,7 +14,9 @@ constexpr std::uint64_t kDirectCopyFrom = std::uint64_t{64} << 20;
 // Copies the first `size` bytes of `in` into the new, empty `out`, both read and written with
 // direct I/O but the last part of a block, which is written through the page cache. Returns
 // 0, the errno, or -1 when the two files cannot be copied so (a file system that does not
-// say how it aligns direct I/O, such as tmpfs or FUSE) and nothing was written. Both
+// say how it aligns direct I/O, such as tmpfs or FUSE), or should not be: most of the source
+// is in the page cache, and is copied faster from there (a video of 1.4 GB copied a moment
+// after it was read took 2.5 times as long directly). Then nothing was written. Both
 // descriptors have their flags as before when it returns. A source that gets shorter is
 // copied as far as it goes, as the other copies do.
 int CopyDirectly(int in, std::uint64_t size, int out);

@@ -11,6 +11,7 @@
 #include "Files.h"
 #include "Folders.h"
 #include "Text.h"
+#include "Tree.h"
 
 namespace fotarel {
 
@@ -99,6 +100,13 @@ bool TFileListBox::Recheck() {
   return true;
 }
 
+void TFileListBox::SetSubfolders(bool on, const std::string& leaveOut) {
+  if (on == subfolders_ && (!on || leaveOut == leaveOut_)) return;
+  subfolders_ = on;
+  leaveOut_ = leaveOut;
+  if (!missing_) Reread();
+}
+
 void TFileListBox::SetMask(const std::string& mask) {
   if (mask == mask_) return;
   mask_ = mask;
@@ -112,7 +120,15 @@ void TFileListBox::Reread() {
     Await(directory_, error);
     CannotEnter(directory_, error);
   }
-  platform::Listing listing = platform::ListFolder(directory_, mask_);
+  platform::Listing listing;
+  unread_.clear();
+  if (subfolders_) {
+    platform::TreeListing tree = platform::ListTree(directory_, mask_, leaveOut_);
+    listing = {tree.error, std::move(tree.names)};
+    for (auto& [folder, error] : tree.unread) unread_.emplace_back(std::move(folder), error);
+  } else {
+    listing = platform::ListFolder(directory_, mask_);
+  }
   model_.SetEntries(std::move(listing.names));
   if (listing.error != 0) {
     throw std::runtime_error(Filled(tr("Cannot read the folder \"%1\": %2"),

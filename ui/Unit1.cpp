@@ -7,6 +7,7 @@
 #include <QDropEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QFrame>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QMenu>
@@ -28,6 +29,7 @@
 #include "Folders.h"
 #include "Fonts.h"
 #include "Layout.h"
+#include "Options.h"
 #include "RunDisplay.h"
 #include "Summary.h"
 #include "Text.h"
@@ -168,6 +170,10 @@ void TForm1::CreateMenus() {
   Stop1->setEnabled(false);
   N2 = File1->addSeparator();
   Ext1 = File1->addAction(tr("Exit"));
+  Options1 = MainMenu1->addMenu(tr("Options"));
+  Options = new TOptionsMenu(
+      *Options1, [this](const OptionItem& item) { Guarded([&] { OptionChanged(item); }); },
+      [this] { return OptionsContext(); });
   Help1 = MainMenu1->addMenu(tr("Help"));
   Fotarelontheweb1 = Help1->addAction(tr("Fotarel on the web"));
   Quilosutilitiesforum1 = Help1->addAction(tr("Quilo's utilities forum on the web"));
@@ -362,6 +368,17 @@ void TForm1::AcceptFoldersAndKeys() {
   // Drops on the group's labels and buttons reach the group, which none of them accepts.
   GroupBox7->setAcceptDrops(true);
   GroupBox7->installEventFilter(this);
+  // A frame over the part of the group that a folder hovering there goes to; it takes no
+  // clicks, and no place of its own in the design.
+  dropHint_ = new QFrame(GroupBox7);
+  dropHint_->setObjectName("DropHint");
+  dropHint_->setFrameStyle(QFrame::Box | QFrame::Plain);
+  dropHint_->setLineWidth(2);
+  QPalette highlight = dropHint_->palette();
+  highlight.setColor(QPalette::WindowText, highlight.color(QPalette::Highlight));
+  dropHint_->setPalette(highlight);
+  dropHint_->setAttribute(Qt::WA_TransparentForMouseEvents);
+  dropHint_->hide();
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
@@ -380,6 +397,7 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
   if (watched == GroupBox7 &&
       (type == QEvent::DragEnter || type == QEvent::DragMove || type == QEvent::Drop))
     return DropFolder(static_cast<QDropEvent*>(event));
+  if (watched == GroupBox7 && type == QEvent::DragLeave) ShowDropTarget(DropTarget::None);
   return QMainWindow::eventFilter(watched, event);
 }
 
@@ -401,21 +419,50 @@ std::string DroppedFolder(const QMimeData* data) {
 }  // namespace
 
 // The upper part of the group (its first row, up to half-way to the second) is the input's.
+// While a folder hovers, that part is framed and the status bar says where it will go.
 bool TForm1::DropFolder(QDropEvent* event) {
   const std::string folder = DroppedFolder(event->mimeData());
   if (folder.empty() || running_) {
+    ShowDropTarget(DropTarget::None);
     event->ignore();
     return true;
   }
   event->acceptProposedAction();
-  if (event->type() != QEvent::Drop) return true;
-  const double between = (Button1->geometry().bottom() + Button2->geometry().top()) / 2.0;
-  if (event->position().y() < between) {
+  const bool input = event->position().y() < DropBorder();
+  if (event->type() != QEvent::Drop) {
+    ShowDropTarget(input ? DropTarget::Input : DropTarget::Output);
+    return true;
+  }
+  ShowDropTarget(DropTarget::None);
+  if (input) {
     Guarded([&] { TakeInputFolder(&folder); });
   } else {
     Guarded([&] { TakeOutputFolder(&folder); });
   }
   return true;
+}
+
+int TForm1::DropBorder() const {
+  return (Button1->geometry().bottom() + Button2->geometry().top()) / 2;
+}
+
+void TForm1::ShowDropTarget(DropTarget target) {
+  if (target == DropTarget::None) {
+    if (dropHint_->isVisible()) StatusBar1->SetPanelText(1, statusBeforeDrop_);
+    dropHint_->hide();
+    return;
+  }
+  if (!dropHint_->isVisible()) statusBeforeDrop_ = StatusBar1->PanelText(1);
+  const int border = DropBorder();
+  const QRect group = GroupBox7->rect();
+  dropHint_->setGeometry(target == DropTarget::Input
+                             ? QRect(0, 0, group.width(), border)
+                             : QRect(0, border, group.width(), group.height() - border));
+  dropHint_->show();
+  dropHint_->raise();
+  StatusBar1->SetPanelText(1, target == DropTarget::Input
+                                  ? tr("Drop here to make it the input folder")
+                                  : tr("Drop here to make it the output folder"));
 }
 
 void TForm1::changeEvent(QEvent* event) {
@@ -478,8 +525,7 @@ NameOptions TForm1::ReadNameOptions() const {
   return options;
 }
 
-RunOptions TForm1::ReadRunOptions() const {
-  RunOptions options;
+std::string TForm1::ReadRunOptions(RunOptions& options) const {
   options.source = RadioGroup3->ItemIndex() == FileTime ? TimeSource::FileTime : TimeSource::Exif;
   options.fallback = CheckBox1->isChecked();
   switch (RadioGroup1->ItemIndex()) {
@@ -499,7 +545,7 @@ RunOptions TForm1::ReadRunOptions() const {
   // Every file is read by its content, as fotarel-cli reads it; the JPEGs alone as always.
   options.reader =
       RadioGroup2->ItemIndex() == AllFiles ? PhotoReader::AllFormats : PhotoReader::Jpeg;
-  return options;
+  return Options->Apply(options);
 }
 
 // A picked folder as the fields hold it: with a final "/" (the root has one already).
@@ -602,6 +648,40 @@ void TForm1::Button2Click(QObject*) {
 void TForm1::TakeOutputFolder(const std::string* picked) {
   if (picked) Edit2->SetPath(FolderText(*picked));
   Label8->SetCaption(Readable(Edit2->Path()));
+  ListSubfolders();  // an output folder inside the input folder is not listed
+}
+
+// The items are read one by one: a value that cannot be read leaves its item's default and
+// keeps no other from being read.
+void TForm1::LoadOptions() {
+  for (const OptionItem& item : OptionItems()) {
+    for (std::size_t i = 0; i < item.values.size(); ++i) {
+      try {
+        const std::string none = "\x01";  // no text the items take
+        const std::string text = ReadRegString(kSettingsKey, item.values[i], none);
+        if (text != none) Options->Set(item, i, text);
+      } catch (const std::exception&) {
+      }
+    }
+  }
+}
+
+void TForm1::OptionChanged(const OptionItem& item) {
+  const OptionTexts& texts = Options->Texts(item);
+  for (std::size_t i = 0; i < item.values.size(); ++i)
+    WriteRegString(kSettingsKey, item.values[i], texts[i]);
+  ListSubfolders();
+}
+
+OptionContext TForm1::OptionsContext() {
+  return {this, picker_, FileListBox1->Directory(), FileListBox1->Items(),
+          Options->Text("camerazone")};
+}
+
+void TForm1::ListSubfolders() {
+  const bool on = Options->Text("subfolders") == "yes";
+  if (on == FileListBox1->Subfolders() && (!on || FileListBox1->Missing())) return;
+  FileListBox1->SetSubfolders(on, Edit2->Path());
 }
 
 void TForm1::SpeedButton1Click(QObject*) {
@@ -698,7 +778,11 @@ void TForm1::StartRun(bool check) {
     Memo1->appendPlainText(MissingInputText() + tr(": nothing was copied."));
     return;
   }
-  RunOptions options = ReadRunOptions();
+  RunOptions options;
+  if (const std::string why = ReadRunOptions(options); !why.empty()) {
+    Memo1->appendPlainText(Readable(why));
+    return;
+  }
   options.dryRun = check;
   // Copies, made on this thread: the list may change once the run is under way.
   const platform::NameList names(FileListBox1->Items());
@@ -707,6 +791,11 @@ void TForm1::StartRun(bool check) {
     return;
   }
   const std::string folder = FileListBox1->Directory(), output = Edit2->Path();
+  // As fotarel-cli, a subfolder that could not be read is said first, and counts as refused.
+  const auto unread = FileListBox1->Unread();
+  for (const auto& [subfolder, error] : unread)
+    Memo1->appendPlainText(tr("Cannot read the folder %1: %2")
+                               .arg(Readable(subfolder), Readable(platform::ErrorText(error))));
   RunDisplay display(*Memo1, *ProgressBar1,
                      [this](const QString& text) { StatusBar1->SetPanelText(1, text); });
   RunSummary summary;
@@ -716,14 +805,15 @@ void TForm1::StartRun(bool check) {
       return RunBatch(folder, names, output, options, log, progress);
     });
   }
-  const QString text = SummaryText(summary, options);
+  const QString text = SummaryText(summary, options, static_cast<int>(unread.size()));
   Memo1->appendPlainText(text);
   StatusBar1->SetPanelText(1, text);
 }
 
 // The counts as fotarel-cli gives them; refusals, the one thing to act on, first.
-QString TForm1::SummaryText(const RunSummary& summary, const RunOptions& options) const {
-  const SummaryCounts counts = CountsOf(summary, 0);
+QString TForm1::SummaryText(const RunSummary& summary, const RunOptions& options,
+                            int unreadFolders) const {
+  const SummaryCounts counts = CountsOf(summary, unreadFolders);
   QString text = Readable(
       SummaryLine(counts, options.clash == ClashRule::Counter, options.dryRun, std::nullopt));
   if (counts.refused > 0)
@@ -749,12 +839,17 @@ void TForm1::FormCreate(QObject*) {
 // had. A saved input folder that is gone is awaited, and the status bar says so.
 void TForm1::FormActivate(QObject* Sender) {
   if (FirstActivation == 1) {
+    LoadOptions();
     try {
       Edit1->SetPath(ReadRegString(kSettingsKey, "input", platform::HomeFolder()));
       Edit2->SetPath(ReadRegString(kSettingsKey, "output", platform::HomeFolder()));
       ListStoredInput();
       Label7->SetCaption(Readable(Edit1->Path()));
       Label8->SetCaption(Readable(Edit2->Path()));
+    } catch (const std::exception&) {
+    }
+    try {
+      ListSubfolders();  // once the output folder is known, which is not listed
     } catch (const std::exception&) {
     }
     FirstActivation = 0;

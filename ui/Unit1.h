@@ -17,6 +17,7 @@
 class QAction;
 class QCheckBox;
 class QDropEvent;
+class QFrame;
 class QMenu;
 class QMenuBar;
 class QPlainTextEdit;
@@ -27,6 +28,9 @@ namespace fotarel {
 
 class Layout;
 class RunDisplay;
+class TOptionsMenu;
+struct OptionItem;
+struct OptionContext;
 class TAboutForm;
 
 // Set first thing when the main window is created, read by the store and the About window.
@@ -106,6 +110,9 @@ class TForm1 : public QMainWindow {
   // File menu items of a run beyond Rename: a check that writes nothing, and a stop.
   QAction* Check1;
   QAction* Stop1;
+  // The Options menu, between File and Help, and its items (Options.h).
+  QMenu* Options1;
+  TOptionsMenu* Options = nullptr;
 
   // The About window, made after this one (its creation reads ProgramVersion); About...
   // shows it.
@@ -170,6 +177,9 @@ class TForm1 : public QMainWindow {
   void TakeInputFolder(const std::string* picked);
   void TakeOutputFolder(const std::string* picked);
   bool DropFolder(QDropEvent* event);
+  enum class DropTarget { None, Input, Output };
+  int DropBorder() const;  // the height in GroupBox7 below which a drop is the output's
+  void ShowDropTarget(DropTarget target);
 
   // The input folder that the list awaits, and what the status bar says of it.
   void ListStoredInput();
@@ -181,10 +191,18 @@ class TForm1 : public QMainWindow {
   // (and Escape) can be used.
   void StartRun(bool check);
   class RunState;
-  QString SummaryText(const RunSummary& summary, const RunOptions& options) const;
+  QString SummaryText(const RunSummary& summary, const RunOptions& options,
+                      int unreadFolders) const;
+
+  // The Options menu's texts: read at the first activation, stored as they change.
+  void LoadOptions();
+  void OptionChanged(const OptionItem& item);
+  OptionContext OptionsContext();
+  void ListSubfolders();
 
   NameOptions ReadNameOptions() const;
-  RunOptions ReadRunOptions() const;
+  // Empty, or why the run cannot go.
+  std::string ReadRunOptions(RunOptions& options) const;
   static std::string FolderText(const std::string& picked);
 
   FolderPicker& picker_;
@@ -201,7 +219,9 @@ class TForm1 : public QMainWindow {
   bool activeForm_ = false;
   // A close was cancelled because the folders could not be saved; the next one closes.
   bool closeRefused_ = false;
-  bool running_ = false;           // a run is going
+  bool running_ = false;        // a run is going
+  QFrame* dropHint_ = nullptr;  // over the part of GroupBox7 where a hovering folder goes
+  QString statusBeforeDrop_;
   RunDisplay* display_ = nullptr;  // the run's, while it goes
   bool closeAfterRun_ = false;     // a close came during the run: it follows once the run ends
 };

@@ -5,6 +5,8 @@ target_sources(fotarel_ui PRIVATE
   FileListBox.cpp
   Layout.cpp
   RunDisplay.cpp
+  Options.cpp
+  OptionDialogs.cpp
   Unit1.cpp
   QtSeams.cpp
   Application.cpp

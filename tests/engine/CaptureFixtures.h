@@ -47,6 +47,14 @@ inline test::JpegBuilder Camera(std::string_view date, std::string_view model = 
   return test::JpegBuilder().Ifd0Text(0x0110, model).Date(date);
 }
 
+// `bytes` with the first `what` in it replaced by `with`, which the test expects there.
+inline std::string Replaced(std::string bytes, std::string_view what, std::string_view with) {
+  const auto at = bytes.find(what);
+  EXPECT_NE(at, std::string::npos) << what;
+  if (at != std::string::npos) bytes.replace(at, what.size(), with);
+  return bytes;
+}
+
 struct Want {
   bool found = false;
   std::string dateTime, subSeconds, offset;

@@ -227,6 +227,8 @@ TEST(CaptureCorpus, DamagedFilesEndCleanly) {
         for (int flips = 0; flips < 8 && !damaged.empty(); ++flips)
           damaged[random() % damaged.size()] = static_cast<char>(random());
       }
+      // A new file each time: rewriting one in place makes ext4 flush it at every close.
+      std::filesystem::remove(dir / "damaged");
       EXPECT_NO_THROW(ReadCaptureTime(dir.Write("damaged", damaged))) << "variant " << variant;
       EXPECT_NO_THROW(ReadXmpSidecar(dir / "damaged")) << "variant " << variant;
     }

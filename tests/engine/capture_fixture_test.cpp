@@ -10,7 +10,10 @@
 #include <cerrno>
 #include <filesystem>
 
+#include "CameraFiles.h"
 #include "CaptureFixtures.h"
+#include "Exif.h"
+#include "FormatsCorpus.h"
 
 // g++ 12 warns on designated initializers that leave members to their defaults, which is
 // what the case tables below are written for.
@@ -70,6 +73,25 @@ TEST(CaptureJpeg, DateTagsInTheirOrder) {
       {"big-endian", Camera(kDate).ByteOrder(O::MM).Build(), Found(kDate)},
       {"no Exif segment", JpegBuilder().WithoutExif().Build(), {.format = "JPEG"}},
   });
+}
+
+// A JPEG may put any number of 0xFF fill bytes before a marker: both the window's reader and
+// the reader of every format walk past them, to the Exif and on to the XMP.
+TEST(CaptureJpeg, FillBytesBeforeMarkersInBothReaders) {
+  test::TempDir dir;
+  const std::string xmp = test::XmpPacket(" exif:DateTimeOriginal=\"2010-10-21T11:22:48+01:00\"");
+  for (int fill : {1, 2, 7}) {
+    SCOPED_TRACE(fill);
+    const std::string path = dir.Write("photo.jpg", Camera(kDate).Jfif().FillBytes(fill).Build());
+    TExif exif;
+    exif.ReadFromFile(path);
+    EXPECT_EQ(exif.DateTimeOriginal(), kDate);
+    EXPECT_EQ(exif.Model(), "Cam");
+    ExpectRead(test::ReadFile(path), Found(kDate, "Cam", "JPEG"));
+    Want fromXmp = Found("2010:10:21 11:22:48", "Cam", "JPEG");
+    fromXmp.offset = "+01:00";
+    ExpectRead(JpegBuilder().Ifd0Text(0x0110, "Cam").FillBytes(fill).Xmp(xmp).Build(), fromXmp);
+  }
 }
 
 // A text whose offset points past the end of the APP1 segment is not read, even where the
@@ -285,17 +307,18 @@ TEST(CaptureErrors, OpenRefusedThrowsWithTheErrno) {
   }
 }
 
-// The command line lists files by these; every file of the formats corpus must be among them.
+// The command line lists files by these; every file of the formats corpus, and every camera
+// file of the formats without a sample, must be among them. A sidecar is no photo.
 TEST(CaptureContent, KnownExtensionsCoverTheFormatsCorpus) {
   const auto& known = KnownExtensions();
-  std::error_code ec;
-  for (const auto& entry : std::filesystem::directory_iterator(FOTAREL_FORMATS_DIR, ec)) {
-    std::string ext = entry.path().extension().string();
-    if (ext == ".md" || ext == ".tsv") continue;
+  std::vector<std::string> names = test::FormatsFiles();
+  for (const test::CameraFile& file : test::CameraFiles()) names.push_back(file.name);
+  for (const std::string& name : names) {
+    std::string ext = std::filesystem::path(name).extension().string();
     std::transform(ext.begin(), ext.end(), ext.begin(),
                    [](unsigned char c) { return std::tolower(c); });
-    SCOPED_TRACE(entry.path().string());
-    EXPECT_NE(std::find(known.begin(), known.end(), ext.substr(1)), known.end());
+    SCOPED_TRACE(name);
+    EXPECT_EQ(std::find(known.begin(), known.end(), ext.substr(1)) != known.end(), ext != ".xmp");
   }
   for (std::string_view ext : known) {
     EXPECT_EQ(ext.find('.'), std::string_view::npos);

@@ -120,20 +120,33 @@ TEST(CopyDirectly, EverySizeWholeAndPastThePageCache) {
   }
 }
 
-// A file system that does not say how it aligns direct I/O (memory's) is left to the other
-// copies: nothing is written and the flags stay.
-TEST(CopyDirectly, RefusedWhereTheFileSystemTakesNoDirectIo) {
-  if (::access("/dev/shm", W_OK) != 0) GTEST_SKIP() << "no /dev/shm";
-  const test::ScopedEnv tmp("TMPDIR", "/dev/shm");
+// A file system that does not say how it aligns direct I/O (memory's), and a source that is
+// in the page cache already, are left to the other copies: nothing is written and the flags
+// stay.
+TEST(CopyDirectly, LeftToTheOtherCopies) {
   test::TempDir dir;
-  const std::string source = dir.Write("in", Pattern(100000));
-  const Opened files = Open(source, dir / "out");
-  const int flags = ::fcntl(files.out, F_GETFL);
-  EXPECT_EQ(CopyDirectly(files.in, 100000, files.out), -1);
-  EXPECT_EQ(::fcntl(files.out, F_GETFL), flags);
-  struct stat st;
-  ASSERT_EQ(::fstat(files.out, &st), 0);
-  EXPECT_EQ(st.st_size, 0);
+  std::unique_ptr<test::TempDir> memory;
+  if (::access("/dev/shm", W_OK) == 0) {
+    const test::ScopedEnv tmp("TMPDIR", "/dev/shm");
+    memory = std::make_unique<test::TempDir>();
+  }
+  struct Case {
+    std::string_view name;
+    const test::TempDir* place;
+  } cases[] = {{"a file system that takes no direct I/O", memory.get()},
+               {"a source in the page cache", &dir}};
+  for (const Case& c : cases) {
+    if (!c.place) continue;
+    SCOPED_TRACE(c.name);
+    const std::string source = c.place->Write("in", Pattern(100000));  // cached: just written
+    const Opened files = Open(source, *c.place / "out");
+    const int flags = ::fcntl(files.out, F_GETFL);
+    EXPECT_EQ(CopyDirectly(files.in, 100000, files.out), -1);
+    EXPECT_EQ(::fcntl(files.out, F_GETFL), flags);
+    struct stat st;
+    ASSERT_EQ(::fstat(files.out, &st), 0);
+    EXPECT_EQ(st.st_size, 0);
+  }
 }
 
 // A video of the size that goes past the page cache, by every way of naming a copy, into a

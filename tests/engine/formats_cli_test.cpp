@@ -9,6 +9,7 @@
 #include <regex>
 #include <sstream>
 
+#include "CameraFiles.h"
 #include "FormatsCorpus.h"
 #include "JpegBuilder.h"
 #include "RunProgram.h"
@@ -174,21 +175,30 @@ std::vector<std::string> Lines(const std::string& out) {
   return lines;
 }
 
+// Each line by the last part of its file's name.
 std::map<std::string, std::string> LinesByFile(const std::string& out) {
   std::map<std::string, std::string> lines;
   std::stringstream in(out);
   for (std::string line; std::getline(in, line);) {
     const auto arrow = line.find("-->");
-    if (arrow != std::string::npos) lines[line.substr(0, arrow)] = line.substr(arrow + 3);
+    if (arrow == std::string::npos) continue;
+    const auto slash = line.rfind('/', arrow);
+    const auto start = slash == std::string::npos ? 0 : slash + 1;
+    lines[line.substr(start, arrow - start)] = line.substr(arrow + 3);
   }
   return lines;
 }
 
-// Every file of both tables, in one input folder.
+// Every file of both tables, each in a folder of its own below one input folder, so that each
+// is named from its own reading: files of one folder that differ only in their extensions are
+// one shot, and the corpus holds such names for files of different moments (Nikon_D1X.tif and
+// Nikon_D1X.webp).
 std::string CorpusFolder(const test::TempDir& dir, const std::vector<Row>& rows) {
   const std::string in = dir.Mkdir("corpus");
-  for (const Row& row : rows)
-    EXPECT_EQ(::symlink(row.path.c_str(), (in + "/" + row.file).c_str()), 0) << row.path;
+  for (const Row& row : rows) {
+    const std::string folder = dir.Mkdir("corpus/" + row.file);
+    EXPECT_EQ(::symlink(row.path.c_str(), (folder + "/" + row.file).c_str()), 0) << row.path;
+  }
   return in;
 }
 
@@ -233,7 +243,7 @@ TEST(FormatsCorpus, EveryDatedFileNamedAsTheTableSays) {
   for (const Setting& s : settings) {
     SCOPED_TRACE(s.name);
     test::TempDir out, scratch;
-    std::vector<std::string> args{in, out.path(), "--dry-run", "--pieces", kPieces};
+    std::vector<std::string> args{in, out.path(), "--recursive", "--dry-run", "--pieces", kPieces};
     args.insert(args.end(), s.options.begin(), s.options.end());
     test::ProgramResult r;
     {
@@ -260,6 +270,77 @@ TEST(FormatsCorpus, EveryDatedFileNamedAsTheTableSays) {
     ASSERT_GE(all.size(), s.opening.size());
     EXPECT_EQ(std::vector<std::string>(all.begin(), all.begin() + s.opening.size()), s.opening);
     EXPECT_EQ(lines.size(), rows.size());
+  }
+}
+
+// The camera files of the formats no sample exists for, listed by their extensions and named
+// from their own times: as the camera's clock showed, or in UTC.
+TEST(FormatsCorpus, CameraFilesOfEveryFormatListedAndNamed) {
+  test::TempDir dir, out, scratch;
+  const std::string in = dir.Mkdir("in");
+  for (const test::CameraFile& file : test::CameraFiles()) {
+    if (!file.name.ends_with(".xmp")) dir.Write("in/" + file.name, file.bytes);
+  }
+  struct Case {
+    std::string name;
+    std::vector<std::string> options;
+    std::map<std::string, std::string> stamps;  // empty: no date
+  } cases[] = {
+      {"the cameras' clocks; UTC in the machine's zone",
+       {},
+       {{"Canon_PowerShotSD400_IDIT.avi", "20070519-115726"},
+        {"Casio_EX-Z30_IDIT.avi", "20051128-091900"},
+        {"Fujifilm_FinePixZ5fd_strd.avi", "20070612-180244"},
+        {"Konica_KD500Z_IDIT.avi", "20021216-153501"},
+        {"Lightroom_xmp-element.tif", "20060204-160930"},
+        {"Minolta_DYNAX7D.mrw", "20050304-101112"},
+        {"Panasonic_HDC-SD9_dst.m2ts", "20100704-201500"},
+        {"Photoshop_xmp-only.jpg", "20101021-112248"},
+        {"Sigma_DP1.x3f", "20080611-103000"},
+        {"Sigma_SD10.x3f", "20040930-115045"},
+        {"Sony_DCR-PC110.dv", "20040830-184211"},
+        {"Sony_HDR-SR1.mts", "20090501-123456"},
+        {"Xmp_chunk.webp", "20101021-112248"},
+        {"Xmp_item.heic", "20121231-053510"},
+        {"Xmp_itxt.png", "20101021-112248"},
+        {"ffmpeg_epoch-date.mp4", ""}}},
+      {"in UTC, the cameras in the machine's zone",
+       {"--zone", "UTC"},
+       {{"Canon_PowerShotSD400_IDIT.avi", "20070519-095726"},
+        {"Casio_EX-Z30_IDIT.avi", "20051128-081900"},
+        {"Fujifilm_FinePixZ5fd_strd.avi", "20070612-160244"},
+        {"Konica_KD500Z_IDIT.avi", "20021216-143501"},
+        {"Lightroom_xmp-element.tif", "20060204-150930"},
+        {"Minolta_DYNAX7D.mrw", "20050304-091112"},
+        {"Panasonic_HDC-SD9_dst.m2ts", "20100705-001500"},
+        {"Photoshop_xmp-only.jpg", "20101021-102248"},
+        {"Sigma_DP1.x3f", "20080611-083000"},
+        {"Sigma_SD10.x3f", "20040930-095045"},
+        {"Sony_DCR-PC110.dv", "20040830-164211"},
+        {"Sony_HDR-SR1.mts", "20090501-033456"},
+        {"Xmp_chunk.webp", "20101021-102248"},
+        {"Xmp_item.heic", "20121231-043510"},
+        {"Xmp_itxt.png", "20101021-102248"},
+        {"ffmpeg_epoch-date.mp4", ""}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> args{in, out.path(), "--dry-run", "--pieces",
+                                  "year,month,day,dash1,hour,minute,second,dash2,name"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    test::ProgramResult r;
+    {
+      ScopedTz tz("Europe/Ljubljana");
+      r = test::RunProgram(FOTAREL_CLI, args, scratch.path());
+    }
+    EXPECT_EQ(r.status, 0) << r.err;
+    const auto lines = LinesByFile(r.out);
+    EXPECT_EQ(lines.size(), c.stamps.size());
+    for (const auto& [file, stamp] : c.stamps) {
+      SCOPED_TRACE(file);
+      ASSERT_TRUE(lines.count(file)) << "not listed";
+      EXPECT_EQ(lines.at(file), stamp.empty() ? " No EXIF found" : stamp + "-" + file);
+    }
   }
 }
 

@@ -2,8 +2,9 @@
 // a photo is. Beyond ending cleanly: the same fields on every read, texts no longer than the
 // file, a date that the bytes hold as it is (Exif) or whose numbers they hold in that order (a
 // video's or XMP's "2018-02-07T10:15:08-0500"), and no system error, since a memfd can always
-// be read. Dates kept as numbers are not looked for: a video's UTC time, those of CRW, X3F, DV
-// and AVCHD, an AVI's with its month's name, and PNG's compressed text.
+// be read; read as a photo and as an XMP sidecar. Dates kept as numbers are not looked for: a
+// video's UTC time, those of CRW, X3F, DV and AVCHD, an AVI's with its month's name, and PNG's
+// compressed text.
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -32,20 +33,11 @@ int Memfd() {
   return fd;
 }
 
-CaptureTime Read(const std::string& path) {
-  try {
-    return fotarel::capture::ReadCaptureTime(path);
-  } catch (const fotarel::capture::CaptureReadError& e) {
-    FUZZ_CHECK(false, e.what());
-  }
-  return {};
-}
-
-// Whether the bytes hold the date's numbers (six, or three of a date alone) in order, each
-// pair apart by at most one byte.
+// Whether the bytes hold the date's numbers (six, five without seconds, three of a date alone)
+// in order, each pair apart by at most one byte.
 bool HoldsDigitsOf(const std::uint8_t* data, std::size_t size, const std::string& date) {
   const std::string_view d(date);
-  const std::size_t count = d.size() == 10 ? 3 : 6;
+  const std::size_t count = d.size() == 10 ? 3 : d.size() == 16 ? 5 : 6;
   const std::size_t starts[] = {0, 5, 8, 11, 14, 17}, widths[] = {4, 2, 2, 2, 2, 2};
   std::string_view groups[6];
   for (std::size_t g = 0; g < count; ++g) groups[g] = d.substr(starts[g], widths[g]);
@@ -63,8 +55,44 @@ bool HoldsDigitsOf(const std::uint8_t* data, std::size_t size, const std::string
   return false;
 }
 
+template <class Reader>
+CaptureTime Read(Reader read, const std::string& path) {
+  try {
+    return read(path);
+  } catch (const fotarel::capture::CaptureReadError& e) {
+    FUZZ_CHECK(false, e.what());
+  }
+  return {};
+}
+
+// The promises of one reader on the bytes.
+void CheckReader(CaptureTime (*read)(const std::string&), const std::string& path,
+                 const std::uint8_t* data, std::size_t size) {
+  const CaptureTime first = Read(read, path);
+  FUZZ_CHECK(Read(read, path) == first, "a second read gives other fields");
+
+  for (const std::string* text : {&first.dateTime, &first.subSeconds, &first.offset, &first.model})
+    FUZZ_CHECK(text->size() <= size, "a text longer than the file");
+  if (!first.found) {
+    FUZZ_CHECK(first.dateTime.empty(), "a date without found");
+    return;
+  }
+  FUZZ_CHECK(first.dateTime != "0000:00:00 00:00:00", "a date of all zeros");
+  // An Exif date comes as stored; a video's or XMP's text date is rewritten in the Exif form;
+  // these formats keep theirs as numbers (or with a month's name), not as digits in order.
+  static const std::set<std::string> kNumbers = {"CRW", "X3F", "DV", "M2TS", "TS", "AVI"};
+  const bool verbatim =
+      ::memmem(data, size, first.dateTime.data(), first.dateTime.size()) != nullptr;
+  if (!verbatim && !first.utc && first.format != "PNG" && !kNumbers.count(first.format)) {
+    const std::size_t n = first.dateTime.size();
+    FUZZ_CHECK((n == 19 || n == 16 || n == 10) && HoldsDigitsOf(data, size, first.dateTime),
+               "a date that the file does not hold");
+  }
+}
+
 }  // namespace
 
+// The bytes as a photo or video, and as an XMP sidecar.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const int fd = Memfd();
   FUZZ_CHECK(::ftruncate(fd, 0) == 0, "ftruncate");
@@ -74,25 +102,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     done += static_cast<std::size_t>(n);
   }
   const std::string path = "/proc/self/fd/" + std::to_string(fd);
-  const CaptureTime first = Read(path);
-  FUZZ_CHECK(Read(path) == first, "a second read gives other fields");
-
-  for (const std::string* text : {&first.dateTime, &first.subSeconds, &first.offset, &first.model})
-    FUZZ_CHECK(text->size() <= size, "a text longer than the file");
-  if (!first.found) {
-    FUZZ_CHECK(first.dateTime.empty(), "a date without found");
-    return 0;
-  }
-  FUZZ_CHECK(first.dateTime != "0000:00:00 00:00:00", "a date of all zeros");
-  // An Exif date comes as stored; a video's or XMP's text date is rewritten in the Exif form;
-  // these formats keep theirs as numbers (or with a month's name), not as digits in order.
-  static const std::set<std::string> kNumbers = {"CRW", "X3F", "DV", "M2TS", "TS", "AVI"};
-  const bool verbatim =
-      ::memmem(data, size, first.dateTime.data(), first.dateTime.size()) != nullptr;
-  if (!verbatim && !first.utc && first.format != "PNG" && !kNumbers.count(first.format)) {
-    FUZZ_CHECK((first.dateTime.size() == 19 || first.dateTime.size() == 10) &&
-                   HoldsDigitsOf(data, size, first.dateTime),
-               "a date that the file does not hold");
-  }
+  CheckReader(fotarel::capture::ReadCaptureTime, path, data, size);
+  CheckReader(fotarel::capture::ReadXmpSidecar, path, data, size);
   return 0;
 }

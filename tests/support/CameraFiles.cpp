@@ -50,7 +50,7 @@ std::string MinoltaMrw(std::string_view date, std::string_view model) {
   };
   using namespace std::string_view_literals;
   const std::string prd = "21810002" + Be(2024, 2) + Be(3040, 2) + Be(2016, 2) + Be(3008, 2) +
-                          Bytes({12, 12, 0x59, 0, 0, 0}) + Be(1, 2) + Be(0, 2);
+                          Bytes({12, 12, 0x59, 0}) + Be(0, 2) + Be(1, 2);
   const std::string ttw = JpegBuilder()
                               .ByteOrder(JpegBuilder::Order::MM)
                               .Ifd0Text(0x010F, "KONICA MINOLTA")
@@ -309,7 +309,7 @@ std::string Timestamp(unsigned prefix, std::uint64_t t) {
 
 }  // namespace
 
-std::string AvchdStream(const MdpmTime& t, bool timeCodes) {
+std::string AvchdStream(const MdpmTime& t, const AvchdLayout& layout) {
   const std::string mdpm =
       Bytes({0x17, 0xee, 0x8c, 0x60, 0xf8, 0x4d, 0x11, 0xd9, 0x8c, 0xd6, 0x08, 0x00, 0x20, 0x0c,
              0x9a, 0x66}) +
@@ -321,12 +321,18 @@ std::string AvchdStream(const MdpmTime& t, bool timeCodes) {
       Bytes({0x70, 0xC5, 0xFF, 0xFF, 0xFF}) + Bytes({0x71, 0x90, 0x10, 0x0A, 0x00});
   const std::string sei = Bytes({5, static_cast<unsigned>(mdpm.size())}) + mdpm + Bytes({0x80});
   const std::string start = Bytes({0, 0, 0, 1});
-  const std::string es = start + Bytes({0x09, 0x10}) + start + "\x67" +
-                         Bytes({0x4d, 0x40, 0x28, 0xed, 0x80, 0xf0, 0x08, 0x9f, 0xb4}) + start +
-                         "\x68" + Bytes({0xee, 0x3c, 0x80}) + start + "\x06" + Escaped(sei) +
-                         start + "\x65" + Bytes({0x88, 0x80}) + std::string(400, '\xAA');
-  const std::string pes =
-      Bytes({0, 0, 1, 0xE0, 0, 0, 0x85, 0xC0, 10}) + Timestamp(3, 63063) + Timestamp(1, 60060) + es;
+  // A picture's access unit: delimiter, SPS, PPS, a filler, the SEI, the slice.
+  auto picture = [&](bool withSei, std::uint64_t pts) {
+    std::string es = start + Bytes({0x09, 0x10}) + start + "\x67" +
+                     Bytes({0x4d, 0x40, 0x28, 0xed, 0x80, 0xf0, 0x08, 0x9f, 0xb4}) + start +
+                     "\x68" + Bytes({0xee, 0x3c, 0x80});
+    if (layout.fillerBeforeSei > 0)
+      es += start + "\x0C" + std::string(layout.fillerBeforeSei, '\xFF') + "\x80";
+    if (withSei) es += start + "\x06" + Escaped(sei);
+    es += start + "\x65" + Bytes({0x88, 0x80}) + std::string(400, '\xAA');
+    return Bytes({0, 0, 1, 0xE0, 0, 0, 0x85, 0xC0, 10}) + Timestamp(3, pts) +
+           Timestamp(1, pts - 3003) + es;
+  };
   const std::string sound = Bytes({0, 0, 1, 0xBD}) + Be(3 + 5 + 128, 2) + Bytes({0x85, 0x80, 5}) +
                             Timestamp(2, 63063) + Bytes({0x0B, 0x77}) + std::string(126, '\x5A');
   const std::string pat =
@@ -335,12 +341,13 @@ std::string AvchdStream(const MdpmTime& t, bool timeCodes) {
       Section(Bytes({0x02, 0xB0, 23}) + Be(1, 2) + Bytes({0xC1, 0, 0}) + Be(0xE000 | 0x1001, 2) +
               Be(0xF000, 2) + Bytes({0x1B}) + Be(0xE000 | 0x1011, 2) + Be(0xF000, 2) +
               Bytes({0x81}) + Be(0xE000 | 0x1100, 2) + Be(0xF000, 2));
-  TransportStream ts(timeCodes);
+  TransportStream ts(layout.timeCodes);
   ts.Table(0x0000, pat);
   ts.Table(0x0100, pmt);
   ts.Clock(0x1001, 27000);
-  ts.Pes(0x1011, pes);
+  ts.Pes(0x1011, picture(layout.seiInFirstPicture, 63063));
   ts.Pes(0x1100, sound);
+  if (!layout.seiInFirstPicture) ts.Pes(0x1011, picture(true, 66066));
   ts.Clock(0x1001, 30000);
   return ts.bytes();
 }

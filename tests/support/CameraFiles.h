@@ -40,11 +40,16 @@ struct MdpmTime {
   int year, month, day, hour, minute, second;
   unsigned char zone;
 };
-// An AVCHD stream's start as a camcorder writes it: PAT, PMT (H.264 video, AC-3 sound), then
-// the first picture's PES packet (access unit delimiter, SPS, PPS, the SEI with the MDPM, the
-// slice) across packets, and a sound packet. Packets of 192 bytes with time codes (.MTS,
-// .m2ts), or of 188.
-std::string AvchdStream(const MdpmTime& time, bool timeCodes = true);
+// Where an AVCHD stream keeps things.
+struct AvchdLayout {
+  bool timeCodes = true;            // packets of 192 bytes (.MTS, .m2ts), else of 188
+  std::size_t fillerBeforeSei = 0;  // a filler unit of this many bytes before the SEI
+  bool seiInFirstPicture = true;    // else the second picture has it, the first none
+};
+// An AVCHD stream's start as a camcorder writes it: PAT, PMT (H.264 video, AC-3 sound), a
+// clock, then the first picture's PES packet (access unit delimiter, SPS, PPS, the SEI with
+// the MDPM, the slice) across packets, and a sound packet.
+std::string AvchdStream(const MdpmTime& time, const AvchdLayout& layout = {});
 
 // One 625/50 DV frame: 12 DIF sequences of 150 blocks, the VAUX packs of each with the
 // recording date and time (two-digit year, BCD) in the optional and the main area.
