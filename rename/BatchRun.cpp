@@ -112,7 +112,7 @@ class Run {
  public:
   Run(const std::string& listFolder, const platform::NameList& names, const Shots& shots,
       const std::string& outputFolder, const RunOptions& options, LogSink& log,
-      ProgressSink& progress)
+      ProgressSink& progress, platform::FolderSync* flush)
       : listFolder_(listFolder),
         names_(names),
         shots_(shots),
@@ -120,7 +120,8 @@ class Run {
         options_(options),
         log_(log),
         progress_(progress),
-        placer_(options.clash, options.dryRun),
+        flush_(flush),
+        placer_(options.clash, options.dryRun, flush),
         input_(listFolder),
         output_(options.dryRun ? std::string() : outputFolder),
         copyAhead_(!options.dryRun && options.copyAhead.value_or(true)) {}
@@ -300,7 +301,7 @@ class Run {
   void Prepare(const std::string& folder, Reading& r) const {
     if (!copyAhead_ || !r.opened || !IsValidFileName(r.newName) || !unnamedFiles_) return;
     const std::string target = platform::JoinPath(folder, r.newName);
-    if (!r.copy.Prepare(output_, target, r.file, lookFirst_)) unnamedFiles_ = false;
+    if (!r.copy.Prepare(output_, target, r.file, lookFirst_, flush_)) unnamedFiles_ = false;
   }
 
   // The file whose time names the shot, by its place in the shot: with the Exif source the
@@ -466,6 +467,7 @@ class Run {
   const RunOptions& options_;
   LogSink& log_;
   ProgressSink& progress_;
+  platform::FolderSync* flush_;  // of the output's file system; none in a dry run
   Placer placer_;
   // The date folders of the latest copies, by their name below the output folder, kept open
   // for the next; `folder_` is the latest copy's.
@@ -482,20 +484,31 @@ class Run {
   mutable std::atomic<bool> unnamedFiles_{true};  // the output's file system has them
 };
 
-// How many files are read ahead of their turn, at most. The first file goes alone, so that
-// a run into a folder that holds its copies already moves the data of that one file only
-// before the copies made ahead start looking first.
-constexpr std::size_t kAhead = 64;
-constexpr std::size_t kBatch = 8;  // files a reader takes at once; kAhead is a multiple
-static_assert(kAhead % kBatch == 0);
+constexpr std::size_t kBatch = 8;  // shots a reader takes at once
+
+// How many shots are read ahead of their turn, at most, a multiple of kBatch. The copies
+// written ahead are named after one flush for many: the more of them wait for it, the fewer
+// flushes (on ext4, 20,000 small files took 3.7 s with 64 read ahead, 1.3 s with 256 and
+// 1.0 s with 1,024, against 1.1 s for cp and sync). Each file holds two descriptors open, a
+// shot mostly one or two files, so the limit on open files bounds them too.
+std::size_t ShotsAhead() {
+  constexpr std::size_t kMost = 1024, kLeast = 64;
+  constexpr std::size_t kFilesAShot = 3;
+  constexpr std::size_t kOtherFiles = 128;  // the date folders kept open, the log, the libraries
+  const std::size_t perShot = 2 * kFilesAShot;
+  const std::size_t allowed = platform::AllowOpenFiles(perShot * kMost + kOtherFiles);
+  const std::size_t room = allowed > kOtherFiles ? (allowed - kOtherFiles) / perShot : 0;
+  return std::max(kLeast, std::min(kMost, room) / kBatch * kBatch);
+}
 
 // Reads the `n` shots ahead of their turn on `workers` threads, while this thread gives each
 // shot its turn in the list's order. Reading, copying and naming stay the same steps as one
 // shot after another; only the reading and the writing of the data overlap with the naming.
 // False when no thread could be started, and nothing was done.
-bool ReadAhead(Run& run, std::size_t n, int workers) {
+bool ReadAhead(Run& run, std::size_t n, int workers, platform::FolderSync* flush) {
+  const std::size_t ahead = ShotsAhead();
   // Each slot of the ring is handed back and forth: a reader fills it for file `turn`, the
-  // turn empties it and hands it on for file turn + kAhead. A reader takes a run of kBatch
+  // turn empties it and hands it on for file turn + ahead. A reader takes a run of kBatch
   // files at once and waits only for the last of their slots, which turns free in order, so
   // that a turn wakes a reader once a run of files, not for every file.
   struct Slot {
@@ -504,9 +517,11 @@ bool ReadAhead(Run& run, std::size_t n, int workers) {
     std::atomic<std::size_t> turn{0};  // the file this slot is for
     std::atomic<bool> ready{false};    // holds the reading of that file
   };
-  std::vector<Slot> ring(kAhead);
-  for (std::size_t s = 0; s < kAhead; ++s) ring[s].turn = s;
-  // Batch 0 is the first file alone; batch b > 0 holds files 1 + (b - 1) * kBatch on.
+  std::vector<Slot> ring(ahead);
+  for (std::size_t s = 0; s < ahead; ++s) ring[s].turn = s;
+  // Batch 0 is the first shot alone; batch b > 0 holds shots 1 + (b - 1) * kBatch on. The
+  // first goes alone so that a run into a folder that holds its copies already moves the data
+  // of that one shot only, before the copies made ahead start looking first.
   const auto first = [](std::size_t batch) { return batch == 0 ? 0 : 1 + (batch - 1) * kBatch; };
   std::atomic<std::size_t> nextBatch{0};
   std::atomic<bool> stop{false};
@@ -520,7 +535,7 @@ bool ReadAhead(Run& run, std::size_t n, int workers) {
       const std::size_t batch = nextBatch.fetch_add(1);
       const std::size_t from = first(batch), to = std::min(first(batch + 1), n);
       if (from >= n) return;
-      const Slot& last = ring[(to - 1) % kAhead];
+      const Slot& last = ring[(to - 1) % ahead];
       {
         std::unique_lock lock(freeing);
         freed.wait(lock, [&] {
@@ -529,7 +544,7 @@ bool ReadAhead(Run& run, std::size_t n, int workers) {
       }
       if (stop) return;  // a turn failed, or a stop was asked: no more turns will come
       for (std::size_t i = from; i < to && !stop; ++i) {
-        Slot& slot = ring[i % kAhead];
+        Slot& slot = ring[i % ahead];
         try {
           run.Read(i, slot.reading);
         } catch (...) {
@@ -540,6 +555,14 @@ bool ReadAhead(Run& run, std::size_t n, int workers) {
       }
     }
   };
+  // The copies written ahead reach the disk while the next ones are written.
+  std::optional<std::jthread> flusher;
+  if (flush) {
+    try {
+      flusher.emplace([flush](std::stop_token stop) { flush->FlushWhileWritten(stop); });
+    } catch (const std::system_error&) {  // then the turns flush as they need
+    }
+  }
   std::vector<std::jthread> threads;
   // Declared after the threads, so that it runs first when a turn throws or the run stops:
   // the readers stop waiting for turns that will not come, and the threads are then joined.
@@ -563,15 +586,15 @@ bool ReadAhead(Run& run, std::size_t n, int workers) {
   if (threads.empty()) return false;
   const Stop stopper{stop, freeing, freed};
   for (std::size_t i = 0; i < n && run.MayGoOn(); ++i) {
-    Slot& slot = ring[i % kAhead];
+    Slot& slot = ring[i % ahead];
     slot.ready.wait(false);
     if (slot.failure) std::rethrow_exception(slot.failure);
     run.Finish(i, slot.reading);
     slot.reading = ShotReading{};  // its descriptors closed: a copy never named vanishes
     slot.ready = false;
-    slot.turn = i + kAhead;
+    slot.turn = i + ahead;
     // Once a batch, every sleeping reader looks again whether the last slot of its batch is
-    // free (a short last batch's too: its slot frees kAhead - 1 turns before the end, and a
+    // free (a short last batch's too: its slot frees ahead - 1 turns before the end, and a
     // batch ends among them). The lock orders the hand-over before the readers' look.
     if (i % kBatch == 0) {
       { const std::lock_guard lock(freeing); }
@@ -581,10 +604,9 @@ bool ReadAhead(Run& run, std::size_t n, int workers) {
   return true;
 }
 
-int WorkersFor(const RunOptions& options, std::size_t files, const std::string& outputFolder) {
+int WorkersFor(const RunOptions& options, std::size_t files) {
   if (files < 2) return 0;
   if (options.workers >= 0) return options.workers;
-  if (!options.dryRun && !platform::ReadingAheadHelps(outputFolder)) return 0;
   // Measured on ext4 and XFS: three readers copy small files no faster than two, and more
   // make them slower; camera photos and dry runs gain up to three or four.
   const int processors = platform::UsableProcessors();
@@ -604,9 +626,10 @@ RunSummary RunBatch(const std::string& listFolder, const platform::NameList& nam
   for (const std::string& line : CameraShiftLines(options.cameras, options.shift)) log.Line(line);
   progress.Begin(static_cast<int>(names.size()) - 1);
   const Shots shots(names);
-  Run run(listFolder, names, shots, outputFolder, options, log, progress);
-  const int workers = WorkersFor(options, shots.size(), outputFolder);
-  if (workers == 0 || !ReadAhead(run, shots.size(), workers)) {
+  Run run(listFolder, names, shots, outputFolder, options, log, progress, sync ? &*sync : nullptr);
+  const int workers = WorkersFor(options, shots.size());
+  if (workers == 0 || !ReadAhead(run, shots.size(), workers,
+                                 options.copyAhead.value_or(true) && sync ? &*sync : nullptr)) {
     for (std::size_t i = 0; i < shots.size() && run.MayGoOn(); ++i) {
       ShotReading reading;
       run.Read(i, reading, &log);
