@@ -22,10 +22,13 @@ namespace fotarel {
 
 namespace {
 
-const char* const kInputPrompt = "Please select the input folder";
-const char* const kOutputPrompt = "Please select the output folder";
-const char* const kNoJpegQuestion =
-    "There are no JPEG images in the selected folder. Do you want to change to all files?";
+const char* const kInputPrompt =
+    QT_TRANSLATE_NOOP("fotarel::TForm1", "Please select the input folder");
+const char* const kOutputPrompt =
+    QT_TRANSLATE_NOOP("fotarel::TForm1", "Please select the output folder");
+const char* const kNoJpegQuestion = QT_TRANSLATE_NOOP(
+    "fotarel::TForm1",
+    "There are no JPEG images in the selected folder. Do you want to change to all files?");
 
 }  // namespace
 
@@ -100,7 +103,7 @@ std::string TForm1::FolderText(const std::string& picked) {
 
 void TForm1::Button1Click(QObject*) {
   std::string picked;
-  TakeInputFolder(picker_.SelectFolder(kInputPrompt, picked) ? &picked : nullptr);
+  TakeInputFolder(picker_.SelectFolder(Bytes(tr(kInputPrompt)), picked) ? &picked : nullptr);
 }
 
 void TForm1::TakeInputFolder(const std::string* picked) {
@@ -108,7 +111,7 @@ void TForm1::TakeInputFolder(const std::string* picked) {
   // Also after a cancel: the list may still show the folder of the program's start.
   FileListBox1->SetDirectory(Edit1->Path());
   ShowInputState();
-  if (FileListBox1->Count() == 0 && messages_.Confirm(kNoJpegQuestion)) {
+  if (FileListBox1->Count() == 0 && messages_.Confirm(Bytes(tr(kNoJpegQuestion)))) {
     RadioGroup2->SetItemIndex(AllFiles);
   }
   Label7->SetCaption(Readable(Edit1->Path()));
@@ -154,7 +157,7 @@ void TForm1::ShowInputState() {
 // The output folder is never listed, looked at or created.
 void TForm1::Button2Click(QObject*) {
   std::string picked;
-  TakeOutputFolder(picker_.SelectFolder(kOutputPrompt, picked) ? &picked : nullptr);
+  TakeOutputFolder(picker_.SelectFolder(Bytes(tr(kOutputPrompt)), picked) ? &picked : nullptr);
 }
 
 void TForm1::TakeOutputFolder(const std::string* picked) {

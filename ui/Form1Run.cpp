@@ -23,6 +23,17 @@
 
 namespace fotarel {
 
+namespace {
+
+// The engine's own words that the window shows in a box; here for lupdate to find them.
+[[maybe_unused]] const char* const kEngineTexts[] = {
+    QT_TRANSLATE_NOOP("fotarel::TForm1",
+                      "You have selected a folder with no valid files. Change the file "
+                      "extension preference or change the folder."),
+};
+
+}  // namespace
+
 NameOptions TForm1::ReadNameOptions() const {
   NameOptions options;
   options.PRE = PRE->isChecked();
@@ -166,7 +177,7 @@ void TForm1::StartRun(bool check) {
   // Copies, made on this thread: the list may change once the run is under way.
   const platform::NameList names(FileListBox1->Items());
   if (names.empty()) {
-    messages_.Information(kNoValidFilesText);
+    messages_.Information(Bytes(tr(kNoValidFilesText)));
     return;
   }
   const std::string folder = FileListBox1->Directory(), output = Edit2->Path();

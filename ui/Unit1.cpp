@@ -16,6 +16,7 @@
 #include <QWindow>
 
 #include "Folders.h"
+#include "Fonts.h"
 #include "Layout.h"
 #include "Options.h"
 #include "Text.h"
@@ -37,13 +38,17 @@ constexpr int kInputWatchMilliseconds = 1000;
 const char* const kSettingsKey = "Software\\Brenlow\\Fotarel";
 
 TForm1::TForm1(FolderPicker& picker, MessageBoxes& messages, ShellOpen& shell)
-    : picker_(picker), messages_(messages), shell_(shell), client_(new QWidget) {
+    : picker_(picker),
+      messages_(messages),
+      shell_(shell),
+      client_(new QWidget),
+      scale_(TextScale()) {
   setCentralWidget(client_);
   CreateControls();
   CreateMenus();
   SetFonts();
   SetStartingStates();
-  layout_ = new Layout(client_, Form1Design::kClient, Form1Layout(), controls_);
+  layout_ = new Layout(client_, Form1Design::kClient, Form1Layout(), controls_, scale_);
   for (TLabel* label : client_->findChildren<TLabel*>()) label->Fit();
   Wire();
   WatchActivation();
@@ -56,7 +61,7 @@ TForm1::TForm1(FolderPicker& picker, MessageBoxes& messages, ShellOpen& shell)
   // The frame's corner where the design puts it; the client area of the design's size below
   // the menu bar. How thick the frame is, the window manager decides.
   move(Form1Design::kPosition);
-  resize(Form1Design::kClient + QSize(0, MainMenu1->sizeHint().height()));
+  resize(Scaled(Form1Design::kClient, scale_) + QSize(0, MainMenu1->sizeHint().height()));
   Guarded([this] { FormCreate(this); });
 }
 
@@ -74,7 +79,8 @@ Control* TForm1::Make(const char* name, Arguments&&... arguments) {
 void TForm1::CreateControls() {
   Edit1 = Make<TPathEdit>("Edit1");
   Edit2 = Make<TPathEdit>("Edit2");
-  StatusBar1 = Make<TStatusBar>("StatusBar1", std::vector<int>{Form1Design::kCreditPanelWidth});
+  StatusBar1 = Make<TStatusBar>("StatusBar1",
+                                std::vector<int>{Scaled(Form1Design::kCreditPanelWidth, scale_)});
   GroupBox4 = Make<QGroupBox>("GroupBox4");
   RadioGroup2 = Make<TRadioGroup>("RadioGroup2");
   GroupBox5 = Make<QGroupBox>("GroupBox5");
@@ -127,36 +133,34 @@ void TForm1::CreateMenus() {
   MainMenu1 = new QMenuBar;
   MainMenu1->setObjectName("MainMenu1");
   setMenuBar(MainMenu1);
-  File1 = MainMenu1->addMenu("File");
-  Rename1 = File1->addAction("Rename");
+  File1 = MainMenu1->addMenu(tr("File"));
+  Rename1 = File1->addAction(tr("Rename"));
   Check1 = File1->addAction(tr("Check (nothing is copied)"));
   Stop1 = File1->addAction(tr("Stop"));
   Stop1->setShortcut(Qt::Key_Escape);
   Stop1->setEnabled(false);
   N2 = File1->addSeparator();
-  Ext1 = File1->addAction("Exit");
+  Ext1 = File1->addAction(tr("Exit"));
   Options1 = MainMenu1->addMenu(tr("Options"));
   Options = new TOptionsMenu(
       *Options1, [this](const OptionItem& item) { Guarded([&] { OptionChanged(item); }); },
       [this] { return OptionsContext(); });
-  Help1 = MainMenu1->addMenu("Help");
-  Fotarelontheweb1 = Help1->addAction("Fotarel on the web");
-  Quilosutilitiesforum1 = Help1->addAction("Quilo's utilities forum on the web");
-  Donate1 = Help1->addAction("Donate on line and support freeware");
+  Help1 = MainMenu1->addMenu(tr("Help"));
+  Fotarelontheweb1 = Help1->addAction(tr("Fotarel on the web"));
+  Quilosutilitiesforum1 = Help1->addAction(tr("Quilo's utilities forum on the web"));
+  Donate1 = Help1->addAction(tr("Donate on line and support freeware"));
   N1 = Help1->addSeparator();
-  About1 = Help1->addAction("About...");
+  About1 = Help1->addAction(tr("About..."));
 
   PopupMenu1 = new QMenu(this);
-  Refresh1 = PopupMenu1->addAction("Refresh file list...");
+  Refresh1 = PopupMenu1->addAction(tr("Refresh file list..."));
   FileListBox1->SetPopupMenu(PopupMenu1);
 }
 
 void TForm1::SetFonts() {
   // The design's face is narrower than DejaVu Sans: its condensed width (where installed)
   // keeps the captions within their controls.
-  QFont font("DejaVu Sans");
-  font.setStretch(QFont::SemiCondensed);
-  font.setPixelSize(Form1Design::kFontPixels);
+  const QFont font = WindowFont(Form1Design::kFontPixels, scale_);
   client_->setFont(font);  // the menus and the status bar keep the desktop's fonts
 
   QFont bold = font;
@@ -164,12 +168,12 @@ void TForm1::SetFonts() {
   for (QWidget* label : {Label7, Label8, Label1}) label->setFont(bold);
 
   QFont rename = bold;
-  rename.setPixelSize(Form1Design::kRenameButtonFontPixels);
+  rename.setPixelSize(Scaled(Form1Design::kRenameButtonFontPixels, scale_));
   Button3->setFont(rename);
 
   QFont log("DejaVu Sans Mono");
   log.setStyleHint(QFont::Monospace);
-  log.setPixelSize(Form1Design::kLogFontPixels);
+  log.setPixelSize(Scaled(Form1Design::kLogFontPixels, scale_));
   Memo1->setFont(log);
 
   // Set in full, or the bar would take the window's font from its parent.
@@ -188,44 +192,47 @@ void TForm1::SetStartingStates() {
     folder->hide();
   }
 
-  GroupBox4->setTitle("Input files");
-  GroupBox7->setTitle("Input and output folders");
-  GroupBox8->setTitle("Output");
-  GroupBox6->setTitle("Log");
-  GroupBox9->setTitle("Start renaming");
+  GroupBox4->setTitle(tr("Input files"));
+  GroupBox7->setTitle(tr("Input and output folders"));
+  GroupBox8->setTitle(tr("Output"));
+  GroupBox6->setTitle(tr("Log"));
+  GroupBox9->setTitle(tr("Start renaming"));
 
-  Label5->SetCaption("Input folder:");
-  Label6->SetCaption("Output folder:");
+  Label5->SetCaption(tr("Input folder:"));
+  Label6->SetCaption(tr("Output folder:"));
   Label7->SetCaption("Label7");
   Label8->SetCaption("Label8");
-  for (QPushButton* change : {Button1, Button2}) change->setText("Change...");
+  for (QPushButton* change : {Button1, Button2}) change->setText(tr("Change..."));
   const QIcon folderPicture(kFolderPicture);
   for (QToolButton* open : {SpeedButton1, SpeedButton2}) {
     open->setAutoRaise(true);
     open->setFocusPolicy(Qt::NoFocus);
     open->setIcon(folderPicture);
-    open->setIconSize(Form1Design::kFolderPicture);
+    open->setIconSize(Scaled(Form1Design::kFolderPicture, scale_));
   }
-  SpeedButton1->setToolTip("Open input folder");
-  SpeedButton2->setToolTip("Open output folder");
+  SpeedButton1->setToolTip(tr("Open input folder"));
+  SpeedButton2->setToolTip(tr("Open output folder"));
 
-  RadioGroup2->setTitle("Input file types");
-  RadioGroup2->SetItems({"only JPEG", "all files"});
+  RadioGroup2->setTitle(tr("Input file types"));
+  RadioGroup2->SetItems({tr("only JPEG"), tr("all files")});
   RadioGroup2->SetItemIndex(OnlyJpeg);
-  GroupBox5->setTitle("Input file list");
-  FileListBox1->SetRowHeight(Form1Design::kFileListRowHeight);
+  GroupBox5->setTitle(tr("Input file list"));
+  FileListBox1->SetRowHeight(Scaled(Form1Design::kFileListRowHeight, scale_));
 
-  RadioGroup3->setTitle("Output file name options");
+  RadioGroup3->setTitle(tr("Output file name options"));
   RadioGroup3->SetItems(
-      {"use \"create info\" time from the photo (EXIF)", "use file creation time"});
+      {tr("use \"create info\" time from the photo (EXIF)"), tr("use file creation time")});
   RadioGroup3->SetItemIndex(ExifTime);
-  CheckBox1->setText("if no EXIF info found, use file creation time");
+  CheckBox1->setText(tr("if no EXIF info found, use file creation time"));
 
-  GroupBox1->setTitle("Rename file - what should the new file name contain?");
-  const std::pair<QCheckBox*, const char*> pieces[] = {
-      {PRE, "Prefix"}, {YY, "Year"},    {MM, "Month"},  {DD, "Day"},   {Minus1, "-"},
-      {HH, "Hour"},    {MIN, "Minute"}, {SS, "Second"}, {Minus2, "-"}, {FN, "Original file name"},
-      {SUF, "Suffix"}};
+  GroupBox1->setTitle(tr("Rename file - what should the new file name contain?"));
+  const std::pair<QCheckBox*, QString> pieces[] = {
+      {PRE, tr("Prefix")}, {YY, tr("Year")},
+      {MM, tr("Month")},   {DD, tr("Day")},
+      {Minus1, "-"},       {HH, tr("Hour")},
+      {MIN, tr("Minute")}, {SS, tr("Second")},
+      {Minus2, "-"},       {FN, tr("Original file name")},
+      {SUF, tr("Suffix")}};
   for (const auto& [box, caption] : pieces) box->setText(caption);
   const NameOptions defaults;
   PRE->setChecked(defaults.PRE);
@@ -241,21 +248,21 @@ void TForm1::SetStartingStates() {
   SUF->setChecked(defaults.SUF);
   Edit3->setEnabled(PRE->isChecked());
   Edit4->setEnabled(SUF->isChecked());
-  Label9->SetCaption("Example:");
+  Label9->SetCaption(tr("Example:"));
   Label1->SetCaption(QString());
 
-  GroupBox2->setTitle("Change time in file name?");
-  RadioGroup1->setTitle("How to change it?");
-  RadioGroup1->SetItems({"keep original time", "add time", "subtract time"});
+  GroupBox2->setTitle(tr("Change time in file name?"));
+  RadioGroup1->setTitle(tr("How to change it?"));
+  RadioGroup1->SetItems({tr("keep original time"), tr("add time"), tr("subtract time")});
   RadioGroup1->SetItemIndex(KeepTime);
-  GroupBox3->setTitle("Change by...");
+  GroupBox3->setTitle(tr("Change by..."));
   const int kNoBounds = 0, kMinuteMax = 59;
   SpinEdit1->SetBounds(kNoBounds, kNoBounds);
   SpinEdit2->SetBounds(0, kMinuteMax);
   SpinEdit3->SetBounds(0, kMinuteMax);
-  Label2->SetCaption("Hours");
-  Label3->SetCaption("Minutes");
-  Label4->SetCaption("Seconds");
+  Label2->SetCaption(tr("Hours"));
+  Label3->SetCaption(tr("Minutes"));
+  Label4->SetCaption(tr("Seconds"));
 
   Memo1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
   Memo1->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
@@ -265,7 +272,7 @@ void TForm1::SetStartingStates() {
   // The run's lines are no typing to undo; recording each one would slow a long run down.
   Memo1->setUndoRedoEnabled(false);
   ProgressBar1->hide();
-  Button3->setText("Rename!");
+  Button3->setText(tr("Rename!"));
 
   StatusBar1->SetPanelText(0, QString::fromUtf8(kAuthorCredit));
   StatusBar1->SetPanelText(1, QString::fromUtf8(kHomePage));
@@ -312,7 +319,7 @@ bool TForm1::Guarded(const std::function<void()>& handler) {
   } catch (const std::exception& error) {
     messages_.Error(error.what());
   } catch (...) {
-    messages_.Error("Unknown error");
+    messages_.Error(Bytes(tr("Unknown error")));
   }
   return false;
 }

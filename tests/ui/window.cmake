@@ -2,6 +2,7 @@ fotarel_add_ui_test(window_test window_test.cpp StandIns.h WindowFixture.h)
 fotarel_add_ui_test(folders_run_test folders_run_test.cpp StandIns.h WindowFixture.h)
 fotarel_add_ui_test(startup_test startup_test.cpp StandIns.h WindowFixture.h)
 fotarel_add_ui_test(drop_keys_test drop_keys_test.cpp StandIns.h WindowFixture.h)
+fotarel_add_ui_test(shots_window_test shots_window_test.cpp StandIns.h WindowFixture.h)
 # The window beside fotarel-cli, on copies of the corpus's photos.
 fotarel_add_ui_test(front_ends_test front_ends_test.cpp Cards.h StandIns.h WindowFixture.h)
 target_compile_definitions(front_ends_test PRIVATE FOTAREL_CLI="$<TARGET_FILE:fotarel-cli>"
