@@ -3,11 +3,9 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <condition_variable>
 #include <exception>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <set>
 #include <system_error>
@@ -17,6 +15,7 @@
 #include "Files.h"
 #include "Folders.h"
 #include "OutputFolder.h"
+#include "ReadAhead.h"
 #include "Room.h"
 #include "Shots.h"
 #include "Summary.h"
@@ -429,13 +428,12 @@ class Run {
   const bool copyAhead_;
 };
 
-constexpr std::size_t kBatch = 8;  // shots a reader takes at once
-
-// How many shots are read ahead of their turn, at most, a multiple of kBatch. The copies
+// How many shots are read ahead of their turn, at most, a multiple of kAheadBatch. The copies
 // written ahead are named after one flush for many: the more of them wait for it, the fewer
 // flushes (on ext4, 20,000 small files took 3.7 s with 64 read ahead, 1.3 s with 256 and
-// 1.0 s with 1,024, against 1.1 s for cp and sync). Each file holds two descriptors open, a
-// shot mostly one or two files, so the limit on open files bounds them too.
+// 1.0 s with 1,024, against 1.1 s for cp and sync). Each file holds open its own descriptor
+// and one for its copy into each of the `destinations`, a shot mostly one or two files, so
+// the limit on open files bounds them too.
 std::size_t ShotsAhead(std::size_t destinations) {
   constexpr std::size_t kMost = 1024, kLeast = 64;
   constexpr std::size_t kFilesAShot = 3;
@@ -443,64 +441,20 @@ std::size_t ShotsAhead(std::size_t destinations) {
   const std::size_t perShot = (1 + destinations) * kFilesAShot;
   const std::size_t allowed = platform::AllowOpenFiles(perShot * kMost + kOtherFiles);
   const std::size_t room = allowed > kOtherFiles ? (allowed - kOtherFiles) / perShot : 0;
-  return std::max(kLeast, std::min(kMost, room) / kBatch * kBatch);
+  return std::max(kLeast, std::min(kMost, room) / kAheadBatch * kAheadBatch);
 }
 
 // Reads the `n` shots ahead of their turn on `workers` threads, while this thread gives each
 // shot its turn in the list's order. Reading, copying and naming stay the same steps as one
 // shot after another; only the reading and the writing of the data overlap with the naming.
-// False when no thread could be started, and nothing was done.
-bool ReadAhead(Run& run, std::size_t n, int workers,
-               const std::vector<platform::FolderSync*>& flushes) {
-  const std::size_t ahead = ShotsAhead(flushes.size());
-  // Each slot of the ring is handed back and forth: a reader fills it for file `turn`, the
-  // turn empties it and hands it on for file turn + ahead. A reader takes a run of kBatch
-  // files at once and waits only for the last of their slots, which turns free in order, so
-  // that a turn wakes a reader once a run of files, not for every file.
-  struct Slot {
-    ShotReading reading;
-    std::exception_ptr failure;
-    std::atomic<std::size_t> turn{0};  // the file this slot is for
-    std::atomic<bool> ready{false};    // holds the reading of that file
-  };
-  std::vector<Slot> ring(ahead);
-  for (std::size_t s = 0; s < ahead; ++s) ring[s].turn = s;
-  // Batch 0 is the first shot alone; batch b > 0 holds shots 1 + (b - 1) * kBatch on. The
-  // first goes alone so that a run into a folder that holds its copies already moves the data
-  // of that one shot only, before the copies made ahead start looking first.
-  const auto first = [](std::size_t batch) { return batch == 0 ? 0 : 1 + (batch - 1) * kBatch; };
-  std::atomic<std::size_t> nextBatch{0};
-  std::atomic<bool> stop{false};
-  // The first file's turn is over once its slot is handed on.
-  const auto firstDone = [&] { return ring[0].turn.load() != 0; };
-  // Readers are ahead and sleep until a turn frees their slots, without spinning first.
-  std::mutex freeing;
-  std::condition_variable freed;
-  auto work = [&] {
-    for (;;) {
-      const std::size_t batch = nextBatch.fetch_add(1);
-      const std::size_t from = first(batch), to = std::min(first(batch + 1), n);
-      if (from >= n) return;
-      const Slot& last = ring[(to - 1) % ahead];
-      {
-        std::unique_lock lock(freeing);
-        freed.wait(lock, [&] {
-          return stop || ((batch == 0 || firstDone()) && last.turn.load() == to - 1);
-        });
-      }
-      if (stop) return;  // a turn failed, or a stop was asked: no more turns will come
-      for (std::size_t i = from; i < to && !stop; ++i) {
-        Slot& slot = ring[i % ahead];
-        try {
-          run.Read(i, slot.reading);
-        } catch (...) {
-          slot.failure = std::current_exception();
-        }
-        slot.ready = true;
-        slot.ready.notify_one();
-      }
-    }
-  };
+// The first shot goes alone, so that a run into a folder that holds its copies already moves
+// the data of that one shot only, before the copies made ahead start looking first. False
+// when no thread could be started, and nothing was done. `flushes`: of the folders copied
+// into, whose copies written ahead are named after them.
+bool ReadShotsAhead(Run& run, std::size_t n, int workers, std::size_t destinations,
+                    const std::vector<platform::FolderSync*>& flushes) {
+  const std::size_t ahead = ShotsAhead(destinations);
+  std::vector<ShotReading> readings(ahead);
   // The copies written ahead reach the disk while the next ones are written.
   std::vector<std::jthread> flushers;
   for (platform::FolderSync* flush : flushes) {
@@ -509,45 +463,15 @@ bool ReadAhead(Run& run, std::size_t n, int workers,
     } catch (const std::system_error&) {  // then the turns flush as they need
     }
   }
-  std::vector<std::jthread> threads;
-  // Declared after the threads, so that it runs first when a turn throws or the run stops:
-  // the readers stop waiting for turns that will not come, and the threads are then joined.
-  struct Stop {
-    std::atomic<bool>& stop;
-    std::mutex& freeing;
-    std::condition_variable& freed;
-    ~Stop() {
-      stop = true;
-      { const std::lock_guard lock(freeing); }
-      freed.notify_all();
-    }
-  };
-  for (int w = 0; w < workers; ++w) {
-    try {
-      threads.emplace_back(work);
-    } catch (const std::system_error&) {
-      break;  // no more threads to be had (a limit on processes or memory): fewer readers
-    }
-  }
-  if (threads.empty()) return false;
-  const Stop stopper{stop, freeing, freed};
-  for (std::size_t i = 0; i < n && run.MayGoOn(); ++i) {
-    Slot& slot = ring[i % ahead];
-    slot.ready.wait(false);
-    if (slot.failure) std::rethrow_exception(slot.failure);
-    run.Finish(i, slot.reading);
-    slot.reading = ShotReading{};  // its descriptors closed: a copy never named vanishes
-    slot.ready = false;
-    slot.turn = i + ahead;
-    // Once a batch, every sleeping reader looks again whether the last slot of its batch is
-    // free (a short last batch's too: its slot frees ahead - 1 turns before the end, and a
-    // batch ends among them). The lock orders the hand-over before the readers' look.
-    if (i % kBatch == 0) {
-      { const std::lock_guard lock(freeing); }
-      freed.notify_all();
-    }
-  }
-  return true;
+  return ReadAhead(
+      n, ahead, workers, [&](std::size_t i) { run.Read(i, readings[i % ahead]); },
+      [&](std::size_t i) {
+        if (!run.MayGoOn()) return false;
+        ShotReading& reading = readings[i % ahead];
+        run.Finish(i, reading);
+        reading = ShotReading{};  // its descriptors closed: a copy never named vanishes
+        return true;
+      });
 }
 
 int WorkersFor(const RunOptions& options, std::size_t files) {
@@ -677,7 +601,7 @@ RunSummary RunInto(const std::string& listFolder, const platform::NameList& name
     }
   }
   const int workers = WorkersFor(options, shots.size());
-  if (workers == 0 || !ReadAhead(run, shots.size(), workers, flushes)) {
+  if (workers == 0 || !ReadShotsAhead(run, shots.size(), workers, destinations.size(), flushes)) {
     for (std::size_t i = 0; i < shots.size() && run.MayGoOn(); ++i) {
       ShotReading reading;
       run.Read(i, reading, &log);
