@@ -36,6 +36,7 @@
 #include "CopyWays.h"
 #include "DirectCopy.h"
 #include "Files.h"
+#include "Folders.h"
 
 namespace fotarel::platform {
 
@@ -92,12 +93,6 @@ Attempt Unsupported(int error) {
 // Errors that say the target name itself is refused by the file system.
 bool IsNameError(int error) {
   return error == EINVAL || error == ENAMETOOLONG || error == EILSEQ;
-}
-
-std::string FolderOf(const std::string& target) {
-  const auto slash = target.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : target.substr(0, slash);
 }
 
 CopyOutcome MapTargetError(int error, const Target& target) {
