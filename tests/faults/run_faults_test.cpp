@@ -322,13 +322,17 @@ TEST(RunFaults, RoomIsCheckedBeforeTheFirstCopy) {
   struct Case {
     const char* name;
     const char* size;  // of the tmpfs
-    int there;         // photos whose copies are there already
-    int status;
-    bool copies;  // whether the run copies, or stops at once
+    int photos;
+    std::size_t bytes;  // each
+    int there;          // photos whose copies are there already
+    bool copies;        // whether the run copies, or stops at once
   } cases[] = {
-      {"too little room", "1m", 0, 1, false},
+      // 10 photos of 150,000 bytes, each in 37 blocks of 4 KiB: 1.5 MB.
+      {"too little room", "1m", 10, 150000, 0, false},
+      // 300 of 100 KB's room in bytes, but a block of 4 KiB each: 1.2 MB.
+      {"small files take whole blocks", "1m", 300, 300, 0, false},
       // The listed photos do not fit, but those not there already do.
-      {"room for what is not there yet", "2m", 5, 0, true},
+      {"room for what is not there yet", "2m", 10, 150000, 5, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -337,17 +341,17 @@ TEST(RunFaults, RoomIsCheckedBeforeTheFirstCopy) {
     const Tmpfs tmpfs(out, c.size);
     if (!tmpfs.mounted()) GTEST_SKIP() << "mounting a tmpfs needs root";
     Card card(dir, "card");
-    for (int i = 0; i < 10; ++i) card.Add("IMG_" + std::to_string(100 + i) + ".JPG", 150000);
+    for (int i = 0; i < c.photos; ++i)
+      card.Add("IMG_" + std::to_string(1000 + i) + ".JPG", c.bytes);
     card.Seal();
     for (int i = 0; i < c.there; ++i) {
       const std::string& photo = card.names()[i];
       test::WriteFile(out + "/" + kDatePiece + photo, test::ReadFile(card.folder() + "/" + photo));
     }
     Cli cli = StartCli({card.folder(), out}, logs);
-    EXPECT_EQ(cli.Wait(), c.status) << cli.Err();
+    EXPECT_EQ(cli.Wait(), c.copies ? 0 : 1) << cli.Err();
     const auto lines = Lines(cli.Out());
     if (!c.copies) {
-      // 10 photos of 150,000 bytes, each in 37 blocks of 4 KiB: 1.5 MB.
       EXPECT_EQ(lines, std::vector<std::string>{"Not enough space in " + out +
                                                 ": 2 MB needed, 1 MB free"});
       EXPECT_EQ(Names(out), std::vector<std::string>{});
