@@ -403,12 +403,12 @@ TEST(ShotRuns, SidecarsFollowTheirPhoto) {
   for (const Case& c : cases) Check(c);
 }
 
-// A shot's files have their turn together: a stop comes before or after them, and each turn
-// counts all of them.
+// A shot's files have their turn together: a stop asked once its first file is copied comes
+// after the last, and each turn counts all of them.
 TEST(ShotRuns, AStopComesBetweenShots) {
   class StopAfterOne : public test::RecordingProgress {
    public:
-    bool StopRequested() override { return !done.empty(); }
+    bool StopRequested() override { return !positions.empty(); }
   };
   test::TempDir dir;
   const std::string in = dir.Mkdir("in"), out = dir.Mkdir("out");
