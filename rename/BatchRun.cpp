@@ -3,11 +3,9 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <condition_variable>
 #include <exception>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <set>
 #include <system_error>
@@ -17,6 +15,7 @@
 #include "Files.h"
 #include "Folders.h"
 #include "OutputFolder.h"
+#include "ReadAhead.h"
 #include "Shots.h"
 #include "TimeSources.h"
 
@@ -112,7 +111,7 @@ class Run {
  public:
   Run(const std::string& listFolder, const platform::NameList& names, const Shots& shots,
       const std::string& outputFolder, const RunOptions& options, LogSink& log,
-      ProgressSink& progress)
+      ProgressSink& progress, platform::FolderSync* flush)
       : listFolder_(listFolder),
         names_(names),
         shots_(shots),
@@ -120,7 +119,8 @@ class Run {
         options_(options),
         log_(log),
         progress_(progress),
-        placer_(options.clash, options.dryRun),
+        flush_(flush),
+        placer_(options.clash, options.dryRun, flush),
         input_(listFolder),
         output_(options.dryRun ? std::string() : outputFolder),
         copyAhead_(!options.dryRun && options.copyAhead.value_or(true)) {}
@@ -300,7 +300,7 @@ class Run {
   void Prepare(const std::string& folder, Reading& r) const {
     if (!copyAhead_ || !r.opened || !IsValidFileName(r.newName) || !unnamedFiles_) return;
     const std::string target = platform::JoinPath(folder, r.newName);
-    if (!r.copy.Prepare(output_, target, r.file, lookFirst_)) unnamedFiles_ = false;
+    if (!r.copy.Prepare(output_, target, r.file, lookFirst_, flush_)) unnamedFiles_ = false;
   }
 
   // The file whose time names the shot, by its place in the shot: with the Exif source the
@@ -466,6 +466,7 @@ class Run {
   const RunOptions& options_;
   LogSink& log_;
   ProgressSink& progress_;
+  platform::FolderSync* flush_;  // of the output's file system; none in a dry run
   Placer placer_;
   // The date folders of the latest copies, by their name below the output folder, kept open
   // for the next; `folder_` is the latest copy's.
@@ -482,109 +483,52 @@ class Run {
   mutable std::atomic<bool> unnamedFiles_{true};  // the output's file system has them
 };
 
-// How many files are read ahead of their turn, at most. The first file goes alone, so that
-// a run into a folder that holds its copies already moves the data of that one file only
-// before the copies made ahead start looking first.
-constexpr std::size_t kAhead = 64;
-constexpr std::size_t kBatch = 8;  // files a reader takes at once; kAhead is a multiple
-static_assert(kAhead % kBatch == 0);
+// How many shots are read ahead of their turn, at most, a multiple of kAheadBatch. The copies
+// written ahead are named after one flush for many: the more of them wait for it, the fewer
+// flushes (on ext4, 20,000 small files took 3.7 s with 64 read ahead, 1.3 s with 256 and
+// 1.0 s with 1,024, against 1.1 s for cp and sync). Each file holds two descriptors open, a
+// shot mostly one or two files, so the limit on open files bounds them too.
+std::size_t ShotsAhead() {
+  constexpr std::size_t kMost = 1024, kLeast = 64;
+  constexpr std::size_t kFilesAShot = 3;
+  constexpr std::size_t kOtherFiles = 128;  // the date folders kept open, the log, the libraries
+  const std::size_t perShot = 2 * kFilesAShot;
+  const std::size_t allowed = platform::AllowOpenFiles(perShot * kMost + kOtherFiles);
+  const std::size_t room = allowed > kOtherFiles ? (allowed - kOtherFiles) / perShot : 0;
+  return std::max(kLeast, std::min(kMost, room) / kAheadBatch * kAheadBatch);
+}
 
 // Reads the `n` shots ahead of their turn on `workers` threads, while this thread gives each
 // shot its turn in the list's order. Reading, copying and naming stay the same steps as one
 // shot after another; only the reading and the writing of the data overlap with the naming.
-// False when no thread could be started, and nothing was done.
-bool ReadAhead(Run& run, std::size_t n, int workers) {
-  // Each slot of the ring is handed back and forth: a reader fills it for file `turn`, the
-  // turn empties it and hands it on for file turn + kAhead. A reader takes a run of kBatch
-  // files at once and waits only for the last of their slots, which turns free in order, so
-  // that a turn wakes a reader once a run of files, not for every file.
-  struct Slot {
-    ShotReading reading;
-    std::exception_ptr failure;
-    std::atomic<std::size_t> turn{0};  // the file this slot is for
-    std::atomic<bool> ready{false};    // holds the reading of that file
-  };
-  std::vector<Slot> ring(kAhead);
-  for (std::size_t s = 0; s < kAhead; ++s) ring[s].turn = s;
-  // Batch 0 is the first file alone; batch b > 0 holds files 1 + (b - 1) * kBatch on.
-  const auto first = [](std::size_t batch) { return batch == 0 ? 0 : 1 + (batch - 1) * kBatch; };
-  std::atomic<std::size_t> nextBatch{0};
-  std::atomic<bool> stop{false};
-  // The first file's turn is over once its slot is handed on.
-  const auto firstDone = [&] { return ring[0].turn.load() != 0; };
-  // Readers are ahead and sleep until a turn frees their slots, without spinning first.
-  std::mutex freeing;
-  std::condition_variable freed;
-  auto work = [&] {
-    for (;;) {
-      const std::size_t batch = nextBatch.fetch_add(1);
-      const std::size_t from = first(batch), to = std::min(first(batch + 1), n);
-      if (from >= n) return;
-      const Slot& last = ring[(to - 1) % kAhead];
-      {
-        std::unique_lock lock(freeing);
-        freed.wait(lock, [&] {
-          return stop || ((batch == 0 || firstDone()) && last.turn.load() == to - 1);
-        });
-      }
-      if (stop) return;  // a turn failed, or a stop was asked: no more turns will come
-      for (std::size_t i = from; i < to && !stop; ++i) {
-        Slot& slot = ring[i % kAhead];
-        try {
-          run.Read(i, slot.reading);
-        } catch (...) {
-          slot.failure = std::current_exception();
-        }
-        slot.ready = true;
-        slot.ready.notify_one();
-      }
-    }
-  };
-  std::vector<std::jthread> threads;
-  // Declared after the threads, so that it runs first when a turn throws or the run stops:
-  // the readers stop waiting for turns that will not come, and the threads are then joined.
-  struct Stop {
-    std::atomic<bool>& stop;
-    std::mutex& freeing;
-    std::condition_variable& freed;
-    ~Stop() {
-      stop = true;
-      { const std::lock_guard lock(freeing); }
-      freed.notify_all();
-    }
-  };
-  for (int w = 0; w < workers; ++w) {
+// The first shot goes alone, so that a run into a folder that holds its copies already moves
+// the data of that one shot only, before the copies made ahead start looking first. False
+// when no thread could be started, and nothing was done.
+bool ReadShotsAhead(Run& run, std::size_t n, int workers, platform::FolderSync* flush) {
+  const std::size_t ahead = ShotsAhead();
+  std::vector<ShotReading> readings(ahead);
+  // The copies written ahead reach the disk while the next ones are written.
+  std::optional<std::jthread> flusher;
+  if (flush) {
     try {
-      threads.emplace_back(work);
-    } catch (const std::system_error&) {
-      break;  // no more threads to be had (a limit on processes or memory): fewer readers
+      flusher.emplace([flush](std::stop_token stop) { flush->FlushWhileWritten(stop); });
+    } catch (const std::system_error&) {  // then the turns flush as they need
     }
   }
-  if (threads.empty()) return false;
-  const Stop stopper{stop, freeing, freed};
-  for (std::size_t i = 0; i < n && run.MayGoOn(); ++i) {
-    Slot& slot = ring[i % kAhead];
-    slot.ready.wait(false);
-    if (slot.failure) std::rethrow_exception(slot.failure);
-    run.Finish(i, slot.reading);
-    slot.reading = ShotReading{};  // its descriptors closed: a copy never named vanishes
-    slot.ready = false;
-    slot.turn = i + kAhead;
-    // Once a batch, every sleeping reader looks again whether the last slot of its batch is
-    // free (a short last batch's too: its slot frees kAhead - 1 turns before the end, and a
-    // batch ends among them). The lock orders the hand-over before the readers' look.
-    if (i % kBatch == 0) {
-      { const std::lock_guard lock(freeing); }
-      freed.notify_all();
-    }
-  }
-  return true;
+  return ReadAhead(
+      n, ahead, workers, [&](std::size_t i) { run.Read(i, readings[i % ahead]); },
+      [&](std::size_t i) {
+        if (!run.MayGoOn()) return false;
+        ShotReading& reading = readings[i % ahead];
+        run.Finish(i, reading);
+        reading = ShotReading{};  // its descriptors closed: a copy never named vanishes
+        return true;
+      });
 }
 
-int WorkersFor(const RunOptions& options, std::size_t files, const std::string& outputFolder) {
+int WorkersFor(const RunOptions& options, std::size_t files) {
   if (files < 2) return 0;
   if (options.workers >= 0) return options.workers;
-  if (!options.dryRun && !platform::ReadingAheadHelps(outputFolder)) return 0;
   // Measured on ext4 and XFS: three readers copy small files no faster than two, and more
   // make them slower; camera photos and dry runs gain up to three or four.
   const int processors = platform::UsableProcessors();
@@ -604,9 +548,11 @@ RunSummary RunBatch(const std::string& listFolder, const platform::NameList& nam
   for (const std::string& line : CameraShiftLines(options.cameras, options.shift)) log.Line(line);
   progress.Begin(static_cast<int>(names.size()) - 1);
   const Shots shots(names);
-  Run run(listFolder, names, shots, outputFolder, options, log, progress);
-  const int workers = WorkersFor(options, shots.size(), outputFolder);
-  if (workers == 0 || !ReadAhead(run, shots.size(), workers)) {
+  Run run(listFolder, names, shots, outputFolder, options, log, progress, sync ? &*sync : nullptr);
+  const int workers = WorkersFor(options, shots.size());
+  if (workers == 0 ||
+      !ReadShotsAhead(run, shots.size(), workers,
+                      options.copyAhead.value_or(true) && sync ? &*sync : nullptr)) {
     for (std::size_t i = 0; i < shots.size() && run.MayGoOn(); ++i) {
       ShotReading reading;
       run.Read(i, reading, &log);

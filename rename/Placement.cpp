@@ -79,7 +79,8 @@ Placer::Target& Placer::TargetIn(const std::string& folder) {
     target.device = platform::FolderDevice(folder);
     platform::CopyWay& firstWay =
         firstWays_.try_emplace(target.device, platform::CopyWay::UnnamedFile).first->second;
-    target.copies = std::make_unique<platform::CopyTarget>(folder, firstWay, lookFirst_);
+    target.copies =
+        std::make_unique<platform::CopyTarget>(folder, firstWay, lookFirst_, flush_, target.device);
     it = targets_.emplace(folder, std::move(target)).first;
   }
   return it->second;

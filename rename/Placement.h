@@ -80,7 +80,10 @@ struct Placement {
 // two files of the run that get the same name clash as they would in the real run.
 class Placer {
  public:
-  Placer(ClashRule rule, bool dryRun) : rule_(rule), dryRun_(dryRun) {}
+  // `flush`: the flush of the output's file system after which the copies made ahead are
+  // named.
+  Placer(ClashRule rule, bool dryRun, platform::FolderSync* flush = nullptr)
+      : rule_(rule), dryRun_(dryRun), flush_(flush) {}
   // `extension` is the listed name's (".JPG", or empty); `folderExists` false in a dry run
   // for a date folder that the real run would make. `file`: the source, opened already by
   // the caller, whose one open then serves the copy too; without it the copy opens `source`.
@@ -128,6 +131,7 @@ class Placer {
 
   ClashRule rule_;
   bool dryRun_;
+  platform::FolderSync* flush_;
   // By device, the first way of copying worth trying on its file system: one that a card's
   // file system cannot do is found out once, not again for every photo.
   std::map<std::uint64_t, platform::CopyWay> firstWays_;

@@ -1,6 +1,7 @@
 #include "FileListBox.h"
 
 #include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QMenu>
 #include <QMouseEvent>
 
@@ -20,7 +21,9 @@ const char* const TFileListBox::kAllFilesMask = "*.*";
 namespace {
 
 [[noreturn]] void CannotEnter(const std::string& folder, int error) {
-  throw FolderError("Cannot open the folder \"" + folder + "\": " + platform::ErrorText(error),
+  throw FolderError(Filled(QCoreApplication::translate("fotarel::TFileListBox",
+                                                       "Cannot open the folder \"%1\": %2"),
+                           {folder, platform::ErrorText(error)}),
                     error);
 }
 
@@ -128,14 +131,14 @@ void TFileListBox::Reread() {
   }
   model_.SetEntries(std::move(listing.names));
   if (listing.error != 0) {
-    throw std::runtime_error("Cannot read the folder \"" + directory_ +
-                             "\": " + platform::ErrorText(listing.error));
+    throw std::runtime_error(Filled(tr("Cannot read the folder \"%1\": %2"),
+                                    {directory_, platform::ErrorText(listing.error)}));
   }
 }
 
 const std::string& TFileListBox::Item(int index) const {
   if (index < 0 || index >= Count()) {
-    throw std::out_of_range("List index out of bounds (" + std::to_string(index) + ")");
+    throw std::out_of_range(Filled(tr("List index out of bounds (%1)"), {std::to_string(index)}));
   }
   return model_.Entries()[static_cast<std::size_t>(index)];
 }

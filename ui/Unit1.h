@@ -37,6 +37,8 @@ class TAboutForm;
 extern std::string ProgramVersion;
 // 1 until the first activation has loaded the saved folders.
 extern std::uint8_t FirstActivation;
+// Where the store keeps this program's values, below the root of the user's hive.
+extern const char* const kSettingsKey;
 
 class TForm1 : public QMainWindow {
   Q_OBJECT
@@ -149,6 +151,7 @@ class TForm1 : public QMainWindow {
   // Items of the radio groups, as the handlers and the run read them.
   enum InputFileTypes { OnlyJpeg = 0, AllFiles = 1 };
   enum TimeSourceItems { ExifTime = 0, FileTime = 1 };
+  enum TimeChangeItems { KeepTime = 0, AddTime = 1, SubtractTime = 2 };
 
  protected:
   void changeEvent(QEvent* event) override;
@@ -209,6 +212,8 @@ class TForm1 : public QMainWindow {
   MessageBoxes& messages_;
   ShellOpen& shell_;
   QWidget* client_;
+  // The desktop's text scale when the window was built: every size of the design times it.
+  const double scale_;
   std::vector<QWidget*> controls_;
   Layout* layout_ = nullptr;
   bool listRead_ = false;

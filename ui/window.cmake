@@ -8,6 +8,8 @@ target_sources(fotarel_ui PRIVATE
   Options.cpp
   OptionDialogs.cpp
   Unit1.cpp
+  Form1Folders.cpp
+  Form1Run.cpp
   QtSeams.cpp
   Application.cpp
 )

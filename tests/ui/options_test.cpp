@@ -17,9 +17,11 @@
 #include <functional>
 
 #include "Cards.h"
+#include "JpegBuilder.h"
 #include "OptionDialogs.h"
 #include "Options.h"
 #include "RunProgram.h"
+#include "ScopedTz.h"
 #include "Settings.h"
 #include "WindowFixture.h"
 
@@ -63,6 +65,13 @@ void Press(QDialog* dialog, QDialogButtonBox::StandardButton which) {
   QTest::mouseClick(dialog->findChild<QDialogButtonBox*>()->button(which), Qt::LeftButton);
 }
 
+// OK as the last press: a dialog that stays open (a fault) is closed, so that the test goes
+// on to fail rather than wait for it.
+void Conclude(QDialog* dialog) {
+  Press(dialog, QDialogButtonBox::Ok);
+  if (dialog->isVisible()) dialog->reject();
+}
+
 }  // namespace
 
 class OptionsTest : public QObject {
@@ -87,6 +96,7 @@ class OptionsTest : public QObject {
   void subfoldersListed();
   void timeZoneDialog();
   void cameraClocksDialog();
+  void zoneWithoutACameraZone();
 };
 
 void OptionsTest::readAtTheFirstActivation_data() {
@@ -204,17 +214,22 @@ void OptionsTest::subfoldersListed() {
 // Known zones only; the one chosen and the camera's are stored.
 void OptionsTest::timeZoneDialog() {
   fixture.Start(WindowFixture::Store::AsGiven);
-  bool refused = false;
+  bool refused = false, offered = false;
   OnModal<fotarel::TZoneDialog>([&](fotarel::TZoneDialog* dialog) {
-    dialog->findChild<QComboBox*>("NamesZone")->setCurrentText("Europe/Ljubljana");
+    // The system's zones are offered, and none to begin with.
+    auto* names = dialog->findChild<QComboBox*>("NamesZone");
+    offered = names->currentText().isEmpty() && names->findText("Europe/Ljubljana") > 0 &&
+              names->findText("America/Argentina/Buenos_Aires") > 0;
+    names->setCurrentText("Europe/Ljubljana");
     dialog->findChild<QComboBox*>("CameraZone")->setCurrentText("Mars");
     Press(dialog, QDialogButtonBox::Ok);
     auto* problem = dialog->findChild<QLabel*>("Problem");
     refused = dialog->isVisible() && problem->isVisible() && problem->text().startsWith("Mars");
     dialog->findChild<QComboBox*>("CameraZone")->setCurrentText("+01:00");
-    Press(dialog, QDialogButtonBox::Ok);
+    Conclude(dialog);
   });
   form().Options->Action(Item("zone"))->trigger();
+  QVERIFY(offered);
   QVERIFY(refused);
   QCOMPARE(Stored("zone"), std::string("Europe/Ljubljana"));
   QCOMPARE(Stored("camerazone"), std::string("+01:00"));
@@ -254,19 +269,39 @@ void OptionsTest::cameraClocksDialog() {
       sync->findChild<QDateTimeEdit*>("TrueTime")
           ->setDateTime(
               QDateTime::fromString(QString::fromStdString(shown), "yyyy:MM:dd HH:mm:ss"));
-      Press(sync, QDialogButtonBox::Ok);
+      Conclude(sync);
     });
     QTest::mouseClick(dialog->findChild<QPushButton*>("SetFromPhoto"), Qt::LeftButton);
     table->item(1, 1)->setText("soon");
     Press(dialog, QDialogButtonBox::Ok);
     refused = dialog->isVisible() && dialog->findChild<QLabel*>("Problem")->isVisible();
     table->item(1, 1)->setText("-0:00:30:00");
-    Press(dialog, QDialogButtonBox::Ok);
+    Conclude(dialog);
   });
   form().Options->Action(Item("cameras"))->trigger();
   QCOMPARE(cameras, (QStringList{"Canon EOS 40D", "Canon EOS R6", "iPhone XR"}));
   QVERIFY(refused);
   QCOMPARE(Stored("cameras"), std::string("Canon EOS 40D=+0:01:01:30\nCanon EOS R6=-0:00:30:00\n"));
+}
+
+// Names in another zone need the zone of photos that store none: with the machine's not one
+// of the database's and none chosen, the run says so and copies nothing.
+void OptionsTest::zoneWithoutACameraZone() {
+  fotarel::test::ScopedTz rule("CET-1CEST,M3.5.0,M10.5.0/3");
+  fixture.Prepare();
+  platform::SetSetting(kKey, "zone", {platform::kTextValue, std::string("Asia/Tokyo\0", 11)});
+  fixture.Start(WindowFixture::Store::AsGiven);
+  TempDir in, out;
+  in.Write("IMG_0001.JPG", fotarel::test::CameraJpeg("2006:08:30 18:42:11"));
+  fixture.seams.Pick(in.path());
+  QTest::mouseClick(form().Button1, Qt::LeftButton);
+  fixture.seams.Pick(out.path());
+  QTest::mouseClick(form().Button2, Qt::LeftButton);
+  QTest::mouseClick(form().Button3, Qt::LeftButton);
+  QCOMPARE(form().Memo1->toPlainText(),
+           QString("The machine's time zone is not one of the system's zones: choose the "
+                   "camera's zone in Options, Time zone…"));
+  QCOMPARE(fotarel::test::ListNames(out.path()), std::string());
 }
 
 QTEST_MAIN(OptionsTest)
