@@ -2,7 +2,9 @@
 // - reading a folder of 100,000 files into the file list, against
 //   `find DIR -maxdepth 1 -type f | sort -f` (goal: at most 3 times its time);
 // - a run of 10,000 photos started from the window, against the same run by fotarel-cli
-//   (goal: at most 1.3 times its time), and against the engine alone in this process.
+//   (goal: at most 1.15 times its time), and against the engine alone in this process. The
+//   window's run is the user's: on its own thread, the log, the bar and the count in the
+//   status bar following it, a stop asked for before every file.
 // The folders are made once, in $TMPDIR; the photos are hard links to (or copies of) the
 // corpus's camera photos under distinct names, so every copy is a real one of a real photo.
 #include <benchmark/benchmark.h>
@@ -10,6 +12,7 @@
 #include <QApplication>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStatusBar>
 
 #include <unistd.h>
 
@@ -127,8 +130,8 @@ void BM_ListIntoWindow(benchmark::State& state) {
 
 void BM_RunByCli(benchmark::State& state) {
   const fs::path output = MakeFolder("fotarel-bench-out-cli");
-  const std::string command =
-      "'" FOTAREL_CLI "' '" + PhotoFolder().string() + "' '" + output.string() + "/' >/dev/null";
+  const std::string command = "'" FOTAREL_CLI "' --jpeg-only '" + PhotoFolder().string() + "' '" +
+                              output.string() + "/' >/dev/null";
   for (auto _ : state) {
     state.PauseTiming();
     FreshOutput("fotarel-bench-out-cli");
@@ -150,7 +153,12 @@ void BM_RunFromWindow(benchmark::State& state) {
     state.ResumeTiming();
     form.Button3->click();
   }
-  if (form.Memo1->blockCount() < kPhotos) state.SkipWithError("the log is short");
+  // Every line shown, the bar and the count followed the run, and the summary is said.
+  if (form.Memo1->blockCount() < kPhotos + 2) state.SkipWithError("the log is short");
+  if (form.ProgressBar1->Max() != kPhotos - 1) state.SkipWithError("the bar did not follow");
+  const QString log = form.Memo1->toPlainText();
+  if (form.StatusBar1->PanelText(1) != log.mid(log.lastIndexOf('\n') + 1))
+    state.SkipWithError("the status bar does not sum up the run");
 }
 
 // The same run in this process with no display at all: what the window adds to the engine.

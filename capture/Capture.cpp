@@ -252,17 +252,32 @@ CaptureTime ReadXmpSidecar(ReadOnlyFile& file, const std::string& path) {
   return ReadOpened(file, path, reads, ReadSidecar);
 }
 
+const std::vector<KnownFormat>& KnownFormats() {
+  using enum MediaKind;
+  static const std::vector<KnownFormat> kFormats = {
+      {"jpg", Still},  {"jpeg", Still}, {"jpe", Still},                    // JPEG
+      {"tif", Still},  {"tiff", Still},                                    // TIFF
+      {"cr2", Raw},    {"nef", Raw},    {"nrw", Raw},    {"arw", Raw},     // and its RAW formats
+      {"sr2", Raw},    {"dng", Raw},    {"gpr", Raw},    {"orf", Raw},     //
+      {"pef", Raw},    {"rw2", Raw},    {"rwl", Raw},    {"srw", Raw},     //
+      {"erf", Raw},    {"3fr", Raw},                                       //
+      {"raf", Raw},                                                        // RAF
+      {"heic", Still}, {"heif", Still}, {"hif", Still},  {"avif", Still},  // ISO stills
+      {"cr3", Raw},                                                        //
+      {"mp4", Video},  {"mov", Video},  {"m4v", Video},  {"3gp", Video},   // ISO videos
+      {"3g2", Video},                                                      //
+      {"png", Still},  {"webp", Still},                                    //
+      {"mrw", Raw},    {"x3f", Raw},    {"crw", Raw},                      // RAW of their own
+      {"avi", Video},  {"mts", Video},  {"m2ts", Video}, {"dv", Video}};   // videos of their own
+  return kFormats;
+}
+
 const std::vector<std::string_view>& KnownExtensions() {
-  static const std::vector<std::string_view> kExtensions = {
-      "jpg",  "jpeg", "jpe",                                       // JPEG
-      "tif",  "tiff", "cr2",  "nef",  "nrw", "arw", "sr2", "dng",  // TIFF and its RAW formats
-      "gpr",  "orf",  "pef",  "rw2",  "rwl", "srw", "erf", "3fr",  //
-      "raf",                                                       // RAF
-      "heic", "heif", "hif",  "avif", "cr3",                       // ISO stills
-      "mp4",  "mov",  "m4v",  "3gp",  "3g2",                       // ISO videos
-      "png",  "webp",                                              //
-      "mrw",  "x3f",  "crw",                                       // RAW of their own
-      "avi",  "mts",  "m2ts", "dv"};                               // videos of their own
+  static const std::vector<std::string_view> kExtensions = [] {
+    std::vector<std::string_view> extensions;
+    for (const KnownFormat& format : KnownFormats()) extensions.push_back(format.extension);
+    return extensions;
+  }();
   return kExtensions;
 }
 

@@ -62,6 +62,15 @@ CaptureTime ReadCaptureTime(platform::ReadOnlyFile& file, const std::string& pat
 CaptureTime ReadXmpSidecar(const std::string& path);
 CaptureTime ReadXmpSidecar(platform::ReadOnlyFile& file, const std::string& path);
 
+// What a file of a known extension holds, as far as its name tells: the reader itself goes
+// by the content.
+enum class MediaKind { Raw, Still, Video };
+struct KnownFormat {
+  std::string_view extension;  // lower case, without the dot
+  MediaKind kind;
+};
+const std::vector<KnownFormat>& KnownFormats();
+
 // The extensions (lower case, without the dot) the reader knows, for the command line's
 // default list.
 const std::vector<std::string_view>& KnownExtensions();

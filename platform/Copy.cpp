@@ -5,13 +5,15 @@
 //  2. A hidden temporary (.fotarel-PID-N.part), renamed to the target with RENAME_NOREPLACE.
 //  3. The same temporary, linked to the target name and then unlinked (NFS has links but no
 //     RENAME_NOREPLACE).
-//  4. The target name itself, taken with O_CREAT | O_EXCL (FAT and exFAT through FUSE have
-//     neither O_TMPFILE, nor RENAME_NOREPLACE, nor links).
+//  4. The target name taken first with O_CREAT | O_EXCL, as an empty file, and the temporary
+//     renamed over that file of its own (FAT and exFAT through FUSE have neither O_TMPFILE,
+//     nor RENAME_NOREPLACE, nor links).
 // The link, the no-replace rename and O_EXCL all fail on a name that exists, so no way ever
-// replaces a file, and a copy that fails removes what it wrote. A run killed in the middle of
-// a copy leaves nothing in way 1 and the hidden temporary in ways 2 and 3, which a later run
-// removes. In way 4 it leaves a partial file under the target name: that is the promise which
-// weakens on such file systems.
+// replaces a file, and a copy that fails removes what it wrote. In every way the data are on
+// the disk before the copy takes its name, so that a power cut at any moment leaves under the
+// name the whole copy or nothing of it; only in way 4, the empty file. A run killed in the
+// middle of a copy leaves nothing in way 1 and the hidden temporary in the others, which a
+// later run removes.
 #include <dirent.h>
 #include <fcntl.h>
 #include <linux/fs.h>
@@ -206,15 +208,26 @@ int CopyData(int in, std::uint64_t size, int out) {
   return 0;
 }
 
+// The source's last-write time, for a copy. Both times, because file systems on libfuse 2
+// (exfat-fuse, fusefat) silently drop a change of the last-write time alone.
+struct CopyTimes {
+  explicit CopyTimes(const Source& in)
+      : times{{0, UTIME_NOW}, {in.lastWriteSeconds(), in.lastWriteNanoseconds()}} {}
+  struct timespec times[2];
+};
+
 // The data and the source's last-write time into `out`.
 int Fill(const Source& in, int out) {
   if (int error = CopyData(in.descriptor(), in.size(), out)) return error;
-  // Both times, because file systems on libfuse 2 (exfat-fuse, fusefat) silently drop a
-  // change of the last-write time alone.
-  const struct timespec times[2] = {{0, UTIME_NOW},
-                                    {in.lastWriteSeconds(), in.lastWriteNanoseconds()}};
-  if (::futimens(out, times) != 0) return errno;
+  const CopyTimes times(in);
+  if (::futimens(out, times.times) != 0) return errno;
   return 0;
+}
+
+// The data of `out` on the disk, not only in memory, before any name is given to it: a name
+// that reaches the disk ahead of its data holds nothing, or zeros, after a power cut.
+int FlushData(int out) {
+  return ::fdatasync(out) == 0 ? 0 : errno;
 }
 
 // Returns 0 or the errno.
@@ -324,7 +337,9 @@ Attempt CopyViaUnnamedFile(const Source& in, const Target& target) {
     return CannotDo(CopyWay::UnnamedFile, error) ? Unsupported(error)
                                                  : Attempt{MapTargetError(error, target)};
   }
-  if (int error = Fill(in, out.get())) return {Fail(error)};
+  int error = Fill(in, out.get());
+  if (error == 0) error = FlushData(out.get());
+  if (error != 0) return {Fail(error)};
   if (int error = LinkUnnamed(out.get(), target)) {
     if (error == ENOENT && ::access("/proc/self/fd", F_OK) != 0) return Unsupported(ENOENT);
     return {MapTargetError(error, target)};
@@ -344,12 +359,16 @@ Attempt CopyViaTemporary(CopyWay way, const Source& in, const Target& target) {
   Fd out(CreateTemporary(target.at, folder, in.mode(), temporary));
   if (!out.ok()) return {errno == EEXIST ? Fail(EEXIST) : MapTargetError(errno, target)};
   if (int error = TryNaming(way, target.at, folder, temporary)) {
+    // Closed first: libfuse keeps a file removed while open as .fuse_hidden* until its close.
+    out.Close();
     ::unlinkat(target.at, temporary.c_str(), 0);
     return {Fail(error), CannotDo(way, error)};
   }
   int error = Fill(in, out.get());
+  if (error == 0) error = FlushData(out.get());
   if (error == 0) error = out.Close();
   if (error != 0) {
+    out.Close();
     ::unlinkat(target.at, temporary.c_str(), 0);
     return {Fail(error)};
   }
@@ -360,15 +379,46 @@ Attempt CopyViaTemporary(CopyWay way, const Source& in, const Target& target) {
   return {};
 }
 
+// Whether `name` is still the empty file `own` that this copy made there.
+bool StillOwn(const Target& target, const struct stat& own) {
+  struct stat now;
+  return ::fstatat(target.at, target.name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 &&
+         now.st_dev == own.st_dev && now.st_ino == own.st_ino;
+}
+
+// The name is this copy's from the O_EXCL on, so the rename replaces only the empty file that
+// the copy itself put there, and only once the data are on the disk.
 Attempt CopyViaExclusiveTarget(const Source& in, const Target& target) {
-  Fd out(::openat(target.at, target.name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
-                  in.mode() & 0777));
-  if (!out.ok()) return {MapTargetError(errno, target)};
-  int error = Fill(in, out.get());
+  Fd name(::openat(target.at, target.name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                   in.mode() & 0777));
+  if (!name.ok()) return {MapTargetError(errno, target)};
+  struct stat own {};
+  int error = ::fstat(name.get(), &own) == 0 ? 0 : errno;
+  std::string temporary;
+  Fd out(error == 0 ? CreateTemporary(target.at, FolderOf(target.name), in.mode(), temporary) : -1);
+  if (error == 0 && !out.ok()) {
+    error = errno;
+    temporary.clear();  // the name of a try that failed, not a file of this copy's
+  }
+  if (error == 0) error = Fill(in, out.get());
+  if (error == 0) error = FlushData(out.get());
   if (error == 0) error = out.Close();
-  if (error == 0) return {};
-  // O_EXCL made the name this copy's own, so what is under it is what the copy wrote.
-  ::unlinkat(target.at, target.name.c_str(), 0);
+  if (error == 0) error = name.Close();
+  // Someone else's file by now, which the copy leaves as it is.
+  const bool taken = error == 0 && !StillOwn(target, own);
+  if (error == 0 && !taken &&
+      ::renameat(target.at, temporary.c_str(), target.at, target.name.c_str()) != 0)
+    error = errno;
+  // fusefat gives a file that it renames the time of the rename.
+  if (error == 0 && !taken &&
+      ::utimensat(target.at, target.name.c_str(), CopyTimes(in).times, AT_SYMLINK_NOFOLLOW) != 0)
+    error = errno;
+  if (error == 0 && !taken) return {};
+  out.Close();
+  name.Close();
+  if (!temporary.empty()) ::unlinkat(target.at, temporary.c_str(), 0);
+  if (taken) return {{CopyResult::Exists, EEXIST}};
+  if (StillOwn(target, own)) ::unlinkat(target.at, target.name.c_str(), 0);
   return {Fail(error)};
 }
 
@@ -424,12 +474,16 @@ CopyOutcome CopyNoReplace(const std::string& source, const std::string& target, 
   return CopyByTheWays(in, to, firstWay);
 }
 
-PreparedCopy::PreparedCopy(PreparedCopy&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+PreparedCopy::PreparedCopy(PreparedCopy&& other) noexcept {
+  *this = std::move(other);
+}
 
 PreparedCopy& PreparedCopy::operator=(PreparedCopy&& other) noexcept {
   if (this != &other) {
     if (fd_ >= 0) ::close(fd_);
     fd_ = std::exchange(other.fd_, -1);
+    written_ = other.written_;
+    durable_ = other.durable_;
   }
   return *this;
 }
@@ -443,7 +497,7 @@ int PreparedCopy::Release() {
 }
 
 bool PreparedCopy::Prepare(const Folder& folder, const std::string& name,
-                           const ReadOnlyFile& source, bool lookFirst) {
+                           const ReadOnlyFile& source, bool lookFirst, FolderSync* flush) {
   const Target to{folder.at(), folder.Name(name)};
   if (lookFirst && Exists(to)) return true;
   Fd out(::openat(to.at, FolderOf(to.name).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC,
@@ -451,8 +505,20 @@ bool PreparedCopy::Prepare(const Folder& folder, const std::string& name,
   if (!out.ok()) return !CannotDo(CopyWay::UnnamedFile, errno);
   // A fill that fails leaves nothing: the copy at its turn meets the failure again and
   // reports it as it comes then.
-  if (Fill(source, out.get()) == 0) fd_ = out.Release();
+  if (Fill(source, out.get()) != 0) return true;
+  // Read after the data were written: a flush that began after it has them.
+  if (flush) written_ = flush->Written();
+  durable_ = false;
+  fd_ = out.Release();
   return true;
+}
+
+int PreparedCopy::MakeDurable(FolderSync* flush) {
+  if (!durable_ && (!flush || !flush->Covered(written_))) {
+    if (int error = FlushData(fd_)) return error;
+  }
+  durable_ = true;
+  return 0;
 }
 
 CopyOutcome CopyTarget::Copy(const ReadOnlyFile& source, const std::string& name,
@@ -461,6 +527,10 @@ CopyOutcome CopyTarget::Copy(const ReadOnlyFile& source, const std::string& name
   if (prepared && prepared->ready() && firstWay_ == CopyWay::UnnamedFile) {
     // The link refuses a name that exists, so no look first. The data stay ready for the
     // next name the caller tries.
+    if (int error = prepared->MakeDurable(flush_)) {
+      ::close(prepared->Release());
+      return Fail(error);
+    }
     const int error = LinkUnnamed(prepared->fd_, to);
     if (error == 0) {
       // As in CopyViaUnnamedFile: a close that fails takes the name away again.

@@ -1,6 +1,7 @@
 // The ways CopyNoReplace can copy a file, for the tests to force one at a time on a real folder.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "Files.h"
@@ -34,8 +35,14 @@ class CopyTarget {
   // `firstWay`: the caller's memory of the ways that the file system lacks, which it may keep
   // for other folders of the same file system.
   // `lookFirst`: the run's memory that a target has existed, which it keeps for all folders.
-  CopyTarget(const std::string& folder, CopyWay& firstWay, bool& lookFirst)
-      : folder_(folder), lookFirst_(lookFirst), firstWay_(firstWay) {}
+  // `flush`: the flush of the file system that the copies made ahead were written on, which
+  // they are named after; none, or another device than `device`: each one is flushed alone.
+  CopyTarget(const std::string& folder, CopyWay& firstWay, bool& lookFirst,
+             FolderSync* flush = nullptr, std::uint64_t device = 0)
+      : folder_(folder),
+        lookFirst_(lookFirst),
+        firstWay_(firstWay),
+        flush_(flush && flush->device() == device ? flush : nullptr) {}
 
   // Copies the open `source` from its start to `name` (a name or a relative path) in the folder.
   // With `prepared` ready, the data are there already and only the name is given.
@@ -49,6 +56,7 @@ class CopyTarget {
   Folder folder_;
   bool& lookFirst_;
   CopyWay& firstWay_;
+  FolderSync* flush_;
   int folderError_ = -1;    // CheckFolder's answer for the folder itself, once asked
   long emptyNameMax_ = -1;  // for Check: the name limit of a folder that was empty, else 0
 };
@@ -58,6 +66,10 @@ class CopyTarget {
 // only links it to the name its turn gives, in the list's order, so that the names are taken
 // as the copies one by one would take them. A copy that cannot be prepared is simply made at
 // its turn, in any of the ways; one that is never named vanishes with its descriptor.
+//
+// Its data reach the disk before its name does: the copies written ahead are flushed together,
+// by one flush of their file system that began after they were written, and a copy that no
+// such flush covers is flushed alone.
 class PreparedCopy {
  public:
   PreparedCopy() = default;
@@ -69,17 +81,22 @@ class PreparedCopy {
 
   // Prepares the copy of `source` to `name` (a name or a relative path) in `folder`. With
   // `lookFirst`, nothing is prepared for a target that exists already, so that no data move.
-  // Returns false when the file system has no unnamed files, so that no more are tried.
+  // `flush`: the flush that will cover it. Returns false when the file system has no unnamed
+  // files, so that no more are tried.
   bool Prepare(const Folder& folder, const std::string& name, const ReadOnlyFile& source,
-               bool lookFirst);
+               bool lookFirst, FolderSync* flush = nullptr);
 
   bool ready() const { return fd_ >= 0; }
 
  private:
   friend class CopyTarget;
   int Release();  // the descriptor, now the caller's
+  // 0 once its data are on the disk, by `flush` or a flush of its own; else the errno.
+  int MakeDurable(FolderSync* flush);
 
   int fd_ = -1;
+  std::uint64_t written_ = 0;  // when its data were written, by the flush's clock
+  bool durable_ = false;
 };
 
 // Copies by `way` alone, without CopyNoReplace's first look for an existing target, so that

@@ -3,10 +3,11 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sched.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/vfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -225,6 +226,8 @@ CopyOutcome CopyTarget::Check(const std::string& name) {
 FolderSync::FolderSync(const std::string& folder) {
   fd_ = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd_ < 0) error_ = errno;
+  struct stat st;
+  if (fd_ >= 0 ? ::fstat(fd_, &st) == 0 : ::stat(folder.c_str(), &st) == 0) device_ = st.st_dev;
 }
 
 FolderSync::~FolderSync() {
@@ -232,14 +235,63 @@ FolderSync::~FolderSync() {
 }
 
 int FolderSync::Sync() {
-  if (fd_ < 0) {
+  std::uint64_t flush;
+  {
+    const std::lock_guard lock(mutex_);
+    flush = begun_++;
+    written_ = 0;
+  }
+  int error = 0;
+  if (fd_ >= 0) {
+    error = ::syncfs(fd_) == 0 ? 0 : errno;
+  } else if (error_ == EACCES) {
     // A folder that takes files but may not be listed (a drop box): no descriptor of its
     // file system for syncfs, so every file system is flushed.
-    if (error_ != EACCES) return error_;
     ::sync();
-    return 0;
+  } else {
+    error = error_;
   }
-  return ::syncfs(fd_) == 0 ? 0 : errno;
+  const std::lock_guard lock(mutex_);
+  if (error != 0) failed_ = true;
+  if (!failed_) ended_ = std::max(ended_, flush + 1);
+  changed_.notify_all();
+  return error;
+}
+
+std::uint64_t FolderSync::Written() {
+  const std::lock_guard lock(mutex_);
+  // A flush costs about the same for a few files as for many: the flusher waits for a group.
+  if (++written_ >= kGroup) changed_.notify_all();
+  return begun_;
+}
+
+bool FolderSync::Covered(std::uint64_t moment) {
+  std::unique_lock lock(mutex_);
+  ++waiting_;
+  changed_.notify_all();
+  changed_.wait(lock, [&] { return failed_ || ended_ > moment || !flusher_; });
+  --waiting_;
+  if (!failed_ && ended_ <= moment) {
+    // No thread flushes: this one does.
+    lock.unlock();
+    Sync();
+    lock.lock();
+  }
+  return !failed_ && ended_ > moment;
+}
+
+void FolderSync::FlushWhileWritten(std::stop_token stop) {
+  std::unique_lock lock(mutex_);
+  flusher_ = true;
+  // A failed flush ends the flushing: from then on each copy is flushed alone.
+  const auto due = [&] { return written_ >= kGroup || (written_ > 0 && waiting_ > 0) || failed_; };
+  while (changed_.wait(lock, stop, due) && !failed_) {
+    lock.unlock();
+    Sync();
+    lock.lock();
+  }
+  flusher_ = false;
+  changed_.notify_all();
 }
 
 std::string ErrorText(int error) {
@@ -249,11 +301,16 @@ std::string ErrorText(int error) {
   return text ? text : "error " + std::to_string(error);
 }
 
-bool ReadingAheadHelps(const std::string& folder) {
-  constexpr long kXfsMagic = 0x58465342;  // "XFSB"
-  struct statfs fs;
-  if (::statfs(folder.empty() ? "." : folder.c_str(), &fs) != 0) return true;
-  return fs.f_type != kXfsMagic;
+std::size_t AllowOpenFiles(std::size_t wanted) {
+  rlimit limit;
+  if (::getrlimit(RLIMIT_NOFILE, &limit) != 0) return 0;
+  if (limit.rlim_cur != RLIM_INFINITY && limit.rlim_cur < wanted) {
+    rlimit raised = limit;
+    raised.rlim_cur =
+        limit.rlim_max == RLIM_INFINITY ? wanted : std::min<rlim_t>(wanted, limit.rlim_max);
+    if (::setrlimit(RLIMIT_NOFILE, &raised) == 0) limit = raised;
+  }
+  return limit.rlim_cur == RLIM_INFINITY ? wanted : static_cast<std::size_t>(limit.rlim_cur);
 }
 
 int UsableProcessors() {

@@ -2,9 +2,12 @@
 // Paths and names are byte strings, passed to the kernel exactly as they are.
 #pragma once
 
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 
@@ -121,6 +124,11 @@ CopyOutcome CheckCopy(const std::string& source, const std::string& target);
 // The file system of a folder, flushed to disk in one call (syncfs), so that a power cut
 // after a run loses none of its copies. Open it before writing into the folder: syncfs
 // reports the write-back errors of the file system since the folder was opened.
+//
+// It also flushes for the copies written ahead and named later, a group at a time: a flush
+// that began after a copy's data were written has them on the disk. Such flushes are made
+// on a thread of their own (FlushWhileWritten) while the copies go on, or else when a copy
+// waits for one.
 class FolderSync {
  public:
   explicit FolderSync(const std::string& folder);
@@ -131,15 +139,34 @@ class FolderSync {
   // 0, or the errno of the flush (or of opening the folder).
   int Sync();
 
+  // After a copy's data were written: the moment, by the flushes begun so far.
+  std::uint64_t Written();
+  // Whether what was written by `moment` is on the disk, once a flush that began after it has
+  // ended. False once a flush has failed: which data it lost, only each file's own flush can
+  // tell.
+  bool Covered(std::uint64_t moment);
+  // Flushes each time something was written since the last flush began, until `stop`.
+  void FlushWhileWritten(std::stop_token stop);
+  std::uint64_t device() const { return device_; }
+
  private:
   int fd_ = -1;
   int error_ = 0;
+  std::uint64_t device_ = 0;
+  std::mutex mutex_;
+  std::condition_variable_any changed_;
+  std::uint64_t begun_ = 0;
+  std::uint64_t ended_ = 0;  // every flush that began before this one ended well
+  bool failed_ = false;
+  static constexpr int kGroup = 256;  // copies written that are worth a flush of their own
+  int written_ = 0;                   // copies written since the latest flush began
+  int waiting_ = 0;                   // copies waiting for a flush to name them
+  bool flusher_ = false;              // a thread runs FlushWhileWritten
 };
 
-// Whether copies into `folder` gain by the next files being read, and copied, on other threads
-// while one is named. Not on XFS: it makes each unnamed file, and later its name, in one
-// locked list per allocation group, and there one file after another was measured faster.
-bool ReadingAheadHelps(const std::string& folder);
+// Lets this process have up to `wanted` files open, as far as the hard limit allows (the soft
+// one is often 1,024); returns how many it may have now.
+std::size_t AllowOpenFiles(std::size_t wanted);
 
 // The processors this process may run on (its affinity, as taskset or a container sets it).
 int UsableProcessors();

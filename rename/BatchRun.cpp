@@ -1,12 +1,11 @@
 #include "BatchRun.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <condition_variable>
 #include <exception>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <set>
 #include <system_error>
@@ -16,6 +15,8 @@
 #include "Files.h"
 #include "Folders.h"
 #include "OutputFolder.h"
+#include "ReadAhead.h"
+#include "Shots.h"
 #include "TimeSources.h"
 
 namespace fotarel {
@@ -58,11 +59,6 @@ std::string_view LastPart(std::string_view name) {
   return slash == std::string_view::npos ? name : name.substr(slash + 1);
 }
 
-std::string_view Extension(std::string_view name) {
-  const auto dot = name.rfind('.');
-  return dot == std::string_view::npos ? std::string_view() : name.substr(dot);
-}
-
 platform::LocalTime AsLocalTime(const TPhotoTime& t) {
   return {t.Year, t.Month, t.Day, t.Hour, t.Minute, t.Second};
 }
@@ -75,7 +71,7 @@ struct SkipReason {
 constexpr SkipReason kZeroSize{"--> Zero file size, skipping", "zero file size"};
 constexpr SkipReason kNotFound{"--> File not found, skipping", "file not found"};
 
-// What a file's reading made of it, ahead of its turn: its time, its new name and, when it
+// What a file's reading made of it, ahead of its turn: whether it is placed and, when it
 // can be made already, its copy. Its turn then does the rest in the list's order.
 struct Reading {
   enum class Step { Place, Skip, WithoutDate, NotRead };
@@ -84,10 +80,18 @@ struct Reading {
   int error = 0;                        // NotRead
   platform::ReadOnlyFile file;
   bool opened = false;
-  TPhotoTime PhotoTime;  // shifted, in the names' zone
-  std::string newName, folder;
+  platform::FileStatus status;
+  std::string newName;
   platform::PreparedCopy copy;
-  std::vector<std::string> lines;  // logged by a reading ahead, to go out at the file's turn
+  std::vector<std::string> lines;  // logged by the reading, to go out at the file's turn
+  bool saidNoDate = false;         // its reading has logged that it holds no date
+};
+
+// A shot's reading: each of its files', and the time and date folder they share.
+struct ShotReading {
+  std::vector<Reading> files;  // by their place in the shot
+  TPhotoTime PhotoTime;        // shifted, in the names' zone
+  std::string folder;
 };
 
 // Keeps what a reading logs, so that it goes out with its file's other lines.
@@ -105,29 +109,65 @@ constexpr std::size_t kOpenFolders = 32;
 
 class Run {
  public:
-  Run(const std::string& listFolder, const std::string& outputFolder, const RunOptions& options,
-      LogSink& log, ProgressSink& progress)
+  Run(const std::string& listFolder, const platform::NameList& names, const Shots& shots,
+      const std::string& outputFolder, const RunOptions& options, LogSink& log,
+      ProgressSink& progress, platform::FolderSync* flush)
       : listFolder_(listFolder),
+        names_(names),
+        shots_(shots),
         outputFolder_(outputFolder),
         options_(options),
         log_(log),
         progress_(progress),
-        placer_(options.clash, options.dryRun),
+        flush_(flush),
+        placer_(options.clash, options.dryRun, flush),
         input_(listFolder),
         output_(options.dryRun ? std::string() : outputFolder),
         copyAhead_(!options.dryRun && options.copyAhead.value_or(true)) {}
 
-  // Reads the file `name` into `r`, with what the reading logs into `log`. Touches nothing
-  // of the run but the two flags below, so that the next files can be read on other threads
-  // while this one is placed.
-  void Read(const std::string& name, Reading& r, LogSink& log) const {
-    ReadFile(name, r, log);
+  // Reads the files of shot `i` into `s`. Touches nothing of the run but the two flags below,
+  // so that the next shots can be read on other threads while this one is placed. What the
+  // reading logs goes out at the shot's turn; with `log` (one shot after another), a file
+  // alone logs there at once.
+  void Read(std::size_t i, ShotReading& s, LogSink* log = nullptr) const {
+    const Shot shot = shots_[i];
+    s.files.resize(shot.size());
+    for (std::size_t k = 0; k < shot.size(); ++k) Open(names_[shot[k].index], s.files[k]);
+    ReadShot(shot, s, shot.size() == 1 ? log : nullptr);
     // What will not be copied is let go here, not at its turn.
-    if (r.step != Reading::Step::Place || options_.dryRun) r.file.Close();
+    for (Reading& r : s.files) {
+      if (r.step != Reading::Step::Place || options_.dryRun) r.file.Close();
+    }
   }
 
-  // The file's turn: its log lines, its name taken and its copy named.
-  void Finish(int index, const std::string& name, Reading& r) {
+  // The shot's turn: its files' log lines, their names taken and their copies named.
+  void Finish(std::size_t i, ShotReading& s) {
+    const Shot shot = shots_[i];
+    const int from = options_.clash == ClashRule::Counter ? SharedCounter(shot, s) : 0;
+    for (std::size_t k = 0; k < shot.size(); ++k) {
+      const std::string name = names_[shot[k].index];
+      FinishFile(static_cast<int>(shot[k].index), name, Tail(name, shot[k]), s.files[k], s, from);
+    }
+    filesDone_ += static_cast<int>(shot.size());
+    progress_.Done(filesDone_);
+  }
+
+  // Whether the next shot may have its turn: not once a stop was asked. A stop never comes
+  // between the files of one shot.
+  bool MayGoOn() {
+    if (progress_.StopRequested()) summary.stopped = true;
+    return !summary.stopped;
+  }
+
+  RunSummary summary;
+
+ private:
+  static std::string_view Tail(std::string_view name, const ShotMember& m) {
+    return name.substr(name.size() - m.tail);
+  }
+
+  void FinishFile(int index, const std::string& name, std::string_view tail, Reading& r,
+                  const ShotReading& s, int from) {
     using Outcome = FileRecord::Outcome;
     for (const std::string& line : r.lines) log_.Line(line);
     switch (r.step) {
@@ -153,18 +193,18 @@ class Run {
     }
     const std::string source = platform::JoinPath(listFolder_, name);
     std::string refusal;
-    const Placement p = Place(source, r.opened ? &r.file : nullptr, r.folder, r.newName,
-                              Extension(LastPart(name)), refusal, &r.copy);
+    const Placement p = Place(source, r.opened ? &r.file : nullptr, s.folder, r.newName, tail,
+                              refusal, &r.copy, from);
     // Once a name of this run has been found taken, the copies made ahead look first, so
     // that a run into a folder that holds its copies already moves no data.
     if (placer_.TargetExisted()) lookFirst_ = true;
-    const std::string target = (r.folder.empty() ? "" : r.folder + "/") + p.name;
+    const std::string target = (s.folder.empty() ? "" : s.folder + "/") + p.name;
     const std::string line = name + "-->" + target;
     if (p.result == Placement::Result::Copied) {
       ++summary.copied;
       summary.countered += p.counter > 0;
       std::string note;
-      if (options_.setFileTime && !options_.dryRun) note = SetFileTime(p.name, r.PhotoTime);
+      if (options_.setFileTime && !options_.dryRun) note = SetFileTime(p.name, s.PhotoTime);
       log_.Line(note.empty() ? line : line + " (" + note + ")");
       log_.File({Outcome::Copied, name, target, note});
     } else if (p.result == Placement::Result::AlreadyThere) {
@@ -176,25 +216,42 @@ class Run {
       log_.Refusal(line + " (not copied: " + refusal + ")");
       log_.File({Outcome::Refused, name, target, refusal});
     }
-    progress_.Position(index);
+    // A shot's files may stand apart in the list: the bar never moves back.
+    position_ = std::max(position_, index);
+    progress_.Position(position_);
   }
 
-  // Whether the next file may have its turn: not once a stop was asked.
-  bool MayGoOn() {
-    if (progress_.StopRequested()) summary.stopped = true;
-    return !summary.stopped;
+  // The counter the files of a shot share: the first under which all their names are free.
+  // One file alone, and the rule that refuses a taken name, need none.
+  int SharedCounter(const Shot& shot, const ShotReading& s) {
+    std::vector<std::string> sources;
+    std::vector<std::size_t> placed;
+    for (std::size_t k = 0; k < shot.size(); ++k) {
+      if (s.files[k].step != Reading::Step::Place || !IsValidFileName(s.files[k].newName)) continue;
+      placed.push_back(k);
+      sources.push_back(platform::JoinPath(listFolder_, names_[shot[k].index]));
+    }
+    if (placed.size() < 2) return 0;
+    std::string refusal;
+    const platform::Subfolder* folder = OpenFolder(s.folder, refusal);
+    if (!folder) return 0;  // each file's copy then says why not
+    std::vector<Placer::ShotFile> files;
+    for (std::size_t j = 0; j < placed.size(); ++j) {
+      const Reading& r = s.files[placed[j]];
+      files.push_back(
+          {sources[j], r.newName,
+           std::string_view(r.newName).substr(r.newName.size() - shot[placed[j]].tail)});
+    }
+    return placer_.SharedCounter(files, folder->Path(), folder->exists());
   }
-  void Done(int files) { progress_.Done(files); }
 
-  RunSummary summary;
-
- private:
-  void ReadFile(const std::string& name, Reading& r, LogSink& log) const {
-    // One open serves the status, the header and the copy.
+  // One open serves the status, the header and the copy; a file that is not to be placed
+  // says why.
+  void Open(const std::string& name, Reading& r) const {
     r.opened = r.file.Open(input_, name) == platform::ReadOnlyFile::OpenResult::Opened;
     // A dry run reads the header alone.
     if (r.opened && options_.dryRun) r.file.ReadOnlyWhatIsAsked();
-    platform::FileStatus status;
+    platform::FileStatus& status = r.status;
     if (r.opened) {
       status = {true, true, r.file.size(), r.file.lastWriteSeconds(),
                 r.file.lastWriteNanoseconds()};
@@ -208,28 +265,15 @@ class Run {
       // The file time is there to see without reading the file; the copy is then refused.
     }
     if (status.size == 0) return Skip(r, kZeroSize);
+  }
 
-    // Cleared for every file: nothing of another file's time ever reaches this one's name.
+  // The shot's time, and from it the new name of each of its files, which share all of it
+  // but their own extensions.
+  void ReadShot(const Shot& shot, ShotReading& s, LogSink* log) const {
+    // Cleared for every shot: nothing of another file's time ever reaches this one's name.
     FileMoment moment;
-    SourceOutcome time;
-    const platform::ReadOnlyFile* open = r.opened ? &r.file : nullptr;
-    if (options_.source == TimeSource::Exif) {
-      time = ReadContent(name, r.file, moment, log);
-      if (time.result == SourceResult::NoDate) {
-        if (!options_.fallback) {
-          r.step = Reading::Step::WithoutDate;
-          return;
-        }
-        // A fresh look at the file by its name: what is no longer a photo there now is not
-        // named from a time that it once had.
-        time = FileTime(name, nullptr, status, moment);
-      }
-    } else {
-      time = FileTime(name, open, status, moment);
-    }
-    if (time.result == SourceResult::Missing) return Skip(r, kNotFound);
-    if (time.result == SourceResult::NotRead) return NotRead(r, time.error);
-
+    const std::optional<std::size_t> giver = TimeOfShot(shot, s, moment, log);
+    if (!giver) return;
     // A camera's own shift puts its clock right first; the zone then moves the right time.
     TPhotoTime& PhotoTime = moment.PhotoTime;
     ShiftPhotoTime(PhotoTime, ShiftFor(options_.cameras, moment.model, options_.shift));
@@ -238,14 +282,82 @@ class Run {
     } else if (moment.utc) {
       ToCameraClock(PhotoTime, options_.cameraZone);
     }
-    r.PhotoTime = PhotoTime;
-    r.newName = ComposeNewName(PhotoTime, options_.name, LastPart(name), moment.subSeconds);
-    if (!options_.folders.empty()) r.folder = DateFolder(PhotoTime, options_.folders);
-
-    if (copyAhead_ && open && IsValidFileName(r.newName) && unnamedFiles_) {
-      const std::string target = platform::JoinPath(r.folder, r.newName);
-      if (!r.copy.Prepare(output_, target, r.file, lookFirst_)) unnamedFiles_ = false;
+    s.PhotoTime = PhotoTime;
+    const std::string name = names_[shot[*giver].index];
+    const std::string_view last = LastPart(name);
+    const std::string stem =
+        ComposeNewStem(PhotoTime, options_.name, last.substr(0, last.size() - shot[*giver].tail),
+                       moment.subSeconds);
+    if (!options_.folders.empty()) s.folder = DateFolder(PhotoTime, options_.folders);
+    for (std::size_t k = 0; k < shot.size(); ++k) {
+      Reading& r = s.files[k];
+      if (r.step != Reading::Step::Place) continue;
+      r.newName = stem + std::string(Tail(names_.View(shot[k].index), shot[k]));
+      Prepare(s.folder, r);
     }
+  }
+
+  void Prepare(const std::string& folder, Reading& r) const {
+    if (!copyAhead_ || !r.opened || !IsValidFileName(r.newName) || !unnamedFiles_) return;
+    const std::string target = platform::JoinPath(folder, r.newName);
+    if (!r.copy.Prepare(output_, target, r.file, lookFirst_, flush_)) unnamedFiles_ = false;
+  }
+
+  // The file whose time names the shot, by its place in the shot: with the Exif source the
+  // first of its RAW, still, video, THM and XMP files that holds a date. A shot without one
+  // is named from the file time of its first file with the fallback, and else each of its
+  // files is without a date. The files whose content was read without a date say so only
+  // when the shot has none.
+  std::optional<std::size_t> TimeOfShot(const Shot& shot, ShotReading& s, FileMoment& moment,
+                                        LogSink* direct) const {
+    const std::vector<std::size_t> order = shot.TimeOrder();
+    if (options_.source == TimeSource::FileTime)
+      return FirstFileTime(shot, s, order, false, moment);
+    for (const std::size_t k : order) {
+      Reading& r = s.files[k];
+      if (r.step != Reading::Step::Place || !shot.GivesTime(k)) continue;
+      Recorder recorder(r.lines);
+      const bool sidecar = shot.size() > 1 && shot[k].role == ShotRole::Xmp;
+      const SourceOutcome time =
+          ReadContent(names_[shot[k].index], r.file, sidecar, moment, direct ? *direct : recorder);
+      if (time.result == SourceResult::Found) {
+        for (Reading& other : s.files) other.lines.clear();
+        return k;
+      }
+      r.saidNoDate = time.result == SourceResult::NoDate;
+      Settle(r, time);
+    }
+    if (options_.fallback) return FirstFileTime(shot, s, order, true, moment);
+    for (std::size_t k = 0; k < shot.size(); ++k) {
+      Reading& r = s.files[k];
+      if (r.step != Reading::Step::Place) continue;
+      r.step = Reading::Step::WithoutDate;
+      if (!r.saidNoDate) r.lines.push_back(names_[shot[k].index] + "--> No EXIF found");
+    }
+    return std::nullopt;
+  }
+
+  // The first file in `order` whose file time can be read. `fresh`: a fresh look at the file
+  // by its name, so that what is no longer a photo there now is not named from a time that
+  // it once had.
+  std::optional<std::size_t> FirstFileTime(const Shot& shot, ShotReading& s,
+                                           const std::vector<std::size_t>& order, bool fresh,
+                                           FileMoment& moment) const {
+    for (const std::size_t k : order) {
+      Reading& r = s.files[k];
+      if (r.step != Reading::Step::Place) continue;
+      const platform::ReadOnlyFile* open = r.opened && !fresh ? &r.file : nullptr;
+      const SourceOutcome time = FileTime(names_[shot[k].index], open, r.status, moment);
+      if (time.result == SourceResult::Found) return k;
+      Settle(r, time);
+    }
+    return std::nullopt;
+  }
+
+  // A file whose time could not be had: gone, or refused.
+  static void Settle(Reading& r, const SourceOutcome& time) {
+    if (time.result == SourceResult::Missing) Skip(r, kNotFound);
+    if (time.result == SourceResult::NotRead) NotRead(r, time.error);
   }
 
   static bool Gone(int error) { return error == ENOENT || error == ENOTDIR; }
@@ -259,10 +371,13 @@ class Run {
   }
 
   // Only a file that opened gets here: one that did not is refused, or skipped, before.
-  SourceOutcome ReadContent(const std::string& name, platform::ReadOnlyFile& file,
+  // `xmpSidecar`: the XMP file of a photo, read as one.
+  SourceOutcome ReadContent(const std::string& name, platform::ReadOnlyFile& file, bool xmpSidecar,
                             FileMoment& moment, LogSink& log) const {
-    if (options_.reader == PhotoReader::AllFormats) return ObdelajCapture(file, name, moment, log);
-    return ObdelajEXIF(file, name, moment.PhotoTime, log, &moment.model);
+    if (options_.reader == PhotoReader::Jpeg)
+      return ObdelajEXIF(file, name, moment.PhotoTime, log, &moment.model);
+    if (xmpSidecar) return ObdelajXmpSidecar(file, name, moment, log);
+    return ObdelajCapture(file, name, moment, log);
   }
 
   // A file time is the machine's local time, so its offset is what separates it from the
@@ -281,7 +396,7 @@ class Run {
   // a taken name; `refusal` says why not.
   Placement Place(const std::string& source, const platform::ReadOnlyFile* file,
                   const std::string& folder, const std::string& newName, std::string_view extension,
-                  std::string& refusal, platform::PreparedCopy* prepared) {
+                  std::string& refusal, platform::PreparedCopy* prepared, int from) {
     Placement p;
     p.name = newName;
     // No name may reach outside its folder.
@@ -289,30 +404,35 @@ class Run {
       refusal = RefusalReason({platform::CopyResult::BadName, 0});
       return p;
     }
-    auto it = folders_.find(folder);
-    if (it == folders_.end()) {
-      // Photos of a card go to a few date folders in turn: each is opened once, while no
-      // more than a few dozen are open at a time.
-      if (folders_.size() >= kOpenFolders) {
-        folders_.clear();
-        placer_.NewFolder();
-      }
-      auto opened = std::make_unique<platform::Subfolder>();
-      if (const int error = opened->Open(outputFolder_, folder, !options_.dryRun)) {
-        // Not kept: the next photo for this folder tries again.
-        refusal = FolderRefusal(*opened, error);
-        return p;
-      }
-      // A killed run may have left its temporaries in a date folder too.
-      if (!options_.dryRun && !folder.empty() && cleaned_.insert(folder).second)
-        platform::RemoveStaleTemporaries(opened->Path());
-      it = folders_.emplace(folder, std::move(opened)).first;
-    }
-    folder_ = it->second.get();
+    folder_ = OpenFolder(folder, refusal);
+    if (!folder_) return p;
     p = placer_.Place(source, folder_->Path(), newName, extension, folder_->exists(), file,
-                      prepared);
+                      prepared, from);
     if (p.result == Placement::Result::Refused) refusal = RefusalReason(p.outcome);
     return p;
+  }
+
+  // The date folder `folder` (empty: the output folder itself), opened or made; null when it
+  // cannot be, with `refusal` saying why.
+  const platform::Subfolder* OpenFolder(const std::string& folder, std::string& refusal) {
+    auto it = folders_.find(folder);
+    if (it != folders_.end()) return it->second.get();
+    // Photos of a card go to a few date folders in turn: each is opened once, while no more
+    // than a few dozen are open at a time.
+    if (folders_.size() >= kOpenFolders) {
+      folders_.clear();
+      placer_.NewFolder();
+    }
+    auto opened = std::make_unique<platform::Subfolder>();
+    if (const int error = opened->Open(outputFolder_, folder, !options_.dryRun)) {
+      // Not kept: the next photo for this folder tries again.
+      refusal = FolderRefusal(*opened, error);
+      return nullptr;
+    }
+    // A killed run may have left its temporaries in a date folder too.
+    if (!options_.dryRun && !folder.empty() && cleaned_.insert(folder).second)
+      platform::RemoveStaleTemporaries(opened->Path());
+    return folders_.emplace(folder, std::move(opened)).first->second.get();
   }
 
   // The moment of the name. A name in another zone's time, or the camera zone's, is turned
@@ -340,15 +460,20 @@ class Run {
   }
 
   const std::string& listFolder_;
+  const platform::NameList& names_;
+  const Shots& shots_;
   const std::string& outputFolder_;
   const RunOptions& options_;
   LogSink& log_;
   ProgressSink& progress_;
+  platform::FolderSync* flush_;  // of the output's file system; none in a dry run
   Placer placer_;
   // The date folders of the latest copies, by their name below the output folder, kept open
   // for the next; `folder_` is the latest copy's.
   std::map<std::string, std::unique_ptr<platform::Subfolder>> folders_;
   const platform::Subfolder* folder_ = nullptr;
+  int position_ = 0;               // of the bar
+  int filesDone_ = 0;              // that have had their turns
   std::set<std::string> cleaned_;  // date folders rid of earlier runs' temporaries
   const platform::Folder input_;
   const platform::Folder output_;  // where the copies made ahead are made
@@ -358,112 +483,52 @@ class Run {
   mutable std::atomic<bool> unnamedFiles_{true};  // the output's file system has them
 };
 
-// How many files are read ahead of their turn, at most. The first file goes alone, so that
-// a run into a folder that holds its copies already moves the data of that one file only
-// before the copies made ahead start looking first.
-constexpr std::size_t kAhead = 64;
-constexpr std::size_t kBatch = 8;  // files a reader takes at once; kAhead is a multiple
-static_assert(kAhead % kBatch == 0);
-
-// Reads the files ahead of their turn on `workers` threads, while this thread gives each
-// file its turn in the list's order. Reading, copying and naming stay the same steps as one
-// file after another; only the reading and the writing of the data overlap with the naming.
-// False when no thread could be started, and nothing was done.
-bool ReadAhead(Run& run, const platform::NameList& names, int workers) {
-  // Each slot of the ring is handed back and forth: a reader fills it for file `turn`, the
-  // turn empties it and hands it on for file turn + kAhead. A reader takes a run of kBatch
-  // files at once and waits only for the last of their slots, which turns free in order, so
-  // that a turn wakes a reader once a run of files, not for every file.
-  struct Slot {
-    Reading reading;
-    std::exception_ptr failure;
-    std::atomic<std::size_t> turn{0};  // the file this slot is for
-    std::atomic<bool> ready{false};    // holds the reading of that file
-  };
-  std::vector<Slot> ring(kAhead);
-  for (std::size_t s = 0; s < kAhead; ++s) ring[s].turn = s;
-  const std::size_t n = names.size();
-  // Batch 0 is the first file alone; batch b > 0 holds files 1 + (b - 1) * kBatch on.
-  const auto first = [](std::size_t batch) { return batch == 0 ? 0 : 1 + (batch - 1) * kBatch; };
-  std::atomic<std::size_t> nextBatch{0};
-  std::atomic<bool> stop{false};
-  // The first file's turn is over once its slot is handed on.
-  const auto firstDone = [&] { return ring[0].turn.load() != 0; };
-  // Readers are ahead and sleep until a turn frees their slots, without spinning first.
-  std::mutex freeing;
-  std::condition_variable freed;
-  auto work = [&] {
-    for (;;) {
-      const std::size_t batch = nextBatch.fetch_add(1);
-      const std::size_t from = first(batch), to = std::min(first(batch + 1), n);
-      if (from >= n) return;
-      const Slot& last = ring[(to - 1) % kAhead];
-      {
-        std::unique_lock lock(freeing);
-        freed.wait(lock, [&] {
-          return stop || ((batch == 0 || firstDone()) && last.turn.load() == to - 1);
-        });
-      }
-      if (stop) return;  // a turn failed, or a stop was asked: no more turns will come
-      for (std::size_t i = from; i < to && !stop; ++i) {
-        Slot& slot = ring[i % kAhead];
-        try {
-          Recorder log(slot.reading.lines);
-          run.Read(names[i], slot.reading, log);
-        } catch (...) {
-          slot.failure = std::current_exception();
-        }
-        slot.ready = true;
-        slot.ready.notify_one();
-      }
-    }
-  };
-  std::vector<std::jthread> threads;
-  // Declared after the threads, so that it runs first when a turn throws or the run stops:
-  // the readers stop waiting for turns that will not come, and the threads are then joined.
-  struct Stop {
-    std::atomic<bool>& stop;
-    std::mutex& freeing;
-    std::condition_variable& freed;
-    ~Stop() {
-      stop = true;
-      { const std::lock_guard lock(freeing); }
-      freed.notify_all();
-    }
-  };
-  for (int w = 0; w < workers; ++w) {
-    try {
-      threads.emplace_back(work);
-    } catch (const std::system_error&) {
-      break;  // no more threads to be had (a limit on processes or memory): fewer readers
-    }
-  }
-  if (threads.empty()) return false;
-  const Stop stopper{stop, freeing, freed};
-  for (std::size_t i = 0; i < n && run.MayGoOn(); ++i) {
-    Slot& slot = ring[i % kAhead];
-    slot.ready.wait(false);
-    if (slot.failure) std::rethrow_exception(slot.failure);
-    run.Finish(static_cast<int>(i), names[i], slot.reading);
-    run.Done(static_cast<int>(i + 1));
-    slot.reading = Reading{};  // its descriptors closed: a copy never named vanishes
-    slot.ready = false;
-    slot.turn = i + kAhead;
-    // Once a batch, every sleeping reader looks again whether the last slot of its batch is
-    // free (a short last batch's too: its slot frees kAhead - 1 turns before the end, and a
-    // batch ends among them). The lock orders the hand-over before the readers' look.
-    if (i % kBatch == 0) {
-      { const std::lock_guard lock(freeing); }
-      freed.notify_all();
-    }
-  }
-  return true;
+// How many shots are read ahead of their turn, at most, a multiple of kAheadBatch. The copies
+// written ahead are named after one flush for many: the more of them wait for it, the fewer
+// flushes (on ext4, 20,000 small files took 3.7 s with 64 read ahead, 1.3 s with 256 and
+// 1.0 s with 1,024, against 1.1 s for cp and sync). Each file holds two descriptors open, a
+// shot mostly one or two files, so the limit on open files bounds them too.
+std::size_t ShotsAhead() {
+  constexpr std::size_t kMost = 1024, kLeast = 64;
+  constexpr std::size_t kFilesAShot = 3;
+  constexpr std::size_t kOtherFiles = 128;  // the date folders kept open, the log, the libraries
+  const std::size_t perShot = 2 * kFilesAShot;
+  const std::size_t allowed = platform::AllowOpenFiles(perShot * kMost + kOtherFiles);
+  const std::size_t room = allowed > kOtherFiles ? (allowed - kOtherFiles) / perShot : 0;
+  return std::max(kLeast, std::min(kMost, room) / kAheadBatch * kAheadBatch);
 }
 
-int WorkersFor(const RunOptions& options, std::size_t files, const std::string& outputFolder) {
+// Reads the `n` shots ahead of their turn on `workers` threads, while this thread gives each
+// shot its turn in the list's order. Reading, copying and naming stay the same steps as one
+// shot after another; only the reading and the writing of the data overlap with the naming.
+// The first shot goes alone, so that a run into a folder that holds its copies already moves
+// the data of that one shot only, before the copies made ahead start looking first. False
+// when no thread could be started, and nothing was done.
+bool ReadShotsAhead(Run& run, std::size_t n, int workers, platform::FolderSync* flush) {
+  const std::size_t ahead = ShotsAhead();
+  std::vector<ShotReading> readings(ahead);
+  // The copies written ahead reach the disk while the next ones are written.
+  std::optional<std::jthread> flusher;
+  if (flush) {
+    try {
+      flusher.emplace([flush](std::stop_token stop) { flush->FlushWhileWritten(stop); });
+    } catch (const std::system_error&) {  // then the turns flush as they need
+    }
+  }
+  return ReadAhead(
+      n, ahead, workers, [&](std::size_t i) { run.Read(i, readings[i % ahead]); },
+      [&](std::size_t i) {
+        if (!run.MayGoOn()) return false;
+        ShotReading& reading = readings[i % ahead];
+        run.Finish(i, reading);
+        reading = ShotReading{};  // its descriptors closed: a copy never named vanishes
+        return true;
+      });
+}
+
+int WorkersFor(const RunOptions& options, std::size_t files) {
   if (files < 2) return 0;
   if (options.workers >= 0) return options.workers;
-  if (!options.dryRun && !platform::ReadingAheadHelps(outputFolder)) return 0;
   // Measured on ext4 and XFS: three readers copy small files no faster than two, and more
   // make them slower; camera photos and dry runs gain up to three or four.
   const int processors = platform::UsableProcessors();
@@ -482,14 +547,16 @@ RunSummary RunBatch(const std::string& listFolder, const platform::NameList& nam
   if (!options.dryRun) sync.emplace(outputFolder.empty() ? "." : outputFolder);
   for (const std::string& line : CameraShiftLines(options.cameras, options.shift)) log.Line(line);
   progress.Begin(static_cast<int>(names.size()) - 1);
-  Run run(listFolder, outputFolder, options, log, progress);
-  const int workers = WorkersFor(options, names.size(), outputFolder);
-  if (workers == 0 || !ReadAhead(run, names, workers)) {
-    for (std::size_t i = 0; i < names.size() && run.MayGoOn(); ++i) {
-      Reading reading;
-      run.Read(names[i], reading, log);
-      run.Finish(static_cast<int>(i), names[i], reading);
-      run.Done(static_cast<int>(i + 1));
+  const Shots shots(names);
+  Run run(listFolder, names, shots, outputFolder, options, log, progress, sync ? &*sync : nullptr);
+  const int workers = WorkersFor(options, shots.size());
+  if (workers == 0 ||
+      !ReadShotsAhead(run, shots.size(), workers,
+                      options.copyAhead.value_or(true) && sync ? &*sync : nullptr)) {
+    for (std::size_t i = 0; i < shots.size() && run.MayGoOn(); ++i) {
+      ShotReading reading;
+      run.Read(i, reading, &log);
+      run.Finish(i, reading);
     }
   }
   // "Finished." and "Stopped." promise that every copy is on disk.

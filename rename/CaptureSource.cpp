@@ -5,6 +5,7 @@
 
 #include "Capture.h"
 #include "Folders.h"
+#include "Shots.h"
 #include "TimeSources.h"
 #include "Zones.h"
 
@@ -24,6 +25,7 @@ std::string KnownFilesMask() {
   std::string mask;
   for (std::string_view extension : capture::KnownExtensions())
     mask += (mask.empty() ? "*." : ";*.") + std::string(extension);
+  for (std::string_view extension : SidecarExtensions()) mask += ";*." + std::string(extension);
   return mask;
 }
 
@@ -77,6 +79,13 @@ SourceOutcome ObdelajCapture(platform::ReadOnlyFile& file, std::string_view name
   const std::string path(name);
   return CaptureMoment(name, moment, log,
                        [&] { return MomentOf(capture::ReadCaptureTime(file, path)); });
+}
+
+SourceOutcome ObdelajXmpSidecar(platform::ReadOnlyFile& file, std::string_view name,
+                                FileMoment& moment, LogSink& log) {
+  const std::string path(name);
+  return CaptureMoment(name, moment, log,
+                       [&] { return MomentOf(capture::ReadXmpSidecar(file, path)); });
 }
 
 }  // namespace fotarel

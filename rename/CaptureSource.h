@@ -18,7 +18,8 @@ namespace fotarel {
 enum class PhotoReader { Jpeg = 0, AllFormats = 1 };
 
 // The list mask of every extension the reader of every format knows ("*.jpg;*.jpeg;..."),
-// matched without regard to letter case; and the window's, which its JPEG reader reads.
+// and of the sidecars that follow those files, matched without regard to letter case; and
+// the window's, which its JPEG reader reads.
 std::string KnownFilesMask();
 inline constexpr const char* kJpegFilesMask = "*.jpg;*.jpeg;*.jpe";
 
@@ -42,5 +43,11 @@ std::optional<FileMoment> ReadXmpSidecarMoment(const std::string& path);
 // N + "--> No EXIF found"; one that could not be read is NotRead and logs nothing.
 SourceOutcome ObdelajCapture(platform::ReadOnlyFile& file, std::string_view name,
                              FileMoment& moment, LogSink& log);
+
+// The same for an XMP sidecar beside its photo (IMG_0003.XMP, IMG_0003.CR2.xmp): its
+// exif:DateTimeOriginal, else its photoshop:DateCreated, which stands for the photo's time
+// when the photo's own files hold none.
+SourceOutcome ObdelajXmpSidecar(platform::ReadOnlyFile& file, std::string_view name,
+                                FileMoment& moment, LogSink& log);
 
 }  // namespace fotarel

@@ -32,10 +32,11 @@ class ProgressSink {
   virtual void Begin(int maximum) = 0;  // the bar is shown, range 0 to maximum
   virtual void Position(int position) = 0;
   virtual void End() = 0;  // the bar is hidden
-  // After each listed file's turn, the skipped ones' too: `files` have had theirs.
+  // After each turn, the skipped files' too: `files` have had theirs. The files of one shot
+  // (a RAW and its JPEG) have one turn together.
   virtual void Done(int /*files*/) {}
-  // Asked before each file's turn, on the thread that gives the turns: true ends the run
-  // there, between two files.
+  // Asked before each turn, on the thread that gives the turns: true ends the run there,
+  // between two files, never between the files of one shot.
   virtual bool StopRequested() { return false; }
 };
 

@@ -46,15 +46,20 @@ std::string Digits(std::string_view text) {
 
 }  // namespace
 
+std::string ComposeNewStem(const TPhotoTime& t, const NameOptions& options, std::string_view base,
+                           std::string_view subSeconds) {
+  return Assemble(options, {Number(t.Year, 4), Number(t.Month, 2), Number(t.Day, 2),
+                            Number(t.Hour, 2), Number(t.Minute, 2), Number(t.Second, 2),
+                            Digits(subSeconds), std::string(base), std::string()});
+}
+
 std::string ComposeNewName(const TPhotoTime& t, const NameOptions& options,
                            std::string_view listedName, std::string_view subSeconds) {
   const auto dot = listedName.rfind('.');
   const std::string_view base = listedName.substr(0, dot);
   const std::string_view extension =
       dot == std::string_view::npos ? std::string_view() : listedName.substr(dot);
-  return Assemble(options, {Number(t.Year, 4), Number(t.Month, 2), Number(t.Day, 2),
-                            Number(t.Hour, 2), Number(t.Minute, 2), Number(t.Second, 2),
-                            Digits(subSeconds), std::string(base), std::string(extension)});
+  return ComposeNewStem(t, options, base, subSeconds) + std::string(extension);
 }
 
 std::string ComposeExample(const NameOptions& options) {

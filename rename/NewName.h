@@ -30,6 +30,11 @@ struct NameOptions {
 std::string ComposeNewName(const TPhotoTime& PhotoTime, const NameOptions& options,
                            std::string_view listedName, std::string_view subSeconds = {});
 
+// The same without an extension, for the name `base` without its own: the part of the new
+// name that the files of one shot share, each then with its own extension.
+std::string ComposeNewStem(const TPhotoTime& PhotoTime, const NameOptions& options,
+                           std::string_view base, std::string_view subSeconds = {});
+
 // The example that the window shows for the options: 2006-08-30 18:42:11, IMAGE, ".JPG".
 std::string ComposeExample(const NameOptions& options);
 

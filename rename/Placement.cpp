@@ -79,7 +79,8 @@ Placer::Target& Placer::TargetIn(const std::string& folder) {
     target.device = platform::FolderDevice(folder);
     platform::CopyWay& firstWay =
         firstWays_.try_emplace(target.device, platform::CopyWay::UnnamedFile).first->second;
-    target.copies = std::make_unique<platform::CopyTarget>(folder, firstWay, lookFirst_);
+    target.copies =
+        std::make_unique<platform::CopyTarget>(folder, firstWay, lookFirst_, flush_, target.device);
     it = targets_.emplace(folder, std::move(target)).first;
   }
   return it->second;
@@ -112,10 +113,11 @@ platform::CopyOutcome Placer::Take(const std::string& source, const std::string&
 
 Placement Placer::Place(const std::string& source, const std::string& folder,
                         const std::string& newName, std::string_view extension, bool folderExists,
-                        const platform::ReadOnlyFile* file, platform::PreparedCopy* prepared) {
+                        const platform::ReadOnlyFile* file, platform::PreparedCopy* prepared,
+                        int from) {
   Placement p;
   Target& target = TargetIn(folder);
-  for (int k = 0; k <= kLastCounter; ++k) {
+  for (int k = from; k <= kLastCounter; ++k) {
     p.counter = k;
     p.name = k == 0 ? newName : CounterName(newName, extension, k);
     // The copy itself finds out whether the name is free: no look beforehand that another
@@ -139,6 +141,31 @@ Placement Placer::Place(const std::string& source, const std::string& folder,
     if (rule_ == ClashRule::Skip) return p;
   }
   return p;
+}
+
+bool Placer::FreeFor(const std::string& source, const std::string& folder, const std::string& name,
+                     bool folderExists) {
+  const std::string target = platform::JoinPath(folder, name);
+  std::string holder = target;
+  if (auto earlier = dryRun_ ? planned_.Holder(target) : std::nullopt) {
+    holder = std::move(*earlier);
+  } else if (!folderExists || !platform::NameTaken(target)) {
+    return true;
+  }
+  lookFirst_ = true;
+  return platform::CompareFiles(source, holder).result != platform::Sameness::Different;
+}
+
+int Placer::SharedCounter(const std::vector<ShotFile>& files, const std::string& folder,
+                          bool folderExists) {
+  for (int k = 0; k <= kLastCounter; ++k) {
+    const bool free = std::all_of(files.begin(), files.end(), [&](const ShotFile& f) {
+      return FreeFor(f.source, folder, k == 0 ? f.newName : CounterName(f.newName, f.extension, k),
+                     folderExists);
+    });
+    if (free) return k;
+  }
+  return 0;
 }
 
 std::uint32_t TargetPlan::FolderNumber(std::string_view folder) const {

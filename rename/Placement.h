@@ -80,15 +80,32 @@ struct Placement {
 // two files of the run that get the same name clash as they would in the real run.
 class Placer {
  public:
-  Placer(ClashRule rule, bool dryRun) : rule_(rule), dryRun_(dryRun) {}
+  // `flush`: the flush of the output's file system after which the copies made ahead are
+  // named.
+  Placer(ClashRule rule, bool dryRun, platform::FolderSync* flush = nullptr)
+      : rule_(rule), dryRun_(dryRun), flush_(flush) {}
   // `extension` is the listed name's (".JPG", or empty); `folderExists` false in a dry run
   // for a date folder that the real run would make. `file`: the source, opened already by
   // the caller, whose one open then serves the copy too; without it the copy opens `source`.
   // `prepared`: the copy of `file` made ahead, which then only gets its name.
+  // `from`: the first counter tried, 0 for the new name itself.
   Placement Place(const std::string& source, const std::string& folder, const std::string& newName,
                   std::string_view extension, bool folderExists = true,
                   const platform::ReadOnlyFile* file = nullptr,
-                  platform::PreparedCopy* prepared = nullptr);
+                  platform::PreparedCopy* prepared = nullptr, int from = 0);
+
+  // One file of a shot, with its new name and the extension after which the counter goes.
+  struct ShotFile {
+    const std::string& source;
+    const std::string& newName;
+    std::string_view extension;
+  };
+  // The first counter under which every file of a shot finds its name free, or holding its
+  // copy already: a shot's files share their counter. Found by looking, which the copies
+  // themselves then confirm: a name that another run takes in between sends that one file on
+  // to the next counter. 0 when no counter is free for all.
+  int SharedCounter(const std::vector<ShotFile>& files, const std::string& folder,
+                    bool folderExists);
   // The folders that the copies went to are gone from now on: a path may read as one of
   // theirs did and stand for another folder.
   void NewFolder() { targets_.clear(); }
@@ -107,9 +124,14 @@ class Placer {
                              const std::string& name, bool folderExists, std::string& holder,
                              const platform::ReadOnlyFile* file, platform::PreparedCopy* prepared);
   Target& TargetIn(const std::string& folder);
+  // Whether `name` in `folder` is free for `source`, or holds its copy already (a source that
+  // cannot be read counts as free: its copy then says why not).
+  bool FreeFor(const std::string& source, const std::string& folder, const std::string& name,
+               bool folderExists);
 
   ClashRule rule_;
   bool dryRun_;
+  platform::FolderSync* flush_;
   // By device, the first way of copying worth trying on its file system: one that a card's
   // file system cannot do is found out once, not again for every photo.
   std::map<std::uint64_t, platform::CopyWay> firstWays_;

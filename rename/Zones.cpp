@@ -2,6 +2,7 @@
 
 #include <date/tz.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <exception>
 
@@ -43,6 +44,17 @@ const date::time_zone* FindZone(std::string_view name) {
 }
 
 }  // namespace
+
+std::vector<std::string> ZoneNames() {
+  std::vector<std::string> names;
+  try {
+    for (const date::time_zone& zone : date::get_tzdb().zones) names.emplace_back(zone.name());
+  } catch (const std::exception&) {
+    return {};  // no database to be read
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
 
 std::optional<std::int32_t> ParseOffset(std::string_view text) {
   if (text.empty() || (text[0] != '+' && text[0] != '-')) return std::nullopt;

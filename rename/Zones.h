@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "PhotoTime.h"
 
@@ -51,6 +52,10 @@ class Zone {
   const date::time_zone* zone_ = nullptr;  // null for a fixed offset
   std::int32_t offset_ = 0;
 };
+
+// The names of the zones of the system's database (Europe/Ljubljana, ...), sorted; none when
+// it cannot be read.
+std::vector<std::string> ZoneNames();
 
 // An offset from UTC as Exif's OffsetTimeOriginal stores it ("+02:00", "-05:30"), also without
 // the colon ("+0200") or the minutes ("+02"): seconds east of UTC, nullopt for anything else or

@@ -1,6 +1,7 @@
 #include "FileListBox.h"
 
 #include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QMenu>
 #include <QMouseEvent>
 
@@ -10,6 +11,7 @@
 #include "Files.h"
 #include "Folders.h"
 #include "Text.h"
+#include "Tree.h"
 
 namespace fotarel {
 
@@ -19,7 +21,9 @@ const char* const TFileListBox::kAllFilesMask = "*.*";
 namespace {
 
 [[noreturn]] void CannotEnter(const std::string& folder, int error) {
-  throw FolderError("Cannot open the folder \"" + folder + "\": " + platform::ErrorText(error),
+  throw FolderError(Filled(QCoreApplication::translate("fotarel::TFileListBox",
+                                                       "Cannot open the folder \"%1\": %2"),
+                           {folder, platform::ErrorText(error)}),
                     error);
 }
 
@@ -96,6 +100,13 @@ bool TFileListBox::Recheck() {
   return true;
 }
 
+void TFileListBox::SetSubfolders(bool on, const std::string& leaveOut) {
+  if (on == subfolders_ && (!on || leaveOut == leaveOut_)) return;
+  subfolders_ = on;
+  leaveOut_ = leaveOut;
+  if (!missing_) Reread();
+}
+
 void TFileListBox::SetMask(const std::string& mask) {
   if (mask == mask_) return;
   mask_ = mask;
@@ -109,17 +120,25 @@ void TFileListBox::Reread() {
     Await(directory_, error);
     CannotEnter(directory_, error);
   }
-  platform::Listing listing = platform::ListFolder(directory_, mask_);
+  platform::Listing listing;
+  unread_.clear();
+  if (subfolders_) {
+    platform::TreeListing tree = platform::ListTree(directory_, mask_, leaveOut_);
+    listing = {tree.error, std::move(tree.names)};
+    for (auto& [folder, error] : tree.unread) unread_.emplace_back(std::move(folder), error);
+  } else {
+    listing = platform::ListFolder(directory_, mask_);
+  }
   model_.SetEntries(std::move(listing.names));
   if (listing.error != 0) {
-    throw std::runtime_error("Cannot read the folder \"" + directory_ +
-                             "\": " + platform::ErrorText(listing.error));
+    throw std::runtime_error(Filled(tr("Cannot read the folder \"%1\": %2"),
+                                    {directory_, platform::ErrorText(listing.error)}));
   }
 }
 
 const std::string& TFileListBox::Item(int index) const {
   if (index < 0 || index >= Count()) {
-    throw std::out_of_range("List index out of bounds (" + std::to_string(index) + ")");
+    throw std::out_of_range(Filled(tr("List index out of bounds (%1)"), {std::to_string(index)}));
   }
   return model_.Entries()[static_cast<std::size_t>(index)];
 }

@@ -11,6 +11,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 class QMenu;
@@ -63,6 +64,14 @@ class TFileListBox : public QListView {
   // True when that changed what the list shows.
   bool Recheck();
 
+  // With subfolders: the files of the folders below too, by their paths below the folder
+  // ("DCIM/100CANON/IMG_0001.JPG"); hidden folders, links to folders and `leaveOut` (the
+  // output folder) are not entered. A change re-reads the folder.
+  void SetSubfolders(bool on, const std::string& leaveOut);
+  bool Subfolders() const { return subfolders_; }
+  // The subfolders that the latest reading could not read, by their paths, with the errno.
+  const std::vector<std::pair<std::string, int>>& Unread() const { return unread_; }
+
   const std::string& Mask() const { return mask_; }
   // Patterns separated by ";". A different mask re-reads the folder (an awaited one once it
   // is there).
@@ -98,6 +107,9 @@ class TFileListBox : public QListView {
   std::string directory_;
   int missing_ = 0;
   std::string mask_;
+  bool subfolders_ = false;
+  std::string leaveOut_;
+  std::vector<std::pair<std::string, int>> unread_;
   QMenu* popup_ = nullptr;
 };
 

@@ -39,16 +39,16 @@ struct Form1Design {
 
 std::span<const LayoutRow> Form1Layout();
 
-// Puts each control of `controls` (named by objectName) where its row says: parent,
-// geometry, stacking and tab order; then keeps the anchored ones in place whenever `client`
-// changes size. A control hidden before keeps hidden; the rest show with their parents. Tab
-// order needs the controls' focus policies set first. A row that names no control, a control
-// without a row, or a row whose parent comes later is a fault of the program: it throws
-// std::logic_error.
+// Puts each control of `controls` (named by objectName) where its row says, every size and
+// place times `scale`: parent, geometry, stacking and tab order; then keeps the anchored ones in
+// place whenever `client` changes size. A control hidden before keeps hidden; the rest show with
+// their parents. Tab order needs the controls' focus policies set first. A row that names no
+// control, a control without a row, or a row whose parent comes later is a fault of the program: it
+// throws std::logic_error.
 class Layout : public QObject {
  public:
   Layout(QWidget* client, QSize designClient, std::span<const LayoutRow> rows,
-         const std::vector<QWidget*>& controls);
+         const std::vector<QWidget*>& controls, double scale = 1);
 
   // Sets every anchored control from its parent's size now against its design size.
   void Resize();
@@ -66,6 +66,7 @@ class Layout : public QObject {
   void ChainTabs(const QWidget* parent, std::vector<QWidget*>& chain) const;
 
   QWidget* client_;
+  std::vector<LayoutRow> rows_;  // the design's rows at the window's scale
   std::vector<Placed> placed_;
 };
 

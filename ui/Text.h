@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -17,5 +18,9 @@ QString Readable(std::string_view bytes);
 
 // The bytes of text the user typed (UTF-8).
 std::string Bytes(const QString& text);
+
+// The bytes of a translated `text` with "%1", "%2"... replaced by `values` as they are, so
+// that a path in a message keeps its bytes whatever the language.
+std::string Filled(const QString& text, std::initializer_list<std::string_view> values);
 
 }  // namespace fotarel

@@ -3,32 +3,22 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QDir>
 #include <QDropEvent>
-#include <QFile>
-#include <QFileInfo>
+#include <QFrame>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
-#include <QMimeData>
 #include <QPlainTextEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
 #include <QWindow>
 
-#include <cerrno>
-#include <initializer_list>
-#include <optional>
-#include <utility>
-
-#include "Files.h"
 #include "Folders.h"
+#include "Fonts.h"
 #include "Layout.h"
-#include "RunDisplay.h"
-#include "Summary.h"
+#include "Options.h"
 #include "Text.h"
 #include "WebLinks.h"
 #include "about.h"
@@ -38,30 +28,27 @@ namespace fotarel {
 
 namespace {
 
-const char* const kInputPrompt = "Please select the input folder";
-const char* const kOutputPrompt = "Please select the output folder";
-const char* const kNoJpegQuestion =
-    "There are no JPEG images in the selected folder. Do you want to change to all files?";
 // Comes with the program's other pictures; a missing one leaves the buttons blank.
 const char* const kFolderPicture = ":/pictures/folder.png";
 
-enum TimeChangeItems { KeepTime = 0, AddTime = 1, SubtractTime = 2 };
-
 constexpr int kInputWatchMilliseconds = 1000;
-
-// Where the store keeps this program's values, below the root of the user's hive.
-const char* const kSettingsKey = "Software\\Brenlow\\Fotarel";
 
 }  // namespace
 
+const char* const kSettingsKey = "Software\\Brenlow\\Fotarel";
+
 TForm1::TForm1(FolderPicker& picker, MessageBoxes& messages, ShellOpen& shell)
-    : picker_(picker), messages_(messages), shell_(shell), client_(new QWidget) {
+    : picker_(picker),
+      messages_(messages),
+      shell_(shell),
+      client_(new QWidget),
+      scale_(TextScale()) {
   setCentralWidget(client_);
   CreateControls();
   CreateMenus();
   SetFonts();
   SetStartingStates();
-  layout_ = new Layout(client_, Form1Design::kClient, Form1Layout(), controls_);
+  layout_ = new Layout(client_, Form1Design::kClient, Form1Layout(), controls_, scale_);
   for (TLabel* label : client_->findChildren<TLabel*>()) label->Fit();
   Wire();
   WatchActivation();
@@ -74,7 +61,7 @@ TForm1::TForm1(FolderPicker& picker, MessageBoxes& messages, ShellOpen& shell)
   // The frame's corner where the design puts it; the client area of the design's size below
   // the menu bar. How thick the frame is, the window manager decides.
   move(Form1Design::kPosition);
-  resize(Form1Design::kClient + QSize(0, MainMenu1->sizeHint().height()));
+  resize(Scaled(Form1Design::kClient, scale_) + QSize(0, MainMenu1->sizeHint().height()));
   Guarded([this] { FormCreate(this); });
 }
 
@@ -92,7 +79,8 @@ Control* TForm1::Make(const char* name, Arguments&&... arguments) {
 void TForm1::CreateControls() {
   Edit1 = Make<TPathEdit>("Edit1");
   Edit2 = Make<TPathEdit>("Edit2");
-  StatusBar1 = Make<TStatusBar>("StatusBar1", std::vector<int>{Form1Design::kCreditPanelWidth});
+  StatusBar1 = Make<TStatusBar>("StatusBar1",
+                                std::vector<int>{Scaled(Form1Design::kCreditPanelWidth, scale_)});
   GroupBox4 = Make<QGroupBox>("GroupBox4");
   RadioGroup2 = Make<TRadioGroup>("RadioGroup2");
   GroupBox5 = Make<QGroupBox>("GroupBox5");
@@ -145,32 +133,34 @@ void TForm1::CreateMenus() {
   MainMenu1 = new QMenuBar;
   MainMenu1->setObjectName("MainMenu1");
   setMenuBar(MainMenu1);
-  File1 = MainMenu1->addMenu("File");
-  Rename1 = File1->addAction("Rename");
+  File1 = MainMenu1->addMenu(tr("File"));
+  Rename1 = File1->addAction(tr("Rename"));
   Check1 = File1->addAction(tr("Check (nothing is copied)"));
   Stop1 = File1->addAction(tr("Stop"));
   Stop1->setShortcut(Qt::Key_Escape);
   Stop1->setEnabled(false);
   N2 = File1->addSeparator();
-  Ext1 = File1->addAction("Exit");
-  Help1 = MainMenu1->addMenu("Help");
-  Fotarelontheweb1 = Help1->addAction("Fotarel on the web");
-  Quilosutilitiesforum1 = Help1->addAction("Quilo's utilities forum on the web");
-  Donate1 = Help1->addAction("Donate on line and support freeware");
+  Ext1 = File1->addAction(tr("Exit"));
+  Options1 = MainMenu1->addMenu(tr("Options"));
+  Options = new TOptionsMenu(
+      *Options1, [this](const OptionItem& item) { Guarded([&] { OptionChanged(item); }); },
+      [this] { return OptionsContext(); });
+  Help1 = MainMenu1->addMenu(tr("Help"));
+  Fotarelontheweb1 = Help1->addAction(tr("Fotarel on the web"));
+  Quilosutilitiesforum1 = Help1->addAction(tr("Quilo's utilities forum on the web"));
+  Donate1 = Help1->addAction(tr("Donate on line and support freeware"));
   N1 = Help1->addSeparator();
-  About1 = Help1->addAction("About...");
+  About1 = Help1->addAction(tr("About..."));
 
   PopupMenu1 = new QMenu(this);
-  Refresh1 = PopupMenu1->addAction("Refresh file list...");
+  Refresh1 = PopupMenu1->addAction(tr("Refresh file list..."));
   FileListBox1->SetPopupMenu(PopupMenu1);
 }
 
 void TForm1::SetFonts() {
   // The design's face is narrower than DejaVu Sans: its condensed width (where installed)
   // keeps the captions within their controls.
-  QFont font("DejaVu Sans");
-  font.setStretch(QFont::SemiCondensed);
-  font.setPixelSize(Form1Design::kFontPixels);
+  const QFont font = WindowFont(Form1Design::kFontPixels, scale_);
   client_->setFont(font);  // the menus and the status bar keep the desktop's fonts
 
   QFont bold = font;
@@ -178,12 +168,12 @@ void TForm1::SetFonts() {
   for (QWidget* label : {Label7, Label8, Label1}) label->setFont(bold);
 
   QFont rename = bold;
-  rename.setPixelSize(Form1Design::kRenameButtonFontPixels);
+  rename.setPixelSize(Scaled(Form1Design::kRenameButtonFontPixels, scale_));
   Button3->setFont(rename);
 
   QFont log("DejaVu Sans Mono");
   log.setStyleHint(QFont::Monospace);
-  log.setPixelSize(Form1Design::kLogFontPixels);
+  log.setPixelSize(Scaled(Form1Design::kLogFontPixels, scale_));
   Memo1->setFont(log);
 
   // Set in full, or the bar would take the window's font from its parent.
@@ -202,44 +192,47 @@ void TForm1::SetStartingStates() {
     folder->hide();
   }
 
-  GroupBox4->setTitle("Input files");
-  GroupBox7->setTitle("Input and output folders");
-  GroupBox8->setTitle("Output");
-  GroupBox6->setTitle("Log");
-  GroupBox9->setTitle("Start renaming");
+  GroupBox4->setTitle(tr("Input files"));
+  GroupBox7->setTitle(tr("Input and output folders"));
+  GroupBox8->setTitle(tr("Output"));
+  GroupBox6->setTitle(tr("Log"));
+  GroupBox9->setTitle(tr("Start renaming"));
 
-  Label5->SetCaption("Input folder:");
-  Label6->SetCaption("Output folder:");
+  Label5->SetCaption(tr("Input folder:"));
+  Label6->SetCaption(tr("Output folder:"));
   Label7->SetCaption("Label7");
   Label8->SetCaption("Label8");
-  for (QPushButton* change : {Button1, Button2}) change->setText("Change...");
+  for (QPushButton* change : {Button1, Button2}) change->setText(tr("Change..."));
   const QIcon folderPicture(kFolderPicture);
   for (QToolButton* open : {SpeedButton1, SpeedButton2}) {
     open->setAutoRaise(true);
     open->setFocusPolicy(Qt::NoFocus);
     open->setIcon(folderPicture);
-    open->setIconSize(Form1Design::kFolderPicture);
+    open->setIconSize(Scaled(Form1Design::kFolderPicture, scale_));
   }
-  SpeedButton1->setToolTip("Open input folder");
-  SpeedButton2->setToolTip("Open output folder");
+  SpeedButton1->setToolTip(tr("Open input folder"));
+  SpeedButton2->setToolTip(tr("Open output folder"));
 
-  RadioGroup2->setTitle("Input file types");
-  RadioGroup2->SetItems({"only JPEG", "all files"});
+  RadioGroup2->setTitle(tr("Input file types"));
+  RadioGroup2->SetItems({tr("only JPEG"), tr("all files")});
   RadioGroup2->SetItemIndex(OnlyJpeg);
-  GroupBox5->setTitle("Input file list");
-  FileListBox1->SetRowHeight(Form1Design::kFileListRowHeight);
+  GroupBox5->setTitle(tr("Input file list"));
+  FileListBox1->SetRowHeight(Scaled(Form1Design::kFileListRowHeight, scale_));
 
-  RadioGroup3->setTitle("Output file name options");
+  RadioGroup3->setTitle(tr("Output file name options"));
   RadioGroup3->SetItems(
-      {"use \"create info\" time from the photo (EXIF)", "use file creation time"});
+      {tr("use \"create info\" time from the photo (EXIF)"), tr("use file creation time")});
   RadioGroup3->SetItemIndex(ExifTime);
-  CheckBox1->setText("if no EXIF info found, use file creation time");
+  CheckBox1->setText(tr("if no EXIF info found, use file creation time"));
 
-  GroupBox1->setTitle("Rename file - what should the new file name contain?");
-  const std::pair<QCheckBox*, const char*> pieces[] = {
-      {PRE, "Prefix"}, {YY, "Year"},    {MM, "Month"},  {DD, "Day"},   {Minus1, "-"},
-      {HH, "Hour"},    {MIN, "Minute"}, {SS, "Second"}, {Minus2, "-"}, {FN, "Original file name"},
-      {SUF, "Suffix"}};
+  GroupBox1->setTitle(tr("Rename file - what should the new file name contain?"));
+  const std::pair<QCheckBox*, QString> pieces[] = {
+      {PRE, tr("Prefix")}, {YY, tr("Year")},
+      {MM, tr("Month")},   {DD, tr("Day")},
+      {Minus1, "-"},       {HH, tr("Hour")},
+      {MIN, tr("Minute")}, {SS, tr("Second")},
+      {Minus2, "-"},       {FN, tr("Original file name")},
+      {SUF, tr("Suffix")}};
   for (const auto& [box, caption] : pieces) box->setText(caption);
   const NameOptions defaults;
   PRE->setChecked(defaults.PRE);
@@ -255,21 +248,21 @@ void TForm1::SetStartingStates() {
   SUF->setChecked(defaults.SUF);
   Edit3->setEnabled(PRE->isChecked());
   Edit4->setEnabled(SUF->isChecked());
-  Label9->SetCaption("Example:");
+  Label9->SetCaption(tr("Example:"));
   Label1->SetCaption(QString());
 
-  GroupBox2->setTitle("Change time in file name?");
-  RadioGroup1->setTitle("How to change it?");
-  RadioGroup1->SetItems({"keep original time", "add time", "subtract time"});
+  GroupBox2->setTitle(tr("Change time in file name?"));
+  RadioGroup1->setTitle(tr("How to change it?"));
+  RadioGroup1->SetItems({tr("keep original time"), tr("add time"), tr("subtract time")});
   RadioGroup1->SetItemIndex(KeepTime);
-  GroupBox3->setTitle("Change by...");
+  GroupBox3->setTitle(tr("Change by..."));
   const int kNoBounds = 0, kMinuteMax = 59;
   SpinEdit1->SetBounds(kNoBounds, kNoBounds);
   SpinEdit2->SetBounds(0, kMinuteMax);
   SpinEdit3->SetBounds(0, kMinuteMax);
-  Label2->SetCaption("Hours");
-  Label3->SetCaption("Minutes");
-  Label4->SetCaption("Seconds");
+  Label2->SetCaption(tr("Hours"));
+  Label3->SetCaption(tr("Minutes"));
+  Label4->SetCaption(tr("Seconds"));
 
   Memo1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
   Memo1->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
@@ -279,7 +272,7 @@ void TForm1::SetStartingStates() {
   // The run's lines are no typing to undo; recording each one would slow a long run down.
   Memo1->setUndoRedoEnabled(false);
   ProgressBar1->hide();
-  Button3->setText("Rename!");
+  Button3->setText(tr("Rename!"));
 
   StatusBar1->SetPanelText(0, QString::fromUtf8(kAuthorCredit));
   StatusBar1->SetPanelText(1, QString::fromUtf8(kHomePage));
@@ -326,7 +319,7 @@ bool TForm1::Guarded(const std::function<void()>& handler) {
   } catch (const std::exception& error) {
     messages_.Error(error.what());
   } catch (...) {
-    messages_.Error("Unknown error");
+    messages_.Error(Bytes(tr("Unknown error")));
   }
   return false;
 }
@@ -346,6 +339,17 @@ void TForm1::AcceptFoldersAndKeys() {
   // Drops on the group's labels and buttons reach the group, which none of them accepts.
   GroupBox7->setAcceptDrops(true);
   GroupBox7->installEventFilter(this);
+  // A frame over the part of the group that a folder hovering there goes to; it takes no
+  // clicks, and no place of its own in the design.
+  dropHint_ = new QFrame(GroupBox7);
+  dropHint_->setObjectName("DropHint");
+  dropHint_->setFrameStyle(QFrame::Box | QFrame::Plain);
+  dropHint_->setLineWidth(2);
+  QPalette highlight = dropHint_->palette();
+  highlight.setColor(QPalette::WindowText, highlight.color(QPalette::Highlight));
+  dropHint_->setPalette(highlight);
+  dropHint_->setAttribute(Qt::WA_TransparentForMouseEvents);
+  dropHint_->hide();
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
@@ -364,42 +368,8 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
   if (watched == GroupBox7 &&
       (type == QEvent::DragEnter || type == QEvent::DragMove || type == QEvent::Drop))
     return DropFolder(static_cast<QDropEvent*>(event));
+  if (watched == GroupBox7 && type == QEvent::DragLeave) ShowDropTarget(DropTarget::None);
   return QMainWindow::eventFilter(watched, event);
-}
-
-namespace {
-
-// The folder that a drop from a file manager stands for: the first local item, or its folder
-// when it is a file. Empty for a drop of anything else.
-std::string DroppedFolder(const QMimeData* data) {
-  for (const QUrl& url : data ? data->urls() : QList<QUrl>()) {
-    if (!url.isLocalFile()) continue;
-    const QFileInfo item(url.toLocalFile());
-    if (!item.exists()) continue;
-    const QString folder = item.isDir() ? item.absoluteFilePath() : item.absolutePath();
-    return QFile::encodeName(QDir::cleanPath(folder)).toStdString();
-  }
-  return {};
-}
-
-}  // namespace
-
-// The upper part of the group (its first row, up to half-way to the second) is the input's.
-bool TForm1::DropFolder(QDropEvent* event) {
-  const std::string folder = DroppedFolder(event->mimeData());
-  if (folder.empty() || running_) {
-    event->ignore();
-    return true;
-  }
-  event->acceptProposedAction();
-  if (event->type() != QEvent::Drop) return true;
-  const double between = (Button1->geometry().bottom() + Button2->geometry().top()) / 2.0;
-  if (event->position().y() < between) {
-    Guarded([&] { TakeInputFolder(&folder); });
-  } else {
-    Guarded([&] { TakeOutputFolder(&folder); });
-  }
-  return true;
 }
 
 void TForm1::changeEvent(QEvent* event) {
@@ -444,53 +414,6 @@ void TForm1::closeEvent(QCloseEvent* event) {
   QMainWindow::closeEvent(event);
 }
 
-NameOptions TForm1::ReadNameOptions() const {
-  NameOptions options;
-  options.PRE = PRE->isChecked();
-  options.prefix = Bytes(Edit3->text());
-  options.YY = YY->isChecked();
-  options.MM = MM->isChecked();
-  options.DD = DD->isChecked();
-  options.Minus1 = Minus1->isChecked();
-  options.HH = HH->isChecked();
-  options.MIN = MIN->isChecked();
-  options.SS = SS->isChecked();
-  options.Minus2 = Minus2->isChecked();
-  options.FN = FN->isChecked();
-  options.SUF = SUF->isChecked();
-  options.suffix = Bytes(Edit4->text());
-  return options;
-}
-
-RunOptions TForm1::ReadRunOptions() const {
-  RunOptions options;
-  options.source = RadioGroup3->ItemIndex() == FileTime ? TimeSource::FileTime : TimeSource::Exif;
-  options.fallback = CheckBox1->isChecked();
-  switch (RadioGroup1->ItemIndex()) {
-    case AddTime:
-      options.shift.mode = ShiftMode::Add;
-      break;
-    case SubtractTime:
-      options.shift.mode = ShiftMode::Subtract;
-      break;
-    default:
-      options.shift.mode = ShiftMode::Keep;
-  }
-  options.shift.hours = SpinEdit1->Value();
-  options.shift.minutes = SpinEdit2->Value();
-  options.shift.seconds = SpinEdit3->Value();
-  options.name = ReadNameOptions();
-  // Every file is read by its content, as fotarel-cli reads it; the JPEGs alone as always.
-  options.reader =
-      RadioGroup2->ItemIndex() == AllFiles ? PhotoReader::AllFormats : PhotoReader::Jpeg;
-  return options;
-}
-
-// A picked folder as the fields hold it: with a final "/" (the root has one already).
-std::string TForm1::FolderText(const std::string& picked) {
-  return !picked.empty() && picked.back() == '/' ? picked : picked + '/';
-}
-
 void TForm1::PREClick(QObject* Sender) {
   Edit3->setEnabled(PRE->isChecked());
   if (PRE->isChecked()) Edit3->setFocus();
@@ -524,197 +447,6 @@ void TForm1::Ext1Click(QObject*) {
   close();
 }
 
-void TForm1::Button1Click(QObject*) {
-  std::string picked;
-  TakeInputFolder(picker_.SelectFolder(kInputPrompt, picked) ? &picked : nullptr);
-}
-
-void TForm1::TakeInputFolder(const std::string* picked) {
-  if (picked) Edit1->SetPath(FolderText(*picked));
-  // Also after a cancel: the list may still show the folder of the program's start.
-  FileListBox1->SetDirectory(Edit1->Path());
-  ShowInputState();
-  if (FileListBox1->Count() == 0 && messages_.Confirm(kNoJpegQuestion)) {
-    RadioGroup2->SetItemIndex(AllFiles);
-  }
-  Label7->SetCaption(Readable(Edit1->Path()));
-}
-
-// The stored input folder, or none at all when it cannot be entered: the list then waits
-// for it (a card not in its reader yet) and never shows another folder in its place.
-void TForm1::ListStoredInput() {
-  try {
-    FileListBox1->SetDirectory(Edit1->Path());
-  } catch (const FolderError& error) {
-    FileListBox1->Await(Edit1->Path(), error.error());
-  }
-  ShowInputState();
-}
-
-void TForm1::WatchInputFolder() {
-  if (running_) return;
-  try {
-    if (FileListBox1->Recheck()) ShowInputState();
-  } catch (const FolderError&) {
-    ShowInputState();  // there, but not to be read: the list is empty and says so
-  }
-}
-
-QString TForm1::MissingInputText() const {
-  const int error = FileListBox1->Missing();
-  const QString folder = Readable(FileListBox1->Directory());
-  if (error == ENOENT || error == ENOTDIR)
-    return tr("The input folder %1 is not there").arg(folder);
-  return tr("The input folder %1 cannot be opened: %2")
-      .arg(folder, Readable(platform::ErrorText(error)));
-}
-
-void TForm1::ShowInputState() {
-  if (FileListBox1->Missing()) {
-    StatusBar1->SetPanelText(1, MissingInputText());
-  } else if (StatusBar1->PanelText(1) != QString::fromUtf8(kHomePage) && !running_) {
-    StatusBar1->SetPanelText(1, QString::fromUtf8(kHomePage));
-  }
-}
-
-// The output folder is never listed, looked at or created.
-void TForm1::Button2Click(QObject*) {
-  std::string picked;
-  TakeOutputFolder(picker_.SelectFolder(kOutputPrompt, picked) ? &picked : nullptr);
-}
-
-void TForm1::TakeOutputFolder(const std::string* picked) {
-  if (picked) Edit2->SetPath(FolderText(*picked));
-  Label8->SetCaption(Readable(Edit2->Path()));
-}
-
-void TForm1::SpeedButton1Click(QObject*) {
-  shell_.Open(Edit1->Path());
-}
-
-void TForm1::SpeedButton2Click(QObject*) {
-  shell_.Open(Edit2->Path());
-}
-
-void TForm1::RadioGroup2Click(QObject*) {
-  FileListBox1->SetMask(RadioGroup2->ItemIndex() == OnlyJpeg ? TFileListBox::kJpegMask
-                                                             : TFileListBox::kAllFilesMask);
-}
-
-void TForm1::Refresh1Click(QObject*) {
-  try {
-    FileListBox1->Reread();
-  } catch (const FolderError&) {
-    ShowInputState();
-    throw;
-  }
-  ShowInputState();
-}
-
-// The bare name resolves against the working folder, which is the listed folder.
-void TForm1::FileListBox1DblClick(QObject*) {
-  shell_.Open(FileListBox1->Item(FileListBox1->ItemIndex()));
-}
-
-void TForm1::Button3Click(QObject*) {
-  StartRun(false);
-}
-
-void TForm1::Check1Click(QObject*) {
-  StartRun(true);
-}
-
-void TForm1::Stop1Click(QObject*) {
-  if (display_) display_->RequestStop();
-}
-
-// While a run goes, every control but Stop is disabled, so that no option changes in the
-// middle of it and no second run starts; the log can be scrolled, not typed into.
-class TForm1::RunState {
- public:
-  RunState(TForm1& form, RunDisplay& display) : form_(form), focus_(QApplication::focusWidget()) {
-    form_.running_ = true;
-    form_.display_ = &display;
-    for (QWidget* control : std::initializer_list<QWidget*>{form_.GroupBox4, form_.GroupBox7,
-                                                            form_.GroupBox8, form_.Button3})
-      Disable(control);
-    for (QAction* menu : form_.MainMenu1->actions())
-      if (menu != form_.File1->menuAction()) Disable(menu);
-    for (QAction* item : form_.File1->actions()) Disable(item);
-    form_.Stop1->setEnabled(true);
-    form_.Memo1->setReadOnly(true);
-  }
-  ~RunState() {
-    form_.Memo1->setReadOnly(false);
-    form_.Stop1->setEnabled(false);
-    for (const auto& [control, enabled] : controls_) control->setEnabled(enabled);
-    for (const auto& [action, enabled] : actions_) action->setEnabled(enabled);
-    form_.running_ = false;
-    form_.display_ = nullptr;
-    if (focus_ && focus_->isEnabled()) focus_->setFocus();
-    if (form_.closeAfterRun_) QTimer::singleShot(0, &form_, [form = &form_] { form->close(); });
-  }
-  RunState(const RunState&) = delete;
-  RunState& operator=(const RunState&) = delete;
-
- private:
-  void Disable(QWidget* control) {
-    controls_.emplace_back(control, control->isEnabled());
-    control->setEnabled(false);
-  }
-  void Disable(QAction* action) {
-    actions_.emplace_back(action, action->isEnabled());
-    action->setEnabled(false);
-  }
-
-  TForm1& form_;
-  QPointer<QWidget> focus_;
-  std::vector<std::pair<QWidget*, bool>> controls_;
-  std::vector<std::pair<QAction*, bool>> actions_;
-};
-
-// The options are read once, as the run starts; nothing can change them during the run,
-// since every control that holds one is disabled until it ends. A check goes through every
-// step of the run and writes nothing.
-void TForm1::StartRun(bool check) {
-  Memo1->clear();
-  if (FileListBox1->Missing()) {
-    Memo1->appendPlainText(MissingInputText() + tr(": nothing was copied."));
-    return;
-  }
-  RunOptions options = ReadRunOptions();
-  options.dryRun = check;
-  // Copies, made on this thread: the list may change once the run is under way.
-  const platform::NameList names(FileListBox1->Items());
-  if (names.empty()) {
-    messages_.Information(kNoValidFilesText);
-    return;
-  }
-  const std::string folder = FileListBox1->Directory(), output = Edit2->Path();
-  RunDisplay display(*Memo1, *ProgressBar1,
-                     [this](const QString& text) { StatusBar1->SetPanelText(1, text); });
-  RunSummary summary;
-  {
-    const RunState running(*this, display);
-    summary = display.Run([&](LogSink& log, ProgressSink& progress) {
-      return RunBatch(folder, names, output, options, log, progress);
-    });
-  }
-  const QString text = SummaryText(summary, options);
-  Memo1->appendPlainText(text);
-  StatusBar1->SetPanelText(1, text);
-}
-
-// The counts as fotarel-cli gives them; refusals, the one thing to act on, first.
-QString TForm1::SummaryText(const RunSummary& summary, const RunOptions& options) const {
-  const SummaryCounts counts = CountsOf(summary, 0);
-  QString text = Readable(
-      SummaryLine(counts, options.clash == ClashRule::Counter, options.dryRun, std::nullopt));
-  if (counts.refused > 0)
-    text = tr("%n refused, see above: ", "", static_cast<int>(counts.refused)) + text;
-  return text;
-}
-
 // Start-up and shut-down: the store records the program's presence and version, and keeps
 // the two folders between runs.
 
@@ -733,12 +465,17 @@ void TForm1::FormCreate(QObject*) {
 // had. A saved input folder that is gone is awaited, and the status bar says so.
 void TForm1::FormActivate(QObject* Sender) {
   if (FirstActivation == 1) {
+    LoadOptions();
     try {
       Edit1->SetPath(ReadRegString(kSettingsKey, "input", platform::HomeFolder()));
       Edit2->SetPath(ReadRegString(kSettingsKey, "output", platform::HomeFolder()));
       ListStoredInput();
       Label7->SetCaption(Readable(Edit1->Path()));
       Label8->SetCaption(Readable(Edit2->Path()));
+    } catch (const std::exception&) {
+    }
+    try {
+      ListSubfolders();  // once the output folder is known, which is not listed
     } catch (const std::exception&) {
     }
     FirstActivation = 0;

@@ -17,6 +17,7 @@
 class QAction;
 class QCheckBox;
 class QDropEvent;
+class QFrame;
 class QMenu;
 class QMenuBar;
 class QPlainTextEdit;
@@ -27,12 +28,17 @@ namespace fotarel {
 
 class Layout;
 class RunDisplay;
+class TOptionsMenu;
+struct OptionItem;
+struct OptionContext;
 class TAboutForm;
 
 // Set first thing when the main window is created, read by the store and the About window.
 extern std::string ProgramVersion;
 // 1 until the first activation has loaded the saved folders.
 extern std::uint8_t FirstActivation;
+// Where the store keeps this program's values, below the root of the user's hive.
+extern const char* const kSettingsKey;
 
 class TForm1 : public QMainWindow {
   Q_OBJECT
@@ -106,6 +112,9 @@ class TForm1 : public QMainWindow {
   // File menu items of a run beyond Rename: a check that writes nothing, and a stop.
   QAction* Check1;
   QAction* Stop1;
+  // The Options menu, between File and Help, and its items (Options.h).
+  QMenu* Options1;
+  TOptionsMenu* Options = nullptr;
 
   // The About window, made after this one (its creation reads ProgramVersion); About...
   // shows it.
@@ -142,6 +151,7 @@ class TForm1 : public QMainWindow {
   // Items of the radio groups, as the handlers and the run read them.
   enum InputFileTypes { OnlyJpeg = 0, AllFiles = 1 };
   enum TimeSourceItems { ExifTime = 0, FileTime = 1 };
+  enum TimeChangeItems { KeepTime = 0, AddTime = 1, SubtractTime = 2 };
 
  protected:
   void changeEvent(QEvent* event) override;
@@ -170,6 +180,9 @@ class TForm1 : public QMainWindow {
   void TakeInputFolder(const std::string* picked);
   void TakeOutputFolder(const std::string* picked);
   bool DropFolder(QDropEvent* event);
+  enum class DropTarget { None, Input, Output };
+  int DropBorder() const;  // the height in GroupBox7 below which a drop is the output's
+  void ShowDropTarget(DropTarget target);
 
   // The input folder that the list awaits, and what the status bar says of it.
   void ListStoredInput();
@@ -181,16 +194,26 @@ class TForm1 : public QMainWindow {
   // (and Escape) can be used.
   void StartRun(bool check);
   class RunState;
-  QString SummaryText(const RunSummary& summary, const RunOptions& options) const;
+  QString SummaryText(const RunSummary& summary, const RunOptions& options,
+                      int unreadFolders) const;
+
+  // The Options menu's texts: read at the first activation, stored as they change.
+  void LoadOptions();
+  void OptionChanged(const OptionItem& item);
+  OptionContext OptionsContext();
+  void ListSubfolders();
 
   NameOptions ReadNameOptions() const;
-  RunOptions ReadRunOptions() const;
+  // Empty, or why the run cannot go.
+  std::string ReadRunOptions(RunOptions& options) const;
   static std::string FolderText(const std::string& picked);
 
   FolderPicker& picker_;
   MessageBoxes& messages_;
   ShellOpen& shell_;
   QWidget* client_;
+  // The desktop's text scale when the window was built: every size of the design times it.
+  const double scale_;
   std::vector<QWidget*> controls_;
   Layout* layout_ = nullptr;
   bool listRead_ = false;
@@ -199,7 +222,9 @@ class TForm1 : public QMainWindow {
   bool activeForm_ = false;
   // A close was cancelled because the folders could not be saved; the next one closes.
   bool closeRefused_ = false;
-  bool running_ = false;           // a run is going
+  bool running_ = false;        // a run is going
+  QFrame* dropHint_ = nullptr;  // over the part of GroupBox7 where a hovering folder goes
+  QString statusBeforeDrop_;
   RunDisplay* display_ = nullptr;  // the run's, while it goes
   bool closeAfterRun_ = false;     // a close came during the run: it follows once the run ends
 };

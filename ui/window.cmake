@@ -5,7 +5,11 @@ target_sources(fotarel_ui PRIVATE
   FileListBox.cpp
   Layout.cpp
   RunDisplay.cpp
+  Options.cpp
+  OptionDialogs.cpp
   Unit1.cpp
+  Form1Folders.cpp
+  Form1Run.cpp
   QtSeams.cpp
   Application.cpp
 )

@@ -96,6 +96,53 @@ TEST_F(Import, BurstInOneSecondWithCounterThenAgain) {
   EXPECT_EQ(Tree(out_), before);
 }
 
+// A burst of shots, RAW and JPEG with their sidecars: each shot one counter, its sidecars
+// under its name; the sidecars are listed with the known formats, and with every file.
+TEST_F(Import, ShotsWithTheirSidecars) {
+  const std::string second = "2006:08:30 18:42:11";
+  Photo("IMG_0001.JPG", second);
+  dir_.Write("in/IMG_0002.CR2", test::JpegBuilder().Ifd0Text(0x0110, "EOS").Date(second).Tiff());
+  Photo("IMG_0002.JPG", second, 2);
+  for (const char* sidecar : {"IMG_0002.AAE", "IMG_0002.CR2.xmp", "IMG_0002.LRV", "IMG_0002.THM",
+                              "IMG_0002.WAV", "IMG_0002.XMP"})
+    dir_.Write(std::string("in/") + sidecar, sidecar);
+  dir_.Write("in/notes.txt", "not a photo");
+  const std::string shot =
+      "IMG_0002.AAE-->20060830-184211-1.AAE\n"
+      "IMG_0002.CR2-->20060830-184211-1.CR2\n"
+      "IMG_0002.CR2.xmp-->20060830-184211-1.CR2.xmp\n"
+      "IMG_0002.JPG-->20060830-184211-1.JPG\n"
+      "IMG_0002.LRV-->20060830-184211-1.LRV\n"
+      "IMG_0002.THM-->20060830-184211-1.THM\n"
+      "IMG_0002.WAV-->20060830-184211-1.WAV\n"
+      "IMG_0002.XMP-->20060830-184211-1.XMP\n";
+  const struct Case {
+    std::string_view name;
+    std::vector<std::string> options;
+    std::string out;
+  } cases[] = {
+      {"the known formats", {}, "IMG_0001.JPG-->20060830-184211.JPG\n" + shot + "Finished.\n"},
+      {"every file",
+       {"--all-files"},
+       "IMG_0001.JPG-->20060830-184211.JPG\n" + shot + "notes.txt--> No EXIF found\nFinished.\n"},
+      {"the JPEGs alone",
+       {"--jpeg-only"},
+       "IMG_0001.JPG-->20060830-184211.JPG\nIMG_0002.JPG-->20060830-184211-1.JPG\nFinished.\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(out_);
+    fs::create_directory(out_);
+    auto args = kToTheSecond;
+    args.push_back("--on-clash=counter");
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    const test::ProgramResult r = Cli(args);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, c.out);
+  }
+  EXPECT_EQ(test::ReadFile(out_ + "/20060830-184211-1.JPG"), test::ReadFile(in_ + "/IMG_0002.JPG"));
+}
+
 // Without the counter the burst's later photos are refused, and the dry run says so first.
 TEST_F(Import, BurstWithoutCounterAndDryRuns) {
   for (int take = 0; take < 3; ++take)

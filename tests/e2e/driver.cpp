@@ -7,9 +7,9 @@
 // "FAIL: ..." in the report; a finished script writes "PASS" as the program quits.
 //
 // The environment gives FOTAREL_E2E_PASS ("first": pick, confirm, rename, Help, About, Exit;
-// "again": the folders came back, Exit), FOTAREL_E2E_INPUT and FOTAREL_E2E_OUTPUT (folders
-// without a final "/"), FOTAREL_E2E_OPENED (what the stand-in xdg-open records) and
-// FOTAREL_E2E_REPORT.
+// "again": the folders came back, Exit; "card": a card tree imported twice with options),
+// FOTAREL_E2E_INPUT and FOTAREL_E2E_OUTPUT (folders without a final "/"), FOTAREL_E2E_OPENED (what
+// the stand-in xdg-open records) and FOTAREL_E2E_REPORT.
 #include <xcb/xcb.h>
 
 #include <QtGui/qguiapplication_platform.h>
@@ -30,6 +30,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStatusBar>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
@@ -57,6 +58,8 @@ class Driver : public QObject {
     output_ = Env("FOTAREL_E2E_OUTPUT");
     if (Env("FOTAREL_E2E_PASS") == "again")
       Again();
+    else if (Env("FOTAREL_E2E_PASS") == "card")
+      Card();
     else
       First();
     connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
@@ -165,6 +168,102 @@ class Driver : public QObject {
           OpenMenu("File");
         });
     ChooseFromMenu("File", "Exit");
+  }
+
+  // A card of subfolders, imported with all files, its subfolders, month folders and the
+  // counter, each chosen by a click; twice, the second run finding every copy there; closed
+  // as the window manager closes a window.
+  void Card() {
+    Activate();
+    Wait(
+        "the first activation", [this] { return Text("Label7") != "Label7"; },
+        [this] {
+          Click(Item("RadioGroup2", "all files"));
+          // Names to the second, without the camera's name: a burst then shares one.
+          for (const char* piece : {"HH", "MIN", "SS", "FN"})
+            Click(Control<QAbstractButton>(piece));
+          OpenMenu("Options");
+        });
+    ChooseFromMenu("Options", "Include subfolders");
+    Wait("the menu closed", NoMenu(), [this] { OpenMenu("Options"); });
+    ChooseFromMenu("Options", "Date folders");
+    ChooseFromMenu("Date folders", "Year/Month");
+    Wait("the menus closed", NoMenu(), [this] { OpenMenu("Options"); });
+    ChooseFromMenu("Options", "When the name is taken");
+    ChooseFromMenu("When the name is taken", "Add a counter (-1, -2, …)");
+    Wait("the menus closed", NoMenu(), [this] {
+      Expect(Checked("Options", "Include subfolders") && Checked("Date folders", "Year/Month") &&
+                 Checked("When the name is taken", "Add a counter (-1, -2, …)"),
+             "the options are not checked");
+      Click(Control<QPushButton>("Button1"));
+    });
+    PickFolder("Please select the input folder", input_);
+    Wait(
+        "the card listed", [this] { return !Modal<QWidget>() && Text("Label7") == input_ + "/"; },
+        [this] {
+          const int listed = Control<QListView>("FileListBox1")->model()->rowCount();
+          Expect(listed == Env("FOTAREL_E2E_LISTED").toInt(),
+                 QString("%1 files listed").arg(listed));
+          Click(Control<QPushButton>("Button2"));
+        });
+    PickFolder("Please select the output folder", output_);
+    for (int run = 1; run <= 2; ++run) {
+      Wait(
+          QString("run %1 started").arg(run),
+          [this, run] {
+            return !Modal<QWidget>() && Text("Label8") == output_ + "/" && runs_ == run - 1;
+          },
+          [this] {
+            Click(Control<QPushButton>("Button3"));  // returns once the run has ended
+            ++runs_;
+          });
+      Wait(
+          QString("run %1 summed up").arg(run),
+          [this, run] {
+            return runs_ == run && LogLines().value(LogLines().size() - 2) == "Finished.";
+          },
+          [this, run] {
+            for (const QString& line : LogLines()) Write(QString("log%1: ").arg(run) + line);
+            Write("status: " +
+                  Control<QStatusBar>("StatusBar1")->findChildren<QLabel*>().last()->text());
+            if (run == 2) CloseAsTheWindowManager();
+          });
+    }
+  }
+
+  std::function<bool()> NoMenu() const {
+    return [] { return !QApplication::activePopupWidget(); };
+  }
+
+  bool Checked(const QString& menu, const QString& item) const {
+    for (QAction* action : Menu(menu)->actions())
+      if (action->text() == item) return action->isChecked();
+    return false;
+  }
+
+  // What a window manager sends for the close button or the task bar's close.
+  void CloseAsTheWindowManager() {
+    auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* c = x11->connection();
+    xcb_client_message_event_t event{};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = static_cast<xcb_window_t>(Main()->windowHandle()->winId());
+    event.type = Atom(c, "WM_PROTOCOLS");
+    event.data.data32[0] = Atom(c, "WM_DELETE_WINDOW");
+    event.data.data32[1] = XCB_CURRENT_TIME;
+    xcb_send_event(c, 0, event.window, XCB_EVENT_MASK_NO_EVENT,
+                   reinterpret_cast<const char*>(&event));
+    xcb_flush(c);
+  }
+
+  static xcb_atom_t Atom(xcb_connection_t* c, const char* name) {
+    xcb_intern_atom_reply_t* r =
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, std::strlen(name), name), nullptr);
+    xcb_atom_t a = XCB_ATOM_NONE;
+    if (r) a = r->atom;
+    std::free(r);
+    return a;
   }
 
   // Xvfb runs no window manager, so the driver does what one does when a new window is
@@ -300,14 +399,7 @@ class Driver : public QObject {
     auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
     if (!x11 || !w || !w->windowHandle()) return "(no X window)";
     xcb_connection_t* c = x11->connection();
-    const auto atom = [c](const char* name) {
-      xcb_intern_atom_reply_t* r =
-          xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, std::strlen(name), name), nullptr);
-      xcb_atom_t a = XCB_ATOM_NONE;
-      if (r) a = r->atom;
-      std::free(r);
-      return a;
-    };
+    const auto atom = [c](const char* name) { return Atom(c, name); };
     const auto window = static_cast<xcb_window_t>(w->windowHandle()->winId());
     xcb_get_property_reply_t* r = xcb_get_property_reply(
         c, xcb_get_property(c, 0, window, atom("_NET_WM_NAME"), atom("UTF8_STRING"), 0, 1024),
@@ -343,6 +435,7 @@ class Driver : public QObject {
   QTimer poll_;
   QElapsedTimer clock_;
   bool runEnded_ = false;
+  int runs_ = 0;
 };
 
 class DriverPlugin : public QGenericPlugin {

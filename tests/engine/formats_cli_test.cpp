@@ -175,21 +175,30 @@ std::vector<std::string> Lines(const std::string& out) {
   return lines;
 }
 
+// Each line by the last part of its file's name.
 std::map<std::string, std::string> LinesByFile(const std::string& out) {
   std::map<std::string, std::string> lines;
   std::stringstream in(out);
   for (std::string line; std::getline(in, line);) {
     const auto arrow = line.find("-->");
-    if (arrow != std::string::npos) lines[line.substr(0, arrow)] = line.substr(arrow + 3);
+    if (arrow == std::string::npos) continue;
+    const auto slash = line.rfind('/', arrow);
+    const auto start = slash == std::string::npos ? 0 : slash + 1;
+    lines[line.substr(start, arrow - start)] = line.substr(arrow + 3);
   }
   return lines;
 }
 
-// Every file of both tables, in one input folder.
+// Every file of both tables, each in a folder of its own below one input folder, so that each
+// is named from its own reading: files of one folder that differ only in their extensions are
+// one shot, and the corpus holds such names for files of different moments (Nikon_D1X.tif and
+// Nikon_D1X.webp).
 std::string CorpusFolder(const test::TempDir& dir, const std::vector<Row>& rows) {
   const std::string in = dir.Mkdir("corpus");
-  for (const Row& row : rows)
-    EXPECT_EQ(::symlink(row.path.c_str(), (in + "/" + row.file).c_str()), 0) << row.path;
+  for (const Row& row : rows) {
+    const std::string folder = dir.Mkdir("corpus/" + row.file);
+    EXPECT_EQ(::symlink(row.path.c_str(), (folder + "/" + row.file).c_str()), 0) << row.path;
+  }
   return in;
 }
 
@@ -234,7 +243,7 @@ TEST(FormatsCorpus, EveryDatedFileNamedAsTheTableSays) {
   for (const Setting& s : settings) {
     SCOPED_TRACE(s.name);
     test::TempDir out, scratch;
-    std::vector<std::string> args{in, out.path(), "--dry-run", "--pieces", kPieces};
+    std::vector<std::string> args{in, out.path(), "--recursive", "--dry-run", "--pieces", kPieces};
     args.insert(args.end(), s.options.begin(), s.options.end());
     test::ProgramResult r;
     {

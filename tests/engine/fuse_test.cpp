@@ -15,6 +15,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <sstream>
 #include <thread>
 #include <vector>
 
@@ -360,10 +361,11 @@ TEST_P(FuseVolume, TheProgramCopiesOntoItAndFindsTheCopiesOnTheSecondRun) {
   EXPECT_EQ(test::ReadFile(mount_ + "/20060831-b.jpeg"), "another photo");
 }
 
-// Faults on the volume itself. Here a copy takes its target name first (the last way), so
-// a copy that fails when the volume fills must remove what it wrote; a run killed in the
-// middle of a photo may leave that one photo partial under its name, and the next run must
-// refuse it (status 1) rather than count it as copied.
+// Faults on the volume itself. Here a copy takes its target name first (the last way), as an
+// empty file, and its data go to a hidden temporary until they are on the disk: a copy that
+// fails when the volume fills must remove both; a run killed in the middle of a photo leaves
+// that name empty, never a part of the photo, and the next run must refuse it (status 1)
+// rather than count it as copied.
 TEST_P(FuseVolume, AFullVolumeRefusesWhatDoesNotFitAndKeepsNoPartialCopy) {
   struct statvfs fs;
   ASSERT_EQ(::statvfs(mount_.c_str(), &fs), 0);
@@ -398,7 +400,16 @@ TEST_P(FuseVolume, AFullVolumeRefusesWhatDoesNotFitAndKeepsNoPartialCopy) {
     EXPECT_TRUE(test::ReadFile(in + "/IMG_" + std::to_string(10 + i) + ".JPG") == photo);
 }
 
-TEST_P(FuseVolume, AKilledRunLeavesOnlyThePhotoInHandAndTheNextRunRefusesIt) {
+// The hidden temporary that a copy in progress writes to, or empty.
+std::string Temporary(const std::string& folder) {
+  std::istringstream names(test::ListNames(folder));
+  for (std::string name; names >> name;) {
+    if (name.starts_with(".fotarel-") && name.ends_with(".part")) return folder + "/" + name;
+  }
+  return {};
+}
+
+TEST_P(FuseVolume, AKilledRunLeavesNoPartOfThePhotoUnderItsNameAndTheNextRunRefusesIt) {
   const std::string in = dir_.Mkdir("in");
   const std::string bytes = test::CameraJpeg("2006:08:30 18:42:11") + PatternBytes(40 << 20);
   dir_.Write("in/BIG.JPG", bytes);
@@ -406,13 +417,18 @@ TEST_P(FuseVolume, AKilledRunLeavesOnlyThePhotoInHandAndTheNextRunRefusesIt) {
   const pid_t pid = Start({FOTAREL_CLI, in, mount_}, scratch_ / "out", scratch_ / "err");
   ASSERT_GT(pid, 0);
   struct stat st {};
-  for (int i = 0; i < 5000 && !(::stat(target.c_str(), &st) == 0 && st.st_size > 0); ++i)
+  std::string temporary;
+  for (int i = 0; i < 5000; ++i) {
+    temporary = Temporary(mount_);
+    if (!temporary.empty() && ::stat(temporary.c_str(), &st) == 0 && st.st_size > 0) break;
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
   ::kill(pid, SIGKILL);
   Wait(pid);
-  ASSERT_EQ(::stat(target.c_str(), &st), 0) << "the copy never began";
+  ASSERT_EQ(::stat(temporary.c_str(), &st), 0) << "the copy never began";
   EXPECT_LT(static_cast<std::size_t>(st.st_size), bytes.size()) << "killed too late";
-  EXPECT_EQ(test::ListNames(mount_), "20060830-BIG.JPG");  // the photo in hand, nothing else
+  ASSERT_EQ(::stat(target.c_str(), &st), 0) << "the name was not taken first";
+  EXPECT_EQ(st.st_size, 0) << "a part of the photo under its name";
   EXPECT_TRUE(test::ReadFile(in + "/BIG.JPG") == bytes);
 
   const Ran again = RunProgram({FOTAREL_CLI, in, mount_}, scratch_);
@@ -420,15 +436,16 @@ TEST_P(FuseVolume, AKilledRunLeavesOnlyThePhotoInHandAndTheNextRunRefusesIt) {
   EXPECT_EQ(again.out,
             "BIG.JPG-->20060830-BIG.JPG (not copied: a file of that name already exists)\n"
             "Finished.\n");
-  EXPECT_EQ(test::ListNames(mount_), "20060830-BIG.JPG");
+  EXPECT_EQ(test::ListNames(mount_), "20060830-BIG.JPG");  // the dead run's temporary removed
 }
 
 INSTANTIATE_TEST_SUITE_P(Fuse, FuseVolume, ::testing::ValuesIn(kVolumes),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A FUSE file system on which every write succeeds and every close of a written file fails
-// with EIO, as on a full NFS server.
-class FailingClose : public ::testing::Test {
+// with EIO, as on a full NFS server; or, with --fsync, every flush of a written file to the
+// disk, as on a disk that fails its writes.
+class FailingFlush : public ::testing::TestWithParam<const char*> {
  protected:
   void SetUp() override {
 #ifndef FOTAREL_FAILING_CLOSE_FS
@@ -437,8 +454,9 @@ class FailingClose : public ::testing::Test {
 #else
     if (const std::string why = WhyNoMount({}); !why.empty()) GTEST_SKIP() << why;
     mount_ = dir_.Mkdir("volume");
-    daemon_ = Start({FOTAREL_FAILING_CLOSE_FS, "-f", "-s", mount_}, scratch_ / "fs.out",
-                    scratch_ / "fs.err");
+    std::vector<std::string> args{FOTAREL_FAILING_CLOSE_FS, "-f", "-s", mount_};
+    if (std::string_view(GetParam()) == "fsync") args.insert(args.begin() + 1, "--fsync");
+    daemon_ = Start(args, scratch_ / "fs.out", scratch_ / "fs.err");
     ASSERT_GT(daemon_, 0);
     for (int i = 0; i < 100 && !IsFuseMount(mount_); ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -461,7 +479,9 @@ class FailingClose : public ::testing::Test {
   pid_t daemon_ = -1;
 };
 
-TEST_F(FailingClose, IsAFailedCopyThatLeavesNothing) {
+// Every way of copying refuses the copy with the error and leaves nothing: the last way, which
+// takes the name first, removes it again.
+TEST_P(FailingFlush, IsAFailedCopyThatLeavesNothing) {
   const std::string source = dir_.Write("in.jpg", PatternBytes(100000));
   struct Case {
     std::string_view name;
@@ -483,6 +503,9 @@ TEST_F(FailingClose, IsAFailedCopyThatLeavesNothing) {
     EXPECT_EQ(test::ListNames(mount_), "");
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Fuse, FailingFlush, ::testing::Values("close", "fsync"),
+                         [](const auto& info) { return std::string(info.param); });
 
 }  // namespace
 }  // namespace fotarel::platform

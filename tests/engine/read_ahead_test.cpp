@@ -51,7 +51,8 @@ struct Result {
 };
 
 // A card of `count` photos over a few days, with the files a card also holds: photos
-// without a date, empty files, files that are no photos, and the same name in two folders.
+// without a date, empty files, files that are no photos, the same name in two folders, and
+// RAW files and sidecars of some of the photos.
 std::vector<std::string> MakeCard(const test::TempDir& dir, int count) {
   std::filesystem::create_directories(dir / "in/DCIM/100CANON");
   std::filesystem::create_directories(dir / "in/DCIM/101CANON");
@@ -84,6 +85,17 @@ std::vector<std::string> MakeCard(const test::TempDir& dir, int count) {
     const std::string path = dir.Write("in/" + folder + name, bytes);
     test::SetLastWrite(path, 1000000000 + 86400 * (i % 5));
     names.push_back(folder + name);
+  }
+  // Shots: a RAW beside some of the photos, and some with a sidecar too, listed far below
+  // them.
+  for (int i = 0; i < count; i += 10) {
+    const std::string stem = names[i].substr(0, names[i].size() - 4);
+    const std::string raw = test::JpegBuilder().Date("2007:01:01 00:00:00").Tiff();
+    test::SetLastWrite(dir.Write("in/" + stem + ".CR2", raw + std::to_string(i)), 1100000000);
+    names.push_back(stem + ".CR2");
+    if (i % 20 != 0) continue;
+    dir.Write("in/" + stem + ".XMP", "<x:xmpmeta/>" + std::to_string(i));
+    names.push_back(stem + ".XMP");
   }
   return names;
 }

@@ -1,9 +1,12 @@
 // A FUSE file system whose close of a written file fails with EIO, as the close of a file on
 // a full or lost NFS server does: every write succeeds, and the error comes only when the data
-// would be flushed. One flat folder of files held in memory; enough for a copy to get as far as
-// its close (create, write, set times, rename with RENAME_NOREPLACE, link, unlink).
+// would be flushed. With --fsync, the close succeeds and the flush to disk (fsync) fails
+// instead, as on a disk that fails its writes. One flat folder of files held in memory; enough
+// for a copy to get as far as its close (create, write, set times, rename with
+// RENAME_NOREPLACE, link, unlink).
 //
-// Usage: fotarel-failing-close-fs MOUNTPOINT [FUSE options], e.g. -f to stay in the foreground.
+// Usage: fotarel-failing-close-fs [--fsync] MOUNTPOINT [FUSE options], e.g. -f to stay in the
+// foreground.
 #define FUSE_USE_VERSION 31
 #include <fuse.h>
 #include <sys/stat.h>
@@ -89,12 +92,22 @@ int Write(const char* path, const char* buffer, size_t size, off_t offset, fuse_
   return static_cast<int>(size);
 }
 
+bool failFsync = false;  // else the close fails
+
 // The point of this file system.
-int Flush(const char* path, fuse_file_info*) {
+int FailWritten(const char* path) {
   const auto node = Find(path);
   if (!node || !node->written) return 0;
   node->written = false;
   return -EIO;
+}
+
+int Flush(const char* path, fuse_file_info*) {
+  return failFsync ? 0 : FailWritten(path);
+}
+
+int Fsync(const char* path, int, fuse_file_info*) {
+  return failFsync ? FailWritten(path) : 0;
 }
 
 int Utimens(const char* path, const timespec times[2], fuse_file_info*) {
@@ -129,6 +142,12 @@ int Link(const char* from, const char* to) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+  if (argc > 1 && std::strcmp(argv[1], "--fsync") == 0) {
+    failFsync = true;
+    argv[1] = argv[0];
+    ++argv;
+    --argc;
+  }
   fuse_operations operations{};
   operations.getattr = GetAttr;
   operations.readdir = ReadDir;
@@ -137,6 +156,7 @@ int main(int argc, char* argv[]) {
   operations.read = Read;
   operations.write = Write;
   operations.flush = Flush;
+  operations.fsync = Fsync;
   operations.utimens = Utimens;
   operations.unlink = Unlink;
   operations.rename = Rename;

@@ -46,6 +46,14 @@ ProgramResult Started::Finish() {
   return r;
 }
 
+bool Started::Ended() const {
+  siginfo_t info{};
+  // WNOWAIT: Finish still collects it.
+  return pid_ <= 0 ||
+         (::waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+          info.si_pid == pid_);
+}
+
 ProgramResult RunProgram(const std::string& program, const std::vector<std::string>& args,
                          const std::string& scratchFolder) {
   return Started(program, args, scratchFolder).Finish();

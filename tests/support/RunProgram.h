@@ -19,6 +19,9 @@ class Started {
   Started(const std::string& program, const std::vector<std::string>& args,
           const std::string& scratchFolder);
   ProgramResult Finish();
+  // Whether it has ended, without waiting; the file its standard output goes to.
+  bool Ended() const;
+  const std::string& OutputPath() const { return outPath_; }
 
  private:
   pid_t pid_ = -1;

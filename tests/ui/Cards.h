@@ -41,13 +41,14 @@ inline void CopyFiles(const std::string& from, const std::string& to) {
       fs::copy_file(entry.path(), fs::path(to) / entry.path().filename());
 }
 
-// The files of a folder and below, by path, with their bytes.
+// The files of a folder and below, by path, with their last-write time and bytes.
 inline std::map<std::string, std::string> Tree(const std::string& folder) {
   namespace fs = std::filesystem;
   std::map<std::string, std::string> files;
   for (const auto& entry : fs::recursive_directory_iterator(folder))
     if (entry.is_regular_file())
-      files[entry.path().lexically_relative(folder).string()] = ReadFile(entry.path());
+      files[entry.path().lexically_relative(folder).string()] =
+          std::to_string(LastWriteSeconds(entry.path())) + " " + ReadFile(entry.path());
   return files;
 }
 

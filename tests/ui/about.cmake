@@ -1,2 +1,3 @@
 fotarel_add_ui_test(about_test about_test.cpp)
 fotarel_add_ui_test(translation_test translation_test.cpp)
+fotarel_add_ui_test(text_scale_test text_scale_test.cpp)

@@ -2,6 +2,8 @@
 // folders", through the real window on the offscreen platform.
 #include <QApplication>
 #include <QDropEvent>
+#include <QFrame>
+#include <QGroupBox>
 #include <QLabel>
 #include <QMimeData>
 #include <QPushButton>
@@ -67,6 +69,7 @@ class DropKeysTest : public QObject {
   void droppedOnOutput_data();
   void droppedOnOutput();
   void droppedEmptyFolderAsksAsTheButtonDoes();
+  void hoveringShowsWhereTheDropGoes();
   void dropOfSomethingElse();
 };
 
@@ -162,6 +165,45 @@ void DropKeysTest::droppedEmptyFolderAsksAsTheButtonDoes() {
   QVERIFY(Drop(form().Label7, {QUrl::fromLocalFile(QString::fromStdString(empty.path()))}));
   QCOMPARE(seams().calls, (std::vector<Call>{{"Confirm", kQuestion}}));
   QCOMPARE(form().RadioGroup2->ItemIndex(), TForm1::AllFiles);
+}
+
+// While a folder hovers over the group, a frame covers the part it would go to, and the
+// status bar says which; leaving or dropping takes both away.
+void DropKeysTest::hoveringShowsWhereTheDropGoes() {
+  QMimeData data;
+  data.setUrls({QUrl::fromLocalFile(QString::fromStdString(input->path()))});
+  auto* hint = form().GroupBox7->findChild<QFrame*>("DropHint");
+  QVERIFY(hint && !hint->isVisible());
+  const QString home = form().StatusBar1->PanelText(1);
+  auto covers = [&](QWidget* control) {
+    return hint->isVisible() && hint->geometry().contains(control->geometry().center());
+  };
+  auto hover = [&](QWidget* over, QEvent::Type type) {
+    const QPoint at = over->rect().center();
+    if (type == QEvent::DragEnter) {
+      QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+      QApplication::sendEvent(over, &enter);
+    } else {
+      QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+      QApplication::sendEvent(over, &move);
+    }
+  };
+  hover(form().Label7, QEvent::DragEnter);
+  QVERIFY(covers(form().Label7) && covers(form().Button1) && !covers(form().Label8));
+  QCOMPARE(form().StatusBar1->PanelText(1), QString("Drop here to make it the input folder"));
+  hover(form().Button2, QEvent::DragMove);
+  QVERIFY(covers(form().Label8) && covers(form().Label6) && !covers(form().Label7));
+  QCOMPARE(form().StatusBar1->PanelText(1), QString("Drop here to make it the output folder"));
+  QDragLeaveEvent leave;
+  QApplication::sendEvent(form().GroupBox7, &leave);
+  QVERIFY(!hint->isVisible());
+  QCOMPARE(form().StatusBar1->PanelText(1), home);
+
+  QVERIFY(Drop(form().Label8, {QUrl::fromLocalFile(QString::fromStdString(output->path()))}));
+  QVERIFY(!hint->isVisible());
+  QCOMPARE(form().StatusBar1->PanelText(1), home);
+  QVERIFY(!Drop(form().Label7, {QUrl("https://example.org/photo.jpg")}));
+  QVERIFY(!hint->isVisible());
 }
 
 // A web address, a vanished path or no address at all is refused at the door.

@@ -9,10 +9,13 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <regex>
 
 #include "Cards.h"
+#include "Options.h"
 #include "RunProgram.h"
+#include "Settings.h"
 #include "WindowFixture.h"
 
 using fotarel::TForm1;
@@ -20,7 +23,7 @@ using fotarel::test::TempDir;
 
 namespace {
 
-enum class Photos { Formats, Samples };
+enum class Photos { Formats, Samples, Card };
 
 struct OptionSet {
   const char* name;
@@ -29,6 +32,9 @@ struct OptionSet {
   std::function<void(TForm1&)> window;  // the same options, set by clicks
   std::vector<std::string> among = {};  // lines of the log, as the corpus's table dates them
   bool check = false;                   // File, Check in the window; --dry-run
+  // Options of the window's store, as a run before left them (for those set in a dialog).
+  std::map<std::string, std::string> stored = {};
+  int runs = 1;  // the lines of the last run are compared
 };
 
 void Click(QWidget* control) {
@@ -37,6 +43,31 @@ void Click(QWidget* control) {
 
 void AllFiles(TForm1& form) {
   Click(form.RadioGroup2->Item(TForm1::AllFiles));
+}
+
+const fotarel::OptionItem& Item(std::string_view value) {
+  for (const fotarel::OptionItem& item : fotarel::OptionItems())
+    if (item.values[0] == value) return item;
+  throw std::logic_error(std::string(value));
+}
+
+// All files of the card, its subfolders, names to the second without the camera's name.
+void CardClicks(TForm1& form) {
+  AllFiles(form);
+  form.Options->Action(Item("subfolders"))->trigger();
+  for (QCheckBox* piece : {form.HH, form.MIN, form.SS, form.FN}) Click(piece);
+}
+const std::vector<std::string> kCard = {"--all-files", "--recursive",
+                                        "--pieces=year,month,day,dash1,hour,minute,second"};
+std::vector<std::string> CardArgs(std::vector<std::string> more) {
+  more.insert(more.begin(), kCard.begin(), kCard.end());
+  return more;
+}
+
+void MonthsWithCounter(TForm1& form) {
+  CardClicks(form);
+  form.Options->ChoiceAction(Item("folders"), 2)->trigger();
+  form.Options->ChoiceAction(Item("clash"), 1)->trigger();
 }
 
 const OptionSet kOptionSets[] = {
@@ -62,6 +93,54 @@ const OptionSet kOptionSets[] = {
      {"--jpeg-only", "--file-time"},
      [](TForm1& form) { Click(form.RadioGroup3->Item(TForm1::FileTime)); }},
     {"a check of every format", Photos::Formats, {"--all-files", "--dry-run"}, AllFiles, {}, true},
+    {"a card into month folders, a burst with a counter",
+     Photos::Card,
+     CardArgs({"--folders=year/month", "--on-clash=counter"}),
+     MonthsWithCounter,
+     {"DCIM/101APPLE/IMG_3581.JPG-->2020/04/20200417-100342-1.JPG"}},
+    {"the card again: everything already there",
+     Photos::Card,
+     CardArgs({"--folders=year/month", "--on-clash=counter"}),
+     MonthsWithCounter,
+     {"DCIM/101APPLE/IMG_3581.JPG-->2020/04/20200417-100342-1.JPG (already there, identical)"},
+     false,
+     {},
+     2},
+    {"a check of the card into day folders, a burst skipped",
+     Photos::Card,
+     CardArgs({"--folders=year/month/day", "--dry-run"}),
+     [](TForm1& form) {
+       CardClicks(form);
+       form.Options->ChoiceAction(Item("folders"), 3)->trigger();
+     },
+     {},
+     true},
+    {"the card into year folders with the copies' file times set", Photos::Card,
+     CardArgs({"--folders=year", "--set-file-time"}),
+     [](TForm1& form) {
+       CardClicks(form);
+       form.Options->ChoiceAction(Item("folders"), 1)->trigger();
+       form.Options->Action(Item("setfiletime"))->trigger();
+     }},
+    {"the card named in another zone",
+     Photos::Card,
+     CardArgs({"--zone=Asia/Tokyo", "--camera-zone=Europe/Ljubljana"}),
+     CardClicks,
+     {},
+     false,
+     {{"zone", "Asia/Tokyo"}, {"camerazone", "Europe/Ljubljana"}}},
+    {"the card with its cameras' clocks put right",
+     Photos::Card,
+     CardArgs({"--shift-camera=Canon EOS R6=+0:01:00:00", "--shift-camera=iPhone XR=-1:00:00:30",
+               "--add=0:00:05"}),
+     [](TForm1& form) {
+       CardClicks(form);
+       Click(form.RadioGroup1->Item(1));
+       QTest::keyClicks(form.SpinEdit3, "5");
+     },
+     {"Canon EOS R6: +0:01:00:00", "iPhone XR: -1:00:00:30", "Other photos: +0:00:00:05"},
+     false,
+     {{"cameras", "Canon EOS R6=+0:01:00:00\niPhone XR=-1:00:00:30\n"}}},
 };
 
 std::vector<std::string> Lines(const std::string& text) {
@@ -95,22 +174,32 @@ void FrontEndsTest::sameLinesAndTree() {
   const OptionSet& set = kOptionSets[row];
   TempDir dir;
   const std::string in = dir / "card";
-  fotarel::test::CopyFiles(
-      set.photos == Photos::Formats ? fotarel::test::kFormatsCorpus : FOTAREL_CORPUS_DIR, in);
+  if (set.photos == Photos::Card) {
+    fotarel::test::MakeCard(in);
+  } else {
+    fotarel::test::CopyFiles(
+        set.photos == Photos::Formats ? fotarel::test::kFormatsCorpus : FOTAREL_CORPUS_DIR, in);
+  }
   const std::string byCli = dir.Mkdir("by-cli"), byWindow = dir.Mkdir("by-window");
 
   std::vector<std::string> args{in, byCli + "/"};
   args.insert(args.end(), set.cli.begin(), set.cli.end());
-  const auto cli = fotarel::test::RunProgram(FOTAREL_CLI, args, dir.path());
+  fotarel::test::ProgramResult cli;
+  for (int run = 0; run < set.runs; ++run)
+    cli = fotarel::test::RunProgram(FOTAREL_CLI, args, dir.path());
 
-  fixture.Start();
+  fixture.Prepare();
+  for (const auto& [name, text] : set.stored)
+    fotarel::platform::SetSetting("Software\\Brenlow\\Fotarel", name,
+                                  {fotarel::platform::kTextValue, text + '\0'});
+  fixture.Start(fotarel::test::WindowFixture::Store::AsGiven);
   TForm1& form = fixture.form();
   set.window(form);
   fixture.seams.Pick(in);
   Click(form.Button1);
   fixture.seams.Pick(byWindow);
   Click(form.Button2);
-  set.check ? form.Check1->trigger() : Click(form.Button3);
+  for (int run = 0; run < set.runs; ++run) set.check ? form.Check1->trigger() : Click(form.Button3);
 
   // The log, then the summary: the CLI's on standard error without the time it took, and the
   // window's led by the refusals when there are any.

@@ -180,6 +180,14 @@ void StartupTest::missingInputFolderIsAwaited() {
   std::filesystem::remove_all(card);
   QTRY_COMPARE(form().FileListBox1->Count(), 0);
   QCOMPARE(form().StatusBar1->PanelText(1).toStdString(), notThere);
+
+  // Back in, and chosen at once: listed at once.
+  media.Mkdir("CARD");
+  media.Write("CARD/IMG_0002.JPG", fotarel::test::CameraJpeg("2006:08:30 18:42:11"));
+  seams().Pick(card);
+  QTest::mouseClick(form().Button1, Qt::LeftButton);
+  QCOMPARE(form().FileListBox1->Items(), std::vector<std::string>{"IMG_0002.JPG"});
+  QCOMPARE(form().StatusBar1->PanelText(1), QString(fotarel::kHomePage));
 }
 
 // Another activation refreshes the example but loads nothing again.

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTextBlock>
 #include <QTextEdit>
 #include <QTextLayout>
@@ -14,7 +15,9 @@
 #include <QtTest>
 #include <map>
 
+#include "TextChecks.h"
 #include "Translations.h"
+#include "WindowFixture.h"
 #include "about.h"
 
 namespace fotarel {
@@ -27,48 +30,17 @@ class NoShell : public ShellOpen {
   void Open(const std::string&) override {}
 };
 
-// Every text a user can read in `window` and the controls and menus in it, by the object
-// (its place among the window's objects, which two builds share, and its name) and what of
-// it shows the text.
-std::map<QString, QString> TextsOf(QWidget* window) {
-  std::map<QString, QString> texts;
-  QString key;
-  const auto add = [&](const QObject*, const char* what, const QString& text) {
-    if (!text.isEmpty()) texts[key + what] = text;
-  };
-  QList<QObject*> objects = window->findChildren<QObject*>();
-  objects.prepend(window);
-  for (int i = 0; i < objects.size(); ++i) {
-    const QObject* object = objects[i];
-    key = QString("%1 %2 %3 ").arg(i).arg(object->metaObject()->className(), object->objectName());
-    if (object == window) add(window, "title", window->windowTitle());
-    if (const auto* widget = qobject_cast<const QWidget*>(object))
-      add(widget, "toolTip", widget->toolTip());
-    if (const auto* label = qobject_cast<const QLabel*>(object)) add(label, "text", label->text());
-    if (const auto* button = qobject_cast<const QAbstractButton*>(object))
-      add(button, "text", button->text());
-    if (const auto* box = qobject_cast<const QGroupBox*>(object)) add(box, "title", box->title());
-    if (const auto* menu = qobject_cast<const QMenu*>(object)) add(menu, "title", menu->title());
-    if (const auto* edit = qobject_cast<const QLineEdit*>(object))
-      add(edit, "placeholder", edit->placeholderText());
-    if (const auto* memo = qobject_cast<const QPlainTextEdit*>(object))
-      add(memo, "text", memo->toPlainText());
-    if (const auto* rich = qobject_cast<const QTextEdit*>(object))
-      add(rich, "text", rich->toPlainText());
-    if (const auto* action = qobject_cast<const QAction*>(object)) {
-      add(action, "text", action->text());
-      add(action, "toolTip",
-          action->toolTip() == action->text().remove('&') ? QString() : action->toolTip());
-    }
-  }
-  return texts;
-}
-
-// Texts that read the same in German: names, addresses, numbers and signs.
-bool SameInEveryLanguage(const QString& text) {
-  static const QStringList kNames = {"Fotarel", "OK"};
-  return kNames.contains(text) || text.startsWith("Fotarel ") || text.contains("://") ||
-         text.contains(QChar(0xA9)) || !text.contains(QRegularExpression("[A-Za-z]"));
+// Texts that read the same in German: names, addresses, paths, numbers and signs; and the
+// controls that show the user's own data (folders, the example name, the log).
+bool SameInEveryLanguage(const QString& where, const QString& text) {
+  static const QStringList kNames = {"Fotarel", "OK",     "Information", "Label7",
+                                     "Label8",  "Minute", "Suffix"};
+  static const QStringList kData = {"Label1", "Label7", "Label8", "Memo1",
+                                    "Edit1",  "Edit2",  "Edit3",  "Edit4"};
+  const QString name = where.section(' ', 2, 2);
+  return kData.contains(name) || kNames.contains(text) || text.startsWith("Fotarel ") ||
+         text.contains("://") || text.startsWith('/') || text.contains(QChar(0xA9)) ||
+         !text.contains(QRegularExpression("[A-Za-z]"));
 }
 
 void RemoveTranslations() {
@@ -125,24 +97,52 @@ class TranslationTest : public QObject {
   }
 
   // Built once in English and once in German: a text that reads the same in both did not
-  // go through the translation, or has none.
-  void EveryTextIsTranslated() {
-    NoShell shell;
-    std::map<QString, QString> english;
-    {
-      TAboutForm about(shell, "3.0");
-      english = TextsOf(&about);
-    }
+  // go through the translation, or has none; a German text must fit wherever the English
+  // one does.
+  void EveryTextIsTranslatedAndFits_data() {
+    QTest::addColumn<bool>("main");
+    QTest::newRow("About window") << false;
+    QTest::newRow("main window") << true;
+  }
+  void EveryTextIsTranslatedAndFits() {
+    QFETCH(bool, main);
+    const Seen english = Look(main);
     QVERIFY(!InstallTranslations({"de-DE"}).isEmpty());
-    TAboutForm about(shell, "3.0");
-    const std::map<QString, QString> german = TextsOf(&about);
-    QCOMPARE(german.size(), english.size());
+    const Seen german = Look(main);
+    QCOMPARE(german.texts.size(), english.texts.size());
     QStringList untranslated;
-    for (const auto& [where, text] : english) {
-      if (!SameInEveryLanguage(text) && german.at(where) == text)
+    for (const auto& [where, text] : english.texts) {
+      if (!SameInEveryLanguage(where, text) && german.texts.at(where) == text)
         untranslated << where + ": " + text;
     }
     QVERIFY2(untranslated.isEmpty(), qPrintable(untranslated.join('\n')));
+    QStringList cut;
+    for (const QString& name : german.cut) {
+      if (!english.cut.contains(name)) cut << name;
+    }
+    QVERIFY2(cut.isEmpty(), qPrintable("cut off in German: " + cut.join(", ")));
+  }
+
+ private:
+  struct Seen {
+    std::map<QString, QString> texts;
+    QStringList cut;
+  };
+  // The main window as a user first sees it, or the About window.
+  static Seen Look(bool main) {
+    Seen seen;
+    if (main) {
+      test::WindowFixture window;
+      window.Start();
+      seen = {test::TextsOf(&window.form()), test::NotFitting(&window.form())};
+      window.Finish();
+    } else {
+      NoShell shell;
+      TAboutForm about(shell, "3.0");
+      about.show();
+      seen = {test::TextsOf(&about), test::NotFitting(&about)};
+    }
+    return seen;
   }
 };
 

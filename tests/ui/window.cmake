@@ -2,8 +2,13 @@ fotarel_add_ui_test(window_test window_test.cpp StandIns.h WindowFixture.h)
 fotarel_add_ui_test(folders_run_test folders_run_test.cpp StandIns.h WindowFixture.h)
 fotarel_add_ui_test(startup_test startup_test.cpp StandIns.h WindowFixture.h)
 fotarel_add_ui_test(drop_keys_test drop_keys_test.cpp StandIns.h WindowFixture.h)
+fotarel_add_ui_test(shots_window_test shots_window_test.cpp StandIns.h WindowFixture.h)
 # The window beside fotarel-cli, on copies of the corpus's photos.
 fotarel_add_ui_test(front_ends_test front_ends_test.cpp Cards.h StandIns.h WindowFixture.h)
 target_compile_definitions(front_ends_test PRIVATE FOTAREL_CLI="$<TARGET_FILE:fotarel-cli>"
                            FOTAREL_FORMATS_DIR="${FOTAREL_FORMATS_DIR}")
 add_dependencies(front_ends_test fotarel-cli)
+fotarel_add_ui_test(options_test options_test.cpp Cards.h StandIns.h WindowFixture.h)
+target_compile_definitions(options_test PRIVATE FOTAREL_CLI="$<TARGET_FILE:fotarel-cli>"
+                           FOTAREL_FORMATS_DIR="${FOTAREL_FORMATS_DIR}")
+add_dependencies(options_test fotarel-cli)

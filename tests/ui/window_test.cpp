@@ -257,7 +257,11 @@ void WindowTest::menus() {
   };
   QStringList bar;
   for (const QAction* action : form().menuBar()->actions()) bar << action->text();
-  QCOMPARE(bar, (QStringList{"File", "Help"}));
+  QCOMPARE(bar, (QStringList{"File", "Options", "Help"}));
+  QCOMPARE(captions(form().Options1),
+           (QStringList{"Include subfolders", "Date folders", "When the name is taken",
+                        "Set the copies' file time to the capture time", "Time zone…",
+                        "Camera clocks…"}));
   // The Part's items keep no shortcut; Stop has Escape, and is there only during a run.
   QCOMPARE(captions(form().File1), (QStringList{"Rename", "Check (nothing is copied)", "Stop",
                                                 "shortcut!", "|", "Exit"}));

@@ -71,6 +71,48 @@
     </message>
 </context>
 <context>
+    <name>fotarel::TCameraClocksDialog</name>
+    <message>
+        <source>Camera clocks</source>
+        <translation>Kamerauhren</translation>
+    </message>
+    <message>
+        <source>Camera</source>
+        <translation>Kamera</translation>
+    </message>
+    <message>
+        <source>Shift (+D:H:M:S)</source>
+        <translation>Verschiebung (+T:H:M:S)</translation>
+    </message>
+    <message>
+        <source>Set from a photo…</source>
+        <translation>Aus einem Foto bestimmen…</translation>
+    </message>
+    <message>
+        <source>The shift that puts each camera&apos;s clock right, such as +0:01:00:00 for an hour; empty: the window&apos;s shift.</source>
+        <translation>Die Verschiebung, die die Uhr jeder Kamera richtigstellt, etwa +0:01:00:00 für eine Stunde; leer: die Verschiebung des Fensters.</translation>
+    </message>
+    <message>
+        <source>The shift of %1 does not read: +H:M:S or -D:H:M:S, minutes and seconds up to 59</source>
+        <translation>Die Verschiebung von %1 ist nicht lesbar: +H:M:S oder -T:H:M:S, Minuten und Sekunden bis 59</translation>
+    </message>
+</context>
+<context>
+    <name>fotarel::TFileListBox</name>
+    <message>
+        <source>Cannot open the folder &quot;%1&quot;: %2</source>
+        <translation>Der Ordner &quot;%1&quot; lässt sich nicht öffnen: %2</translation>
+    </message>
+    <message>
+        <source>Cannot read the folder &quot;%1&quot;: %2</source>
+        <translation>Der Ordner &quot;%1&quot; lässt sich nicht lesen: %2</translation>
+    </message>
+    <message>
+        <source>List index out of bounds (%1)</source>
+        <translation>Listenindex außerhalb des Bereichs (%1)</translation>
+    </message>
+</context>
+<context>
     <name>fotarel::TForm1</name>
     <message>
         <source>Check (nothing is copied)</source>
@@ -98,6 +140,331 @@
             <numerusform>%n abgelehnt, siehe oben: </numerusform>
             <numerusform>%n abgelehnt, siehe oben: </numerusform>
         </translation>
+    </message>
+    <message>
+        <source>Options</source>
+        <translation>Optionen</translation>
+    </message>
+    <message>
+        <source>Cannot read the folder %1: %2</source>
+        <translation>Der Ordner %1 lässt sich nicht lesen: %2</translation>
+    </message>
+    <message>
+        <source>Drop here to make it the input folder</source>
+        <translation>Hier ablegen, um ihn zum Eingabeordner zu machen</translation>
+    </message>
+    <message>
+        <source>Drop here to make it the output folder</source>
+        <translation>Hier ablegen, um ihn zum Ausgabeordner zu machen</translation>
+    </message>
+    <message>
+        <source>Please select the input folder</source>
+        <translation>Bitte wählen Sie den Eingabeordner</translation>
+    </message>
+    <message>
+        <source>Please select the output folder</source>
+        <translation>Bitte wählen Sie den Ausgabeordner</translation>
+    </message>
+    <message>
+        <source>There are no JPEG images in the selected folder. Do you want to change to all files?</source>
+        <translation>Im gewählten Ordner sind keine JPEG-Bilder. Möchten Sie zu allen Dateien wechseln?</translation>
+    </message>
+    <message>
+        <source>You have selected a folder with no valid files. Change the file extension preference or change the folder.</source>
+        <translation>Der gewählte Ordner enthält keine passenden Dateien. Ändern Sie die Wahl der Dateitypen oder wählen Sie einen anderen Ordner.</translation>
+    </message>
+    <message>
+        <source>File</source>
+        <translation>Datei</translation>
+    </message>
+    <message>
+        <source>Rename</source>
+        <translation>Umbenennen</translation>
+    </message>
+    <message>
+        <source>Exit</source>
+        <translation>Beenden</translation>
+    </message>
+    <message>
+        <source>Help</source>
+        <translation>Hilfe</translation>
+    </message>
+    <message>
+        <source>Fotarel on the web</source>
+        <translation>Fotarel im Internet</translation>
+    </message>
+    <message>
+        <source>Quilo&apos;s utilities forum on the web</source>
+        <translation>Quilos Forum der Hilfsprogramme im Internet</translation>
+    </message>
+    <message>
+        <source>Donate on line and support freeware</source>
+        <translation>Online spenden und Freeware unterstützen</translation>
+    </message>
+    <message>
+        <source>About...</source>
+        <translation>Über...</translation>
+    </message>
+    <message>
+        <source>Refresh file list...</source>
+        <translation>Dateiliste aktualisieren...</translation>
+    </message>
+    <message>
+        <source>Input files</source>
+        <translation>Eingabedateien</translation>
+    </message>
+    <message>
+        <source>Input and output folders</source>
+        <translation>Eingabe- und Ausgabeordner</translation>
+    </message>
+    <message>
+        <source>Output</source>
+        <translation>Ausgabe</translation>
+    </message>
+    <message>
+        <source>Log</source>
+        <translation>Protokoll</translation>
+    </message>
+    <message>
+        <source>Start renaming</source>
+        <translation>Umbenennen starten</translation>
+    </message>
+    <message>
+        <source>Input folder:</source>
+        <translation>Eingabe:</translation>
+    </message>
+    <message>
+        <source>Output folder:</source>
+        <translation>Ausgabe:</translation>
+    </message>
+    <message>
+        <source>Change...</source>
+        <translation>Ändern...</translation>
+    </message>
+    <message>
+        <source>Open input folder</source>
+        <translation>Eingabeordner öffnen</translation>
+    </message>
+    <message>
+        <source>Open output folder</source>
+        <translation>Ausgabeordner öffnen</translation>
+    </message>
+    <message>
+        <source>Input file types</source>
+        <translation>Dateitypen</translation>
+    </message>
+    <message>
+        <source>only JPEG</source>
+        <translation>nur JPEG</translation>
+    </message>
+    <message>
+        <source>all files</source>
+        <translation>alle Dateien</translation>
+    </message>
+    <message>
+        <source>Input file list</source>
+        <translation>Dateiliste</translation>
+    </message>
+    <message>
+        <source>Output file name options</source>
+        <translation>Zeit für den neuen Namen</translation>
+    </message>
+    <message>
+        <source>use &quot;create info&quot; time from the photo (EXIF)</source>
+        <translation>Aufnahmezeit aus dem Foto (EXIF)</translation>
+    </message>
+    <message>
+        <source>use file creation time</source>
+        <translation>Zeit der Datei</translation>
+    </message>
+    <message>
+        <source>if no EXIF info found, use file creation time</source>
+        <translation>ohne EXIF-Zeit die Zeit der Datei</translation>
+    </message>
+    <message>
+        <source>Rename file - what should the new file name contain?</source>
+        <translation>Was soll der neue Dateiname enthalten?</translation>
+    </message>
+    <message>
+        <source>Prefix</source>
+        <translation>Präfix</translation>
+    </message>
+    <message>
+        <source>Year</source>
+        <translation>Jahr</translation>
+    </message>
+    <message>
+        <source>Month</source>
+        <translation>Monat</translation>
+    </message>
+    <message>
+        <source>Day</source>
+        <translation>Tag</translation>
+    </message>
+    <message>
+        <source>Hour</source>
+        <translation>Stunde</translation>
+    </message>
+    <message>
+        <source>Minute</source>
+        <translation>Minute</translation>
+    </message>
+    <message>
+        <source>Second</source>
+        <translation>Sekunde</translation>
+    </message>
+    <message>
+        <source>Original file name</source>
+        <translation>Bisheriger Name</translation>
+    </message>
+    <message>
+        <source>Suffix</source>
+        <translation>Suffix</translation>
+    </message>
+    <message>
+        <source>Example:</source>
+        <translation>Beispiel:</translation>
+    </message>
+    <message>
+        <source>Change time in file name?</source>
+        <translation>Zeit im Dateinamen ändern?</translation>
+    </message>
+    <message>
+        <source>How to change it?</source>
+        <translation>Wie ändern?</translation>
+    </message>
+    <message>
+        <source>keep original time</source>
+        <translation>Zeit behalten</translation>
+    </message>
+    <message>
+        <source>add time</source>
+        <translation>Zeit addieren</translation>
+    </message>
+    <message>
+        <source>subtract time</source>
+        <translation>Zeit abziehen</translation>
+    </message>
+    <message>
+        <source>Change by...</source>
+        <translation>Ändern um...</translation>
+    </message>
+    <message>
+        <source>Hours</source>
+        <translation>Stunden</translation>
+    </message>
+    <message>
+        <source>Minutes</source>
+        <translation>Minuten</translation>
+    </message>
+    <message>
+        <source>Seconds</source>
+        <translation>Sekunden</translation>
+    </message>
+    <message>
+        <source>Rename!</source>
+        <translation>Umbenennen!</translation>
+    </message>
+    <message>
+        <source>Unknown error</source>
+        <translation>Unbekannter Fehler</translation>
+    </message>
+</context>
+<context>
+    <name>fotarel::TOptionsMenu</name>
+    <message>
+        <source>Include subfolders</source>
+        <translation>Unterordner einbeziehen</translation>
+    </message>
+    <message>
+        <source>Date folders</source>
+        <translation>Datumsordner</translation>
+    </message>
+    <message>
+        <source>None</source>
+        <translation>Keine</translation>
+    </message>
+    <message>
+        <source>Year</source>
+        <translation>Jahr</translation>
+    </message>
+    <message>
+        <source>Year/Month</source>
+        <translation>Jahr/Monat</translation>
+    </message>
+    <message>
+        <source>Year/Month/Day</source>
+        <translation>Jahr/Monat/Tag</translation>
+    </message>
+    <message>
+        <source>When the name is taken</source>
+        <translation>Wenn der Name vergeben ist</translation>
+    </message>
+    <message>
+        <source>Skip the photo</source>
+        <translation>Foto überspringen</translation>
+    </message>
+    <message>
+        <source>Add a counter (-1, -2, …)</source>
+        <translation>Zähler anhängen (-1, -2, …)</translation>
+    </message>
+    <message>
+        <source>Set the copies&apos; file time to the capture time</source>
+        <translation>Dateizeit der Kopien auf die Aufnahmezeit setzen</translation>
+    </message>
+    <message>
+        <source>Time zone…</source>
+        <translation>Zeitzone…</translation>
+    </message>
+    <message>
+        <source>Camera clocks…</source>
+        <translation>Kamerauhren…</translation>
+    </message>
+</context>
+<context>
+    <name>fotarel::TSyncPhotoDialog</name>
+    <message>
+        <source>Set from a photo</source>
+        <translation>Aus einem Foto bestimmen</translation>
+    </message>
+    <message>
+        <source>A photo of a clock:</source>
+        <translation>Ein Foto einer Uhr:</translation>
+    </message>
+    <message>
+        <source>The time the clock showed:</source>
+        <translation>Die Zeit, die die Uhr zeigte:</translation>
+    </message>
+    <message>
+        <source>No photo is listed</source>
+        <translation>Kein Foto ist aufgeführt</translation>
+    </message>
+</context>
+<context>
+    <name>fotarel::TZoneDialog</name>
+    <message>
+        <source>The machine&apos;s time zone is not one of the system&apos;s zones: choose the camera&apos;s zone in Options, Time zone…</source>
+        <translation>Die Zeitzone des Rechners ist keine der Zonen des Systems: Wählen Sie die Zone der Kamera unter Optionen, Zeitzone…</translation>
+    </message>
+    <message>
+        <source>Time zone</source>
+        <translation>Zeitzone</translation>
+    </message>
+    <message>
+        <source>Names in the time of the zone:</source>
+        <translation>Namen in der Zeit der Zone:</translation>
+    </message>
+    <message>
+        <source>Photos that store no offset were taken in:</source>
+        <translation>Fotos ohne gespeicherten Versatz stammen aus:</translation>
+    </message>
+    <message>
+        <source>Empty: the names carry the time the camera stored; the camera&apos;s zone is then the machine&apos;s.</source>
+        <translation>Leer: Die Namen tragen die Zeit, die die Kamera gespeichert hat; als Zone der Kamera gilt dann die des Rechners.</translation>
+    </message>
+    <message>
+        <source>%1 is not a time zone of the system, nor an offset such as +02:00</source>
+        <translation>%1 ist weder eine Zeitzone des Systems noch ein Versatz wie +02:00</translation>
     </message>
 </context>
 </TS>

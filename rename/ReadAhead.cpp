@@ -1,0 +1,145 @@
+#include "ReadAhead.h"
+
+#include <algorithm>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace fotarel {
+
+namespace {
+
+// The places of the ring and who may use them, behind one lock: readers wait on `freed_`
+// for the places of their batch, the turns wait on `filled_` for the next place, and that
+// is all the waiting there is.
+class Ring {
+ public:
+  Ring(std::size_t count, std::size_t ahead) : count_(count), ahead_(ahead), places_(ahead) {
+    for (std::size_t p = 0; p < ahead; ++p) places_[p].item = p;
+  }
+
+  void Reader(const AheadStep& read) {
+    for (;;) {
+      std::size_t from = 0, to = 0;
+      if (!NextBatch(from, to)) return;
+      for (std::size_t i = from; i < to; ++i) {
+        std::exception_ptr failure;
+        try {
+          read(i);
+        } catch (...) {
+          failure = std::current_exception();
+        }
+        {
+          const std::lock_guard lock(mutex_);
+          places_[i % ahead_].failure = failure;
+          places_[i % ahead_].filled = true;
+          if (stop_) return;
+        }
+        filled_.notify_one();
+      }
+    }
+  }
+
+  void Turns(const AheadTurn& turn) {
+    for (std::size_t i = 0; i < count_; ++i) {
+      Place& place = places_[i % ahead_];
+      std::exception_ptr failure;
+      {
+        std::unique_lock lock(mutex_);
+        filled_.wait(lock, [&] { return place.filled; });
+        failure = std::exchange(place.failure, nullptr);
+      }
+      if (failure) std::rethrow_exception(failure);
+      if (!turn(i)) return;
+      {
+        const std::lock_guard lock(mutex_);
+        place.filled = false;
+        place.item = i + ahead_;
+        firstDone_ = true;
+      }
+      // Once a batch, every waiting reader looks again whether the last place of its batch is
+      // free (a short last batch's too: its place frees ahead - 1 turns before the end, and
+      // a batch ends among them).
+      if (i % kAheadBatch == 0) freed_.notify_all();
+    }
+  }
+
+  void Stop() {
+    {
+      const std::lock_guard lock(mutex_);
+      stop_ = true;
+    }
+    freed_.notify_all();
+  }
+
+ private:
+  struct Place {
+    std::size_t item = 0;  // the item this place is for
+    bool filled = false;   // holds the reading of that item
+    std::exception_ptr failure;
+  };
+
+  // Batch 0 is the first item alone; batch b > 0 holds items 1 + (b - 1) * kAheadBatch on.
+  static std::size_t First(std::size_t batch) {
+    return batch == 0 ? 0 : 1 + (batch - 1) * kAheadBatch;
+  }
+
+  // The next batch once its places are free; false when there is none, or the run stops.
+  bool NextBatch(std::size_t& from, std::size_t& to) {
+    std::unique_lock lock(mutex_);
+    const std::size_t batch = nextBatch_++;
+    from = First(batch);
+    to = std::min(First(batch + 1), count_);
+    if (from >= count_) return false;
+    const Place& last = places_[(to - 1) % ahead_];
+    freed_.wait(lock, [&] { return stop_ || ((batch == 0 || firstDone_) && last.item == to - 1); });
+    return !stop_;
+  }
+
+  const std::size_t count_, ahead_;
+  std::mutex mutex_;
+  std::condition_variable freed_, filled_;
+  std::vector<Place> places_;
+  std::size_t nextBatch_ = 0;
+  bool firstDone_ = false;
+  bool stop_ = false;
+};
+
+// Stops the readers on the way out, also when a turn throws, before the threads are joined.
+class StopGuard {
+ public:
+  explicit StopGuard(Ring& ring) : ring_(ring) {}
+  StopGuard(const StopGuard&) = delete;
+  StopGuard& operator=(const StopGuard&) = delete;
+  ~StopGuard() { ring_.Stop(); }
+
+ private:
+  Ring& ring_;
+};
+
+}  // namespace
+
+bool ReadAhead(std::size_t count, std::size_t ahead, int workers, const AheadStep& read,
+               const AheadTurn& turn) {
+  Ring ring(count, ahead);
+  std::vector<std::jthread> threads;
+  threads.reserve(static_cast<std::size_t>(std::max(workers, 0)));  // no growing below
+  // Before the first thread, and destroyed before the threads are joined.
+  const StopGuard guard(ring);
+  for (int w = 0; w < workers; ++w) {
+    try {
+      threads.emplace_back([&ring, &read] { ring.Reader(read); });
+    } catch (const std::system_error&) {
+      break;  // no more threads to be had (a limit on processes or memory): fewer readers
+    }
+  }
+  if (threads.empty()) return false;
+  ring.Turns(turn);
+  return true;
+}
+
+}  // namespace fotarel

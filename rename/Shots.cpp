@@ -1,0 +1,263 @@
+#include "Shots.h"
+
+#include <algorithm>
+#include <array>
+#include <set>
+#include <string>
+#include <utility>
+
+#include "Capture.h"
+
+namespace fotarel {
+
+namespace {
+
+constexpr std::array<std::pair<std::string_view, ShotRole>, 5> kSidecars{
+    {{"xmp", ShotRole::Xmp},
+     {"thm", ShotRole::Thm},
+     {"aae", ShotRole::Sidecar},
+     {"lrv", ShotRole::Sidecar},
+     {"wav", ShotRole::Sidecar}}};
+
+char Folded(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// An extension of up to four letters, folded, in one number: every known one is that short.
+std::uint32_t Packed(std::string_view extension) {
+  if (extension.empty() || extension.size() > 4) return 0;
+  std::uint32_t packed = 0;
+  for (const char c : extension) packed = packed << 8 | static_cast<unsigned char>(Folded(c));
+  return packed;
+}
+
+// The role of each known extension, sorted by its packed form: the run looks up every name.
+const std::vector<std::pair<std::uint32_t, ShotRole>>& Roles() {
+  static const std::vector<std::pair<std::uint32_t, ShotRole>> kRoles = [] {
+    std::vector<std::pair<std::uint32_t, ShotRole>> roles;
+    for (const capture::KnownFormat& format : capture::KnownFormats()) {
+      const ShotRole role = format.kind == capture::MediaKind::Raw     ? ShotRole::Raw
+                            : format.kind == capture::MediaKind::Still ? ShotRole::Still
+                                                                       : ShotRole::Video;
+      roles.emplace_back(Packed(format.extension), role);
+    }
+    for (const auto& [extension, role] : kSidecars) roles.emplace_back(Packed(extension), role);
+    std::sort(roles.begin(), roles.end());
+    return roles;
+  }();
+  return kRoles;
+}
+
+ShotRole RoleOfExtension(std::string_view extension) {
+  const std::uint32_t packed = Packed(extension);
+  if (packed == 0) return ShotRole::Other;
+  const auto& roles = Roles();
+  const auto it = std::lower_bound(roles.begin(), roles.end(), std::pair(packed, ShotRole::Raw));
+  return it != roles.end() && it->first == packed ? it->second : ShotRole::Other;
+}
+
+bool IsMedia(ShotRole role) {
+  return role <= ShotRole::Video;
+}
+
+// What a listed name brings to its shot.
+struct Key {
+  ShotRole role = ShotRole::Other;
+  std::size_t folder = 0;  // the bytes of the folder part, with its "/"
+  std::size_t stem = 0;    // the bytes of folder and stem: the shot's part of the name
+  std::uint32_t tail = 0;  // the file's own bytes after them
+  // A sidecar of one file of the shot (IMG_0002.CR2.xmp): the bytes of that file's extension.
+  std::uint32_t inner = 0;
+};
+
+Key KeyOf(std::string_view name) {
+  Key key;
+  const std::size_t slash = name.rfind('/');
+  key.folder = slash == std::string_view::npos ? 0 : slash + 1;
+  const std::size_t dot = name.rfind('.');
+  if (dot == std::string_view::npos || dot < key.folder) return key;
+  key.role = RoleOfExtension(name.substr(dot + 1));
+  key.stem = dot;
+  if (key.role >= ShotRole::Thm && key.role != ShotRole::Other && dot > key.folder) {
+    const std::size_t inner = name.rfind('.', dot - 1);
+    if (inner != std::string_view::npos && inner >= key.folder &&
+        IsMedia(RoleOfExtension(name.substr(inner + 1, dot - inner - 1)))) {
+      key.stem = inner;
+      key.inner = static_cast<std::uint32_t>(dot - inner);
+    }
+  }
+  key.tail = static_cast<std::uint32_t>(name.size() - key.stem);
+  return key;
+}
+
+// The same folder, byte for byte (folders that differ in case are two on this system), and
+// the same stem, letter case ignored.
+bool SameShot(std::string_view a, const Key& ka, std::string_view b, const Key& kb) {
+  return ka.folder == kb.folder && ka.stem == kb.stem &&
+         a.substr(0, ka.folder) == b.substr(0, kb.folder) &&
+         platform::EqualIgnoringCase(a.substr(ka.folder, ka.stem - ka.folder),
+                                     b.substr(kb.folder, kb.stem - kb.folder));
+}
+
+std::string_view FolderOf(std::string_view name) {
+  const std::size_t slash = name.rfind('/');
+  return slash == std::string_view::npos ? std::string_view() : name.substr(0, slash + 1);
+}
+
+// Whether the names of each folder stand together in the list, in the order of
+// LessIgnoringCase, as a folder's listing or a tree's gives them. Then all the names that
+// begin with a given folder, stem and "." stand together too.
+bool SortedByFolder(const platform::NameList& names) {
+  std::set<std::string_view> left;  // the folders whose names are behind
+  std::string_view previous = names.View(0), folder = FolderOf(previous);
+  for (std::size_t i = 1; i < names.size(); ++i) {
+    const std::string_view name = names.View(i), here = FolderOf(name);
+    if (here == folder) {
+      if (platform::LessIgnoringCase(name, previous)) return false;
+    } else if (!left.insert(folder).second || left.contains(here)) {
+      return false;
+    } else {
+      folder = here;
+    }
+    previous = name;
+  }
+  return true;
+}
+
+// The indices of the names in the order of LessIgnoringCase.
+std::vector<std::uint32_t> SortedOrder(const platform::NameList& names) {
+  std::vector<std::uint32_t> order(names.size());
+  for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+    return platform::LessIgnoringCase(names.View(a), names.View(b));
+  });
+  return order;
+}
+
+// The files of a shot that name the same shot: a sidecar of one file (IMG_0002.CR2.xmp)
+// only beside that file, and the shot only with a photo or a video in it.
+std::vector<ShotMember> Kept(const platform::NameList& names, std::vector<ShotMember> group) {
+  const auto media = [&](const ShotMember& m) { return IsMedia(m.role); };
+  std::vector<ShotMember> kept;
+  for (const ShotMember& m : group) {
+    const std::string_view name = names.View(m.index);
+    const Key key = KeyOf(name);
+    const bool beside =
+        key.inner == 0 || std::any_of(group.begin(), group.end(), [&](const ShotMember& o) {
+          return media(o) && o.tail == key.inner &&
+                 platform::EqualIgnoringCase(
+                     names.View(o.index).substr(names.View(o.index).size() - o.tail),
+                     name.substr(key.stem, key.inner));
+        });
+    if (beside) kept.push_back(m);
+  }
+  if (kept.size() < 2 || std::none_of(kept.begin(), kept.end(), media)) return {};
+  return kept;
+}
+
+}  // namespace
+
+const std::vector<std::string_view>& SidecarExtensions() {
+  static const std::vector<std::string_view> kExtensions = [] {
+    std::vector<std::string_view> extensions;
+    for (const auto& sidecar : kSidecars) extensions.push_back(sidecar.first);
+    return extensions;
+  }();
+  return kExtensions;
+}
+
+ShotRole RoleOf(std::string_view name) {
+  return KeyOf(name).role;
+}
+
+std::vector<std::size_t> Shot::TimeOrder() const {
+  // A few files: each goes after those of its role and of the roles before.
+  std::vector<std::size_t> order;
+  order.reserve(size_);
+  for (std::size_t k = 0; k < size_; ++k) {
+    const auto after = std::upper_bound(
+        order.begin(), order.end(), (*this)[k].role,
+        [this](ShotRole role, std::size_t other) { return role < (*this)[other].role; });
+    order.insert(after, k);
+  }
+  return order;
+}
+
+bool Shot::GivesTime(std::size_t k) const {
+  return size_ == 1 || (*this)[k].role <= ShotRole::Xmp;
+}
+
+Shots::Shots(const platform::NameList& names) : names_(names) {
+  if (names.size() < 2) return;
+  // In the order of the names, the files of a shot all begin with its folder, stem and ".":
+  // they stand together with at most other names of that beginning between them, so that
+  // each name is looked at beside its neighbours alone. A list in another order is looked
+  // at in that order.
+  std::vector<std::uint32_t> order;
+  if (!SortedByFolder(names)) order = SortedOrder(names);
+  const auto at = [&](std::size_t p) {
+    return order.empty() ? static_cast<std::uint32_t>(p) : order[p];
+  };
+  std::vector<bool> seen(names.size(), false), grouped(names.size(), false);
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> firsts;  // (first file, group)
+  for (std::size_t p = 0; p < names.size(); ++p) {
+    const std::uint32_t i = at(p);
+    const std::string_view name = names.View(i);
+    const Key key = KeyOf(name);
+    if (seen[i] || key.role == ShotRole::Other) continue;
+    const std::string_view start = name.substr(0, key.stem + 1);  // with its "."
+    std::vector<ShotMember> group{{i, key.tail, key.role}};
+    for (std::size_t q = p + 1; q < names.size(); ++q) {
+      const std::uint32_t j = at(q);
+      const std::string_view other = names.View(j);
+      if (other.size() < start.size() ||
+          !platform::EqualIgnoringCase(other.substr(0, start.size()), start))
+        break;
+      const Key otherKey = KeyOf(other);
+      if (seen[j] || otherKey.role == ShotRole::Other || !SameShot(name, key, other, otherKey))
+        continue;
+      seen[j] = true;
+      group.push_back({j, otherKey.tail, otherKey.role});
+    }
+    if (group.size() < 2) continue;
+    std::sort(group.begin(), group.end(),
+              [](const ShotMember& a, const ShotMember& b) { return a.index < b.index; });
+    group = Kept(names, std::move(group));
+    if (group.empty()) continue;
+    firsts.emplace_back(group.front().index, static_cast<std::uint32_t>(starts_.size()));
+    starts_.push_back(static_cast<std::uint32_t>(members_.size()));
+    for (const ShotMember& m : group) {
+      grouped[m.index] = true;
+      members_.push_back(m);
+    }
+  }
+  if (firsts.empty()) return;
+  starts_.push_back(static_cast<std::uint32_t>(members_.size()));
+  std::sort(firsts.begin(), firsts.end());
+  auto next = firsts.begin();
+  for (std::uint32_t i = 0; i < names.size(); ++i) {
+    if (next != firsts.end() && next->first == i) {
+      units_.push_back(kGroup | next->second);
+      ++next;
+    } else if (!grouped[i]) {
+      units_.push_back(i);
+    }
+  }
+}
+
+Shot Shots::operator[](std::size_t i) const {
+  const std::uint32_t unit = units_.empty() ? static_cast<std::uint32_t>(i) : units_[i];
+  if (unit & kGroup) {
+    const std::uint32_t g = unit & ~kGroup;
+    return Shot(members_.data() + starts_[g], starts_[g + 1] - starts_[g]);
+  }
+  // A file on its own keeps its extension, as every file did before shots.
+  const std::string_view name = names_.View(unit);
+  const std::size_t slash = name.rfind('/');
+  const std::size_t dot = name.rfind('.');
+  const bool extension =
+      dot != std::string_view::npos && (slash == std::string_view::npos || dot > slash);
+  return Shot({unit, static_cast<std::uint32_t>(extension ? name.size() - dot : 0), RoleOf(name)});
+}
+
+}  // namespace fotarel

@@ -1,0 +1,231 @@
+// The output's disk at fault, on a file system (XFS or ext4) of its own on a loop device.
+//
+// Power cuts in the middle of runs: the file system is shut down at a random moment of a run
+// of fotarel-cli, with what its log holds on the disk and the data still in memory lost, as a
+// power cut leaves them. Mounted again, every file under a photo's name must be the whole
+// photo, nothing of someone else's replaced, and a run again must complete the import.
+//
+// A disk that fails its writes part way through a run: every copy that takes a name must hold
+// its whole photo on the disk, and every other photo be refused with the disk's error.
+#include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <random>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "BatchRun.h"
+#include "JpegBuilder.h"
+#include "LoopVolume.h"
+#include "RecordingSinks.h"
+#include "RunProgram.h"
+#include "TempDir.h"
+
+namespace fotarel {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kPhotos = 240;
+
+// The photos of a card over three months, of many sizes, each the only one of its bytes.
+std::map<std::string, std::string> MakeCard(const std::string& folder) {
+  std::map<std::string, std::string> photos;
+  for (int i = 0; i < kPhotos; ++i) {
+    const std::string name = "IMG_" + std::to_string(1000 + i) + ".JPG";
+    const std::string date = "2006:0" + std::to_string(6 + i % 3) + ":30 18:42:11";
+    std::string bytes = test::CameraJpeg(date);
+    bytes += std::string(4000 + (i * 7919) % 300000, static_cast<char>('a' + i % 26));
+    bytes += name;
+    test::WriteFile(folder + "/" + name, bytes);
+    photos[name] = bytes;
+  }
+  return photos;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// The listed name a copy stands for: the part of its name after the date and "-".
+std::string PhotoOf(const std::string& copy) {
+  const auto dash = copy.find('-');
+  return dash == std::string::npos ? std::string() : copy.substr(dash + 1);
+}
+
+// What the output folder holds: each file's path below it and its bytes.
+std::map<std::string, std::string> Files(const std::string& folder) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+    if (entry.is_regular_file())
+      files[entry.path().lexically_relative(folder).string()] = test::ReadFile(entry.path());
+  }
+  return files;
+}
+
+struct CrashCase {
+  const char* type;
+  const char* name;
+  std::vector<std::string> options;
+  // On one processor: every file read, copied and named at its turn, with no copies made
+  // ahead.
+  bool oneProcessor = false;
+};
+
+// Every file under a photo's name is that photo whole; someone else's file is as it was.
+// Returns the photos that have their copy.
+std::vector<std::string> ExpectWholeCopies(const std::map<std::string, std::string>& files,
+                                           const std::map<std::string, std::string>& photos) {
+  std::vector<std::string> copied;
+  for (const auto& [path, bytes] : files) {
+    if (path == "notes.txt") {
+      EXPECT_EQ(bytes, "mine") << "someone else's file was replaced";
+      continue;
+    }
+    const std::string photo = PhotoOf(fs::path(path).filename().string());
+    const auto it = photos.find(photo);
+    if (it == photos.end()) {
+      ADD_FAILURE() << "a file under no photo's name: " << path;
+      continue;
+    }
+    EXPECT_TRUE(bytes == it->second)
+        << path << " holds " << bytes.size() << " bytes, not the photo's " << it->second.size();
+    copied.push_back(photo);
+  }
+  return copied;
+}
+
+void PrintTo(const CrashCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class Crash : public ::testing::TestWithParam<CrashCase> {};
+
+TEST_P(Crash, EveryNameHoldsItsWholePhotoAndARunAgainCompletesTheImport) {
+  const CrashCase& c = GetParam();
+  if (const std::string why = test::WhyNoLoopVolume(c.type); !why.empty()) GTEST_SKIP() << why;
+  test::TempDir dir;
+  const std::string card = dir.Mkdir("card"), logs = dir.Mkdir("logs");
+  const auto photos = MakeCard(card);
+  test::LoopVolume volume(c.type, dir.Mkdir("volume"), std::uint64_t{320} << 20);
+  ASSERT_EQ(volume.why(), "");
+  const std::string out = volume.mount() + "/out";
+  std::vector<std::string> args{card, out};
+  args.insert(args.end(), c.options.begin(), c.options.end());
+  std::string program = FOTAREL_CLI;
+  if (c.oneProcessor) {
+    program = "/usr/bin/taskset";
+    if (::access(program.c_str(), X_OK) != 0) GTEST_SKIP() << "no taskset (Debian: util-linux)";
+    args.insert(args.begin(), {"-c", "0", FOTAREL_CLI});
+  }
+
+  std::random_device seed;
+  const unsigned start = seed();
+  std::mt19937 random(start);
+  SCOPED_TRACE(testing::Message() << "random seed " << start);
+  constexpr int kCrashes = 8;
+  for (int crash = 0; crash < kCrashes; ++crash) {
+    SCOPED_TRACE(testing::Message() << "crash " << crash);
+    fs::remove_all(out);
+    fs::create_directories(out);
+    test::WriteFile(out + "/notes.txt", "mine");
+    ::sync();
+
+    // The moment: after a random number of the run's lines, and a little more.
+    const std::size_t lines = random() % kPhotos;
+    const auto more = std::chrono::microseconds(random() % 3000);
+    test::Started run(program, args, logs);
+    const std::string log = run.OutputPath();
+    for (int i = 0; i < 20000 && Lines(test::ReadFile(log)).size() < lines && !run.Ended(); ++i)
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    std::this_thread::sleep_for(more);
+    ASSERT_TRUE(volume.Shutdown(true));
+    const test::ProgramResult crashed = run.Finish();
+    EXPECT_TRUE(crashed.status == 0 || crashed.status == 1) << crashed.err;
+    ASSERT_EQ(volume.Remount(), "");
+
+    // A copy whose name had not reached the disk is gone, not partial.
+    ExpectWholeCopies(Files(out), photos);
+
+    const test::ProgramResult again = test::RunProgram(program, args, logs);
+    EXPECT_EQ(again.status, 0) << again.out << again.err;
+    const auto all = ExpectWholeCopies(Files(out), photos);
+    EXPECT_EQ(all.size(), photos.size());
+    if (HasFailure()) break;
+  }
+}
+
+const CrashCase kCases[] = {
+    {"xfs", "xfs", {}},
+    {"xfs", "xfs_date_folders", {"--folders=year/month"}},
+    {"xfs", "xfs_one_processor", {}, true},
+    {"ext4", "ext4", {}},
+    {"ext4", "ext4_date_folders", {"--folders=year/month"}},
+    {"ext4", "ext4_one_processor", {"--folders=year/month"}, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(PowerCut, Crash, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A disk whose store runs out part way through the copies: the loop device fails each write
+// to the free space past its first few megabytes.
+TEST(FailingDisk, CopiesThatDoNotReachTheDiskAreRefusedAndNeverNamed) {
+  if (const std::string why = test::WhyNoLoopVolume("ext4"); !why.empty()) GTEST_SKIP() << why;
+  test::TempDir dir;
+  const std::string card = dir.Mkdir("card"), disk = dir.Mkdir("disk");
+  const auto photos = MakeCard(card);
+  ASSERT_EQ(::mount("fotarel-disk", disk.c_str(), "tmpfs", 0, "size=112m"), 0);
+  struct Unmount {
+    std::string at;
+    ~Unmount() { ::umount2(at.c_str(), MNT_DETACH); }
+  } unmount{disk};
+  std::vector<std::string> names;
+  for (const auto& [name, bytes] : photos) names.push_back(name);
+  {
+    // A write that fails costs its file only, not the whole file system: no abort on errors,
+    // nor for data written into unwritten extents.
+    test::LoopVolume volume("ext4", disk, std::uint64_t{96} << 20,
+                            "errors=continue,dioread_lock,data=writeback");
+    ASSERT_EQ(volume.why(), "");
+    ASSERT_EQ(volume.FailWritesPast(std::uint64_t{12} << 20), "");
+    const std::string out = volume.mount() + "/out";
+    fs::create_directories(out);
+    test::RecordingLog log;
+    test::RecordingProgress progress;
+    const RunSummary summary = RunBatch(card, names, out, RunOptions{}, log, progress);
+
+    int refused = 0;
+    for (const std::string& line : log.lines) {
+      const auto arrow = line.find("-->");
+      if (arrow == std::string::npos) continue;
+      const std::string photo = line.substr(0, arrow);
+      // The disk's own error.
+      if (const auto why = line.find(" (not copied: "); why != std::string::npos) {
+        ++refused;
+        EXPECT_FALSE(test::Exists(out + "/" + line.substr(arrow + 3, why - arrow - 3))) << line;
+        continue;
+      }
+      EXPECT_EQ(line.find(' '), std::string::npos) << line;
+      EXPECT_TRUE(test::ReadFromDisk(out + "/" + line.substr(arrow + 3)) == photos.at(photo))
+          << line << ": not the whole photo on the disk";
+    }
+    EXPECT_GT(refused, 0) << "the disk never failed";
+    EXPECT_GT(summary.copied, 0);
+    EXPECT_EQ(summary.refused, refused);
+    EXPECT_EQ(summary.copied + refused, kPhotos);
+  }
+}
+
+}  // namespace
+}  // namespace fotarel

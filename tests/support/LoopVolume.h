@@ -1,0 +1,56 @@
+// A real file system of its own for one test: an image file in a temporary folder, made
+// with mkfs and mounted through a loop device. It can be shut down as a power cut would stop
+// it, and mounted again, which replays its log. Needs root, loop devices and the tools; the
+// test is told why not otherwise.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace fotarel::test {
+
+class LoopVolume {
+ public:
+  // `type`: "ext4" or "xfs". `folder`: an empty folder to hold the image and the mount.
+  // `options`: mount's -o, if any.
+  LoopVolume(std::string type, const std::string& folder, std::uint64_t bytes,
+             std::string options = {});
+  LoopVolume(const LoopVolume&) = delete;
+  LoopVolume& operator=(const LoopVolume&) = delete;
+  ~LoopVolume();
+
+  // Empty when the volume is mounted; otherwise why it could not be.
+  const std::string& why() const { return why_; }
+  const std::string& mount() const { return mount_; }
+  const std::string& image() const { return image_; }
+
+  // Stops the file system at once, as FS_IOC_SHUTDOWN does: with `logFlushed`, what its log
+  // holds reaches the disk and the data still in memory do not. Every later call on it fails.
+  bool Shutdown(bool logFlushed);
+  // Unmounts and mounts again; empty, or what failed.
+  std::string Remount();
+  // Where the bytes at `offset` of the file `path` on the volume lie in the image, or -1.
+  std::int64_t ImageOffset(const std::string& path, std::uint64_t offset) const;
+  // From now on the disk fails each write to its free space past the first `keep` bytes of it,
+  // as a disk whose store has run out does, and takes every other write. The image must lie
+  // on a file system of its own (a tmpfs), which this fills. Empty, or what failed.
+  std::string FailWritesPast(std::uint64_t keep);
+
+ private:
+  // Empty, or what failed; `out` gets what the tool printed.
+  std::string Run(const std::string& tool, const std::vector<std::string>& args,
+                  std::string* out = nullptr);
+  bool Mounted() const;
+  std::string Mount();
+
+  std::string type_, scratch_, image_, mount_, options_, device_, why_;
+};
+
+// The bytes of a file as its disk holds them, read past the page cache (O_DIRECT).
+std::string ReadFromDisk(const std::string& path);
+
+// Why loop volumes of `type` cannot be made here, or empty when they can.
+std::string WhyNoLoopVolume(const std::string& type);
+
+}  // namespace fotarel::test

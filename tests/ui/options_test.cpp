@@ -1,0 +1,308 @@
+// The Options menu of the real window with the real settings store: what it reads at the
+// first activation, what it stores when clicked, the subfolders it lists, and its two
+// dialogs, driven as a user drives them.
+#include <QApplication>
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+#include <QTimer>
+
+#include <filesystem>
+#include <functional>
+
+#include "Cards.h"
+#include "JpegBuilder.h"
+#include "OptionDialogs.h"
+#include "Options.h"
+#include "RunProgram.h"
+#include "ScopedTz.h"
+#include "Settings.h"
+#include "WindowFixture.h"
+
+using fotarel::OptionItem;
+using fotarel::TForm1;
+using fotarel::test::TempDir;
+using fotarel::test::WindowFixture;
+namespace platform = fotarel::platform;
+
+namespace {
+
+const char* const kKey = "Software\\Brenlow\\Fotarel";
+
+const OptionItem& Item(const char* value) {
+  for (const OptionItem& item : fotarel::OptionItems())
+    for (const char* name : item.values)
+      if (std::string_view(name) == value) return item;
+  throw std::logic_error(value);
+}
+
+std::string Stored(const char* name) {
+  const auto value = platform::GetSetting(kKey, name);
+  return value ? value->data.substr(0, value->data.find('\0')) : "(none)";
+}
+
+// Runs `act` on the next modal window of type Dialog as soon as it shows.
+template <class Dialog>
+void OnModal(std::function<void(Dialog*)> act, int triesLeft = 500) {
+  QTimer::singleShot(10, qApp, [act, triesLeft] {
+    if (auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget())) {
+      act(dialog);
+    } else if (triesLeft > 0) {
+      OnModal<Dialog>(act, triesLeft - 1);
+    } else {
+      QFAIL("the dialog did not show");
+    }
+  });
+}
+
+void Press(QDialog* dialog, QDialogButtonBox::StandardButton which) {
+  QTest::mouseClick(dialog->findChild<QDialogButtonBox*>()->button(which), Qt::LeftButton);
+}
+
+// OK as the last press: a dialog that stays open (a fault) is closed, so that the test goes
+// on to fail rather than wait for it.
+void Conclude(QDialog* dialog) {
+  Press(dialog, QDialogButtonBox::Ok);
+  if (dialog->isVisible()) dialog->reject();
+}
+
+}  // namespace
+
+class OptionsTest : public QObject {
+  Q_OBJECT
+  WindowFixture fixture;
+  TForm1& form() { return fixture.form(); }
+
+  // The card, listed with all files and its subfolders.
+  void ListCard(const std::string& card) {
+    fotarel::test::MakeCard(card);
+    QTest::mouseClick(form().RadioGroup2->Item(TForm1::AllFiles), Qt::LeftButton);
+    form().Options->Action(Item("subfolders"))->trigger();
+    fixture.seams.Pick(card);
+    QTest::mouseClick(form().Button1, Qt::LeftButton);
+  }
+
+ private slots:
+  void cleanup() { fixture.Finish(); }
+  void readAtTheFirstActivation_data();
+  void readAtTheFirstActivation();
+  void clicksAreStoredAndComeBack();
+  void subfoldersListed();
+  void timeZoneDialog();
+  void cameraClocksDialog();
+  void zoneWithoutACameraZone();
+};
+
+void OptionsTest::readAtTheFirstActivation_data() {
+  QTest::addColumn<QString>("value");
+  QTest::addColumn<QString>("stored");  // "(number)": a value of a number type
+  QTest::addColumn<QString>("taken");
+  const char* const shifts = "Canon EOS R6=+0:01:00:00\nNIKON D70=-0:00:00:30\n";
+  QTest::newRow("subfolders yes") << "subfolders"
+                                  << "yes"
+                                  << "yes";
+  QTest::newRow("subfolders unknown") << "subfolders"
+                                      << "maybe"
+                                      << "no";
+  QTest::newRow("subfolders of a number type") << "subfolders"
+                                               << "(number)"
+                                               << "no";
+  QTest::newRow("date folders") << "folders"
+                                << "year/month"
+                                << "year/month";
+  QTest::newRow("date folders unknown") << "folders"
+                                        << "month/year"
+                                        << "";
+  QTest::newRow("counter") << "clash"
+                           << "counter"
+                           << "counter";
+  QTest::newRow("counter in other letters") << "clash"
+                                            << "Counter"
+                                            << "skip";
+  QTest::newRow("file time") << "setfiletime"
+                             << "yes"
+                             << "yes";
+  QTest::newRow("zone") << "zone"
+                        << "Europe/Ljubljana"
+                        << "Europe/Ljubljana";
+  QTest::newRow("zone as an offset") << "zone"
+                                     << "+05:30"
+                                     << "+05:30";
+  QTest::newRow("zone unknown") << "zone"
+                                << "Mars/Olympus_Mons"
+                                << "";
+  QTest::newRow("camera zone") << "camerazone"
+                               << "America/New_York"
+                               << "America/New_York";
+  QTest::newRow("camera shifts") << "cameras" << shifts << shifts;
+  QTest::newRow("camera shift that does not read") << "cameras"
+                                                   << "Canon EOS R6=+0:01:00:00\nNIKON D70=soon\n"
+                                                   << "";
+}
+
+// A stored text the item knows is taken and shown; any other leaves the default.
+void OptionsTest::readAtTheFirstActivation() {
+  QFETCH(QString, value);
+  QFETCH(QString, stored);
+  QFETCH(QString, taken);
+  fixture.Prepare();
+  const std::string name = value.toStdString();
+  if (stored == "(number)") {
+    platform::SetSetting(kKey, name, {platform::kNumberValue, std::string("\x01\0\0\0", 4)});
+  } else {
+    platform::SetSetting(kKey, name, {platform::kTextValue, stored.toStdString() + '\0'});
+  }
+  fixture.Start(WindowFixture::Store::AsGiven);
+  QCOMPARE(form().Options->Text(name), taken.toStdString());
+  const OptionItem& item = Item(name.c_str());
+  if (item.kind == OptionItem::Kind::Check)
+    QCOMPARE(form().Options->Action(item)->isChecked(), taken == "yes");
+  for (std::size_t i = 0; item.kind == OptionItem::Kind::Choice && i < item.choices.size(); ++i)
+    QCOMPARE(form().Options->ChoiceAction(item, i)->isChecked(), taken == item.choices[i].second);
+}
+
+// Each click is stored at once, as the text of its value, and a restart shows it again.
+void OptionsTest::clicksAreStoredAndComeBack() {
+  fixture.Start(WindowFixture::Store::AsGiven);
+  fotarel::TOptionsMenu& options = *form().Options;
+  QCOMPARE(Stored("subfolders"), std::string("(none)"));
+  options.Action(Item("subfolders"))->trigger();
+  options.ChoiceAction(Item("folders"), 3)->trigger();
+  options.ChoiceAction(Item("folders"), 2)->trigger();
+  options.ChoiceAction(Item("clash"), 1)->trigger();
+  options.Action(Item("setfiletime"))->trigger();
+  options.Action(Item("setfiletime"))->trigger();
+  QCOMPARE(Stored("subfolders"), std::string("yes"));
+  QCOMPARE(Stored("folders"), std::string("year/month"));
+  QCOMPARE(Stored("clash"), std::string("counter"));
+  QCOMPARE(Stored("setfiletime"), std::string("no"));
+
+  fixture.Restart();
+  QVERIFY(form().Options->Action(Item("subfolders"))->isChecked());
+  QVERIFY(form().Options->ChoiceAction(Item("folders"), 2)->isChecked());
+  QVERIFY(!form().Options->ChoiceAction(Item("folders"), 0)->isChecked());
+  QVERIFY(form().Options->ChoiceAction(Item("clash"), 1)->isChecked());
+  QVERIFY(!form().Options->Action(Item("setfiletime"))->isChecked());
+}
+
+// The files below the input folder by their paths: not in hidden folders, not through links
+// to folders, not in the output folder when it lies inside.
+void OptionsTest::subfoldersListed() {
+  fixture.Start();
+  TempDir dir;
+  const std::string card = dir / "card";
+  std::filesystem::create_directories(card + "/sorted");
+  dir.Write("card/sorted/20060830-IMG_0001.JPG", "an earlier copy");
+  std::filesystem::create_directory_symlink(card + "/DCIM", card + "/DCIM link");
+  fixture.seams.Pick(card + "/sorted");
+  QTest::mouseClick(form().Button2, Qt::LeftButton);
+  ListCard(card);
+  QCOMPARE(form().FileListBox1->Items(),
+           (std::vector<std::string>{"DCIM/100CANON/IMG_0001.CR3", "DCIM/100CANON/IMG_0002.JPG",
+                                     "DCIM/101APPLE/IMG_3579.HEIC", "DCIM/101APPLE/IMG_3580.JPG",
+                                     "DCIM/101APPLE/IMG_3581.JPG", "DCIM/101APPLE/IMG_3589.MOV"}));
+  form().Options->Action(Item("subfolders"))->trigger();
+  QCOMPARE(form().FileListBox1->Count(), 0);
+}
+
+// Known zones only; the one chosen and the camera's are stored.
+void OptionsTest::timeZoneDialog() {
+  fixture.Start(WindowFixture::Store::AsGiven);
+  bool refused = false, offered = false;
+  OnModal<fotarel::TZoneDialog>([&](fotarel::TZoneDialog* dialog) {
+    // The system's zones are offered, and none to begin with.
+    auto* names = dialog->findChild<QComboBox*>("NamesZone");
+    offered = names->currentText().isEmpty() && names->findText("Europe/Ljubljana") > 0 &&
+              names->findText("America/Argentina/Buenos_Aires") > 0;
+    names->setCurrentText("Europe/Ljubljana");
+    dialog->findChild<QComboBox*>("CameraZone")->setCurrentText("Mars");
+    Press(dialog, QDialogButtonBox::Ok);
+    auto* problem = dialog->findChild<QLabel*>("Problem");
+    refused = dialog->isVisible() && problem->isVisible() && problem->text().startsWith("Mars");
+    dialog->findChild<QComboBox*>("CameraZone")->setCurrentText("+01:00");
+    Conclude(dialog);
+  });
+  form().Options->Action(Item("zone"))->trigger();
+  QVERIFY(offered);
+  QVERIFY(refused);
+  QCOMPARE(Stored("zone"), std::string("Europe/Ljubljana"));
+  QCOMPARE(Stored("camerazone"), std::string("+01:00"));
+
+  // A cancel changes nothing.
+  OnModal<fotarel::TZoneDialog>([&](fotarel::TZoneDialog* dialog) {
+    dialog->findChild<QComboBox*>("NamesZone")->setCurrentText("UTC");
+    Press(dialog, QDialogButtonBox::Cancel);
+  });
+  form().Options->Action(Item("zone"))->trigger();
+  QCOMPARE(Stored("zone"), std::string("Europe/Ljubljana"));
+}
+
+// A row for each camera of the listed files; a shift measured from a photo of a clock is the
+// one fotarel-cli measures from it; shifts that do not read are refused.
+void OptionsTest::cameraClocksDialog() {
+  fixture.Start();
+  TempDir dir;
+  const std::string card = dir / "card";
+  ListCard(card);
+  const std::string photo = "DCIM/100CANON/IMG_0002.JPG", shown = "2008:05:30 16:57:31";
+  const auto cli = fotarel::test::RunProgram(
+      FOTAREL_CLI,
+      {card, dir.Mkdir("out"), "--recursive", "--all-files", "--dry-run", "--camera-zone=UTC",
+       "--zone=UTC", "--sync-photo=" + photo + "=" + shown},
+      dir.path());
+  const std::string measured = cli.out.substr(0, cli.out.find(" (from the photo"));
+  QCOMPARE(measured, std::string("Canon EOS 40D: +0:01:01:30"));
+
+  QStringList cameras;
+  bool refused = false;
+  OnModal<fotarel::TCameraClocksDialog>([&](fotarel::TCameraClocksDialog* dialog) {
+    auto* table = dialog->findChild<QTableWidget*>("Cameras");
+    for (int row = 0; row < table->rowCount(); ++row) cameras << table->item(row, 0)->text();
+    OnModal<fotarel::TSyncPhotoDialog>([&](fotarel::TSyncPhotoDialog* sync) {
+      sync->findChild<QComboBox*>("Photo")->setCurrentText(QString::fromStdString(photo));
+      sync->findChild<QDateTimeEdit*>("TrueTime")
+          ->setDateTime(
+              QDateTime::fromString(QString::fromStdString(shown), "yyyy:MM:dd HH:mm:ss"));
+      Conclude(sync);
+    });
+    QTest::mouseClick(dialog->findChild<QPushButton*>("SetFromPhoto"), Qt::LeftButton);
+    table->item(1, 1)->setText("soon");
+    Press(dialog, QDialogButtonBox::Ok);
+    refused = dialog->isVisible() && dialog->findChild<QLabel*>("Problem")->isVisible();
+    table->item(1, 1)->setText("-0:00:30:00");
+    Conclude(dialog);
+  });
+  form().Options->Action(Item("cameras"))->trigger();
+  QCOMPARE(cameras, (QStringList{"Canon EOS 40D", "Canon EOS R6", "iPhone XR"}));
+  QVERIFY(refused);
+  QCOMPARE(Stored("cameras"), std::string("Canon EOS 40D=+0:01:01:30\nCanon EOS R6=-0:00:30:00\n"));
+}
+
+// Names in another zone need the zone of photos that store none: with the machine's not one
+// of the database's and none chosen, the run says so and copies nothing.
+void OptionsTest::zoneWithoutACameraZone() {
+  fotarel::test::ScopedTz rule("CET-1CEST,M3.5.0,M10.5.0/3");
+  fixture.Prepare();
+  platform::SetSetting(kKey, "zone", {platform::kTextValue, std::string("Asia/Tokyo\0", 11)});
+  fixture.Start(WindowFixture::Store::AsGiven);
+  TempDir in, out;
+  in.Write("IMG_0001.JPG", fotarel::test::CameraJpeg("2006:08:30 18:42:11"));
+  fixture.seams.Pick(in.path());
+  QTest::mouseClick(form().Button1, Qt::LeftButton);
+  fixture.seams.Pick(out.path());
+  QTest::mouseClick(form().Button2, Qt::LeftButton);
+  QTest::mouseClick(form().Button3, Qt::LeftButton);
+  QCOMPARE(form().Memo1->toPlainText(),
+           QString("The machine's time zone is not one of the system's zones: choose the "
+                   "camera's zone in Options, Time zone…"));
+  QCOMPARE(fotarel::test::ListNames(out.path()), std::string());
+}
+
+QTEST_MAIN(OptionsTest)
+#include "options_test.moc"

@@ -1,0 +1,214 @@
+// The main window's run: the options read from the controls and the Options menu, the run on
+// a thread of its own while every control but Stop waits, and its summary.
+#include <QApplication>
+#include <QCheckBox>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+
+#include <initializer_list>
+#include <optional>
+#include <utility>
+
+#include "Folders.h"
+#include "Options.h"
+#include "RunDisplay.h"
+#include "Summary.h"
+#include "Text.h"
+#include "Unit1.h"
+#include "reg.h"
+
+namespace fotarel {
+
+namespace {
+
+// The engine's own words that the window shows in a box; here for lupdate to find them.
+[[maybe_unused]] const char* const kEngineTexts[] = {
+    QT_TRANSLATE_NOOP("fotarel::TForm1",
+                      "You have selected a folder with no valid files. Change the file "
+                      "extension preference or change the folder."),
+};
+
+}  // namespace
+
+NameOptions TForm1::ReadNameOptions() const {
+  NameOptions options;
+  options.PRE = PRE->isChecked();
+  options.prefix = Bytes(Edit3->text());
+  options.YY = YY->isChecked();
+  options.MM = MM->isChecked();
+  options.DD = DD->isChecked();
+  options.Minus1 = Minus1->isChecked();
+  options.HH = HH->isChecked();
+  options.MIN = MIN->isChecked();
+  options.SS = SS->isChecked();
+  options.Minus2 = Minus2->isChecked();
+  options.FN = FN->isChecked();
+  options.SUF = SUF->isChecked();
+  options.suffix = Bytes(Edit4->text());
+  return options;
+}
+
+std::string TForm1::ReadRunOptions(RunOptions& options) const {
+  options.source = RadioGroup3->ItemIndex() == FileTime ? TimeSource::FileTime : TimeSource::Exif;
+  options.fallback = CheckBox1->isChecked();
+  switch (RadioGroup1->ItemIndex()) {
+    case AddTime:
+      options.shift.mode = ShiftMode::Add;
+      break;
+    case SubtractTime:
+      options.shift.mode = ShiftMode::Subtract;
+      break;
+    default:
+      options.shift.mode = ShiftMode::Keep;
+  }
+  options.shift.hours = SpinEdit1->Value();
+  options.shift.minutes = SpinEdit2->Value();
+  options.shift.seconds = SpinEdit3->Value();
+  options.name = ReadNameOptions();
+  // Every file is read by its content, as fotarel-cli reads it; the JPEGs alone as always.
+  options.reader =
+      RadioGroup2->ItemIndex() == AllFiles ? PhotoReader::AllFormats : PhotoReader::Jpeg;
+  return Options->Apply(options);
+}
+
+// The items are read one by one: a value that cannot be read leaves its item's default and
+// keeps no other from being read.
+void TForm1::LoadOptions() {
+  for (const OptionItem& item : OptionItems()) {
+    for (std::size_t i = 0; i < item.values.size(); ++i) {
+      try {
+        const std::string none = "\x01";  // no text the items take
+        const std::string text = ReadRegString(kSettingsKey, item.values[i], none);
+        if (text != none) Options->Set(item, i, text);
+      } catch (const std::exception&) {
+      }
+    }
+  }
+}
+
+void TForm1::OptionChanged(const OptionItem& item) {
+  const OptionTexts& texts = Options->Texts(item);
+  for (std::size_t i = 0; i < item.values.size(); ++i)
+    WriteRegString(kSettingsKey, item.values[i], texts[i]);
+  ListSubfolders();
+}
+
+OptionContext TForm1::OptionsContext() {
+  return {this, picker_, FileListBox1->Directory(), FileListBox1->Items(),
+          Options->Text("camerazone")};
+}
+
+void TForm1::Button3Click(QObject*) {
+  StartRun(false);
+}
+
+void TForm1::Check1Click(QObject*) {
+  StartRun(true);
+}
+
+void TForm1::Stop1Click(QObject*) {
+  if (display_) display_->RequestStop();
+}
+
+// While a run goes, every control but Stop is disabled, so that no option changes in the
+// middle of it and no second run starts; the log can be scrolled, not typed into.
+class TForm1::RunState {
+ public:
+  RunState(TForm1& form, RunDisplay& display) : form_(form), focus_(QApplication::focusWidget()) {
+    form_.running_ = true;
+    form_.display_ = &display;
+    for (QWidget* control : std::initializer_list<QWidget*>{form_.GroupBox4, form_.GroupBox7,
+                                                            form_.GroupBox8, form_.Button3})
+      Disable(control);
+    for (QAction* menu : form_.MainMenu1->actions())
+      if (menu != form_.File1->menuAction()) Disable(menu);
+    for (QAction* item : form_.File1->actions()) Disable(item);
+    form_.Stop1->setEnabled(true);
+    form_.Memo1->setReadOnly(true);
+  }
+  ~RunState() {
+    form_.Memo1->setReadOnly(false);
+    form_.Stop1->setEnabled(false);
+    for (const auto& [control, enabled] : controls_) control->setEnabled(enabled);
+    for (const auto& [action, enabled] : actions_) action->setEnabled(enabled);
+    form_.running_ = false;
+    form_.display_ = nullptr;
+    if (focus_ && focus_->isEnabled()) focus_->setFocus();
+    if (form_.closeAfterRun_) QTimer::singleShot(0, &form_, [form = &form_] { form->close(); });
+  }
+  RunState(const RunState&) = delete;
+  RunState& operator=(const RunState&) = delete;
+
+ private:
+  void Disable(QWidget* control) {
+    controls_.emplace_back(control, control->isEnabled());
+    control->setEnabled(false);
+  }
+  void Disable(QAction* action) {
+    actions_.emplace_back(action, action->isEnabled());
+    action->setEnabled(false);
+  }
+
+  TForm1& form_;
+  QPointer<QWidget> focus_;
+  std::vector<std::pair<QWidget*, bool>> controls_;
+  std::vector<std::pair<QAction*, bool>> actions_;
+};
+
+// The options are read once, as the run starts; nothing can change them during the run,
+// since every control that holds one is disabled until it ends. A check goes through every
+// step of the run and writes nothing.
+void TForm1::StartRun(bool check) {
+  Memo1->clear();
+  if (FileListBox1->Missing()) {
+    Memo1->appendPlainText(MissingInputText() + tr(": nothing was copied."));
+    return;
+  }
+  RunOptions options;
+  if (const std::string why = ReadRunOptions(options); !why.empty()) {
+    Memo1->appendPlainText(Readable(why));
+    return;
+  }
+  options.dryRun = check;
+  // Copies, made on this thread: the list may change once the run is under way.
+  const platform::NameList names(FileListBox1->Items());
+  if (names.empty()) {
+    messages_.Information(Bytes(tr(kNoValidFilesText)));
+    return;
+  }
+  const std::string folder = FileListBox1->Directory(), output = Edit2->Path();
+  // As fotarel-cli, a subfolder that could not be read is said first, and counts as refused.
+  const auto unread = FileListBox1->Unread();
+  for (const auto& [subfolder, error] : unread)
+    Memo1->appendPlainText(tr("Cannot read the folder %1: %2")
+                               .arg(Readable(subfolder), Readable(platform::ErrorText(error))));
+  RunDisplay display(*Memo1, *ProgressBar1,
+                     [this](const QString& text) { StatusBar1->SetPanelText(1, text); });
+  RunSummary summary;
+  {
+    const RunState running(*this, display);
+    summary = display.Run([&](LogSink& log, ProgressSink& progress) {
+      return RunBatch(folder, names, output, options, log, progress);
+    });
+  }
+  const QString text = SummaryText(summary, options, static_cast<int>(unread.size()));
+  Memo1->appendPlainText(text);
+  StatusBar1->SetPanelText(1, text);
+}
+
+// The counts as fotarel-cli gives them; refusals, the one thing to act on, first.
+QString TForm1::SummaryText(const RunSummary& summary, const RunOptions& options,
+                            int unreadFolders) const {
+  const SummaryCounts counts = CountsOf(summary, unreadFolders);
+  QString text = Readable(
+      SummaryLine(counts, options.clash == ClashRule::Counter, options.dryRun, std::nullopt));
+  if (counts.refused > 0)
+    text = tr("%n refused, see above: ", "", static_cast<int>(counts.refused)) + text;
+  return text;
+}
+
+}  // namespace fotarel
