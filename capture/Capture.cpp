@@ -281,4 +281,13 @@ const std::vector<std::string_view>& KnownExtensions() {
   return kExtensions;
 }
 
+std::string_view Trimmed(std::string_view text) {
+  const auto padding = [](char c) {
+    return c == ' ' || c == '\0' || c == '\t' || c == '\n' || c == '\r';
+  };
+  while (!text.empty() && padding(text.front())) text.remove_prefix(1);
+  while (!text.empty() && padding(text.back())) text.remove_suffix(1);
+  return text;
+}
+
 }  // namespace fotarel::capture

@@ -34,6 +34,10 @@ struct CaptureTime {
   std::string format;
 };
 
+// `text` without the blanks and zero bytes that pad it at either end: a camera's model
+// stored as "Canon EOS 40D\0\0" or " NIKON ", an XMP value on lines of its own.
+std::string_view Trimmed(std::string_view text);
+
 // A system failure while reading: an open or a read refused (error() is its errno), or the
 // file shrinking under the reader (error() 0). what() names the file and gives the reason.
 class CaptureReadError : public std::runtime_error {

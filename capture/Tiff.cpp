@@ -28,13 +28,6 @@ constexpr std::uint16_t kDngVersion = 0xC612;
 // crosses the end of its block is none.
 constexpr platform::TextRoom kTextRoom{0, 128};
 
-std::string Trimmed(std::string text) {
-  const auto last = text.find_last_not_of(' ');
-  text.erase(last == std::string::npos ? 0 : last + 1);
-  text.erase(0, std::min(text.find_first_not_of(' '), text.size()));
-  return text;
-}
-
 // The date tags, wherever they stand: the Exif IFD, or IFD0 as TIFF/EP and some RAW formats
 // keep them. A later directory's value replaces an earlier one's.
 void TakeDateTag(BoundedReader& reader, const TiffEntry& e, std::uint64_t tiff, std::uint64_t end,
@@ -62,7 +55,7 @@ void TakeDateTag(BoundedReader& reader, const TiffEntry& e, std::uint64_t tiff, 
     default:
       return;
   }
-  std::string text = Trimmed(reader.Text(e, tiff, kTextRoom, end));
+  std::string text(Trimmed(reader.Text(e, tiff, kTextRoom, end)));
   if (!text.empty()) *field = std::move(text);
 }
 

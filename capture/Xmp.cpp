@@ -25,12 +25,6 @@ bool IsSpace(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\r';
 }
 
-std::string_view Trimmed(std::string_view text) {
-  while (!text.empty() && IsSpace(text.front())) text.remove_prefix(1);
-  while (!text.empty() && IsSpace(text.back())) text.remove_suffix(1);
-  return text;
-}
-
 // The text from `at` up to `stop`, when it comes within kValueMax bytes.
 std::optional<std::string_view> Until(std::string_view text, std::size_t at, char stop) {
   if (at > text.size()) return std::nullopt;

@@ -2,7 +2,7 @@
 // file system has said that it cannot do the ones before it:
 //  1. An unnamed file (O_TMPFILE) in the output folder, given the target name by a link once
 //     it is complete: no partial copy ever has a name.
-//  2. A hidden temporary (.fotarel-PID-N.part), renamed to the target with RENAME_NOREPLACE.
+//  2. A hidden temporary (.fotarel-HOST-PID-N.part), renamed to the target with RENAME_NOREPLACE.
 //  3. The same temporary, linked to the target name and then unlinked (NFS has links but no
 //     RENAME_NOREPLACE).
 //  4. The target name taken first with O_CREAT | O_EXCL, as an empty file, and the temporary
@@ -36,6 +36,7 @@
 #include "CopyWays.h"
 #include "DirectCopy.h"
 #include "Files.h"
+#include "Folders.h"
 
 namespace fotarel::platform {
 
@@ -92,12 +93,6 @@ Attempt Unsupported(int error) {
 // Errors that say the target name itself is refused by the file system.
 bool IsNameError(int error) {
   return error == EINVAL || error == ENAMETOOLONG || error == EILSEQ;
-}
-
-std::string FolderOf(const std::string& target) {
-  const auto slash = target.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : target.substr(0, slash);
 }
 
 CopyOutcome MapTargetError(int error, const Target& target) {
@@ -238,10 +233,25 @@ int OpenSource(const std::string& path, Source& in) {
 constexpr std::string_view kTemporaryPrefix = ".fotarel-";
 constexpr std::string_view kTemporarySuffix = ".part";
 
+// This machine's name, as its temporaries carry it: a folder on a network share holds the
+// temporaries of other machines too, whose process ids say nothing here. A slash, which no
+// host name should hold, would make the name a path.
+const std::string& HostName() {
+  static const std::string name = [] {
+    char buffer[256] = {};
+    if (::gethostname(buffer, sizeof buffer - 1) != 0 || buffer[0] == '\0') return std::string("-");
+    std::string host = buffer;
+    std::replace(host.begin(), host.end(), '/', '_');
+    return host;
+  }();
+  return name;
+}
+
 std::string TemporaryName(const std::string& folder) {
   static std::atomic<unsigned> counter{0};
-  return folder + "/" + std::string(kTemporaryPrefix) + std::to_string(::getpid()) + "-" +
-         std::to_string(counter++) + std::string(kTemporarySuffix);
+  return folder + "/" + std::string(kTemporaryPrefix) + HostName() + "-" +
+         std::to_string(::getpid()) + "-" + std::to_string(counter++) +
+         std::string(kTemporarySuffix);
 }
 
 // The number as std::to_string writes it (digits only, no leading zero), or -1.
@@ -255,7 +265,9 @@ long long Decimal(std::string_view digits) {
   return value;
 }
 
-// The process whose TemporaryName `name` is, or 0 when it is no such name.
+// The process of this machine whose TemporaryName `name` is, or 0 when it is no such name
+// or another machine's. The host name may hold dashes: the id and the counter are the last
+// two parts.
 pid_t TemporaryOwner(std::string_view name) {
   if (name.size() <= kTemporaryPrefix.size() + kTemporarySuffix.size() ||
       !name.starts_with(kTemporaryPrefix) || !name.ends_with(kTemporarySuffix)) {
@@ -263,10 +275,12 @@ pid_t TemporaryOwner(std::string_view name) {
   }
   name.remove_prefix(kTemporaryPrefix.size());
   name.remove_suffix(kTemporarySuffix.size());
-  const auto dash = name.find('-');
-  if (dash == std::string_view::npos) return 0;
-  const long long pid = Decimal(name.substr(0, dash));
-  const long long counter = Decimal(name.substr(dash + 1));
+  const auto last = name.rfind('-');
+  if (last == std::string_view::npos || last == 0) return 0;
+  const auto middle = name.rfind('-', last - 1);
+  if (middle == std::string_view::npos || name.substr(0, middle) != HostName()) return 0;
+  const long long pid = Decimal(name.substr(middle + 1, last - middle - 1));
+  const long long counter = Decimal(name.substr(last + 1));
   if (pid <= 0 || pid > INT_MAX || counter < 0 || counter > UINT_MAX) return 0;
   return static_cast<pid_t>(pid);
 }

@@ -145,12 +145,6 @@ void ReadOnlyFile::Close() {
 
 namespace {
 
-std::string FolderOf(const std::string& path) {
-  const auto slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
 // 0 when new files can be made in `folder`, else the errno that making one would give.
 int CheckFolder(const std::string& folder) {
   struct stat st;

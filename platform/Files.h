@@ -111,9 +111,10 @@ struct CopyOutcome {
 // holds them.
 CopyOutcome CopyNoReplace(const std::string& source, const std::string& target);
 
-// Removes from `folder` the hidden temporaries that copies of a process which no longer
-// exists left behind when it was killed, and nothing else. A folder that cannot be read is
-// left alone.
+// Removes from `folder` the hidden temporaries that copies of a process of this machine which
+// no longer exists left behind when it was killed, and nothing else: another machine's, on a
+// folder both share, may be in the middle of its copy. A folder that cannot be read is left
+// alone.
 void RemoveStaleTemporaries(const std::string& folder);
 
 // What CopyNoReplace would refuse, found without writing anything, in the same order and

@@ -303,14 +303,26 @@ int SetCurrentDirectory(const std::string& path) {
 }
 
 std::string HomeFolder() {
-  const char* home = std::getenv("HOME");
-  if (!home || !*home) {
-    const struct passwd* pw = ::getpwuid(::getuid());
-    home = pw && pw->pw_dir && *pw->pw_dir ? pw->pw_dir : "/";
+  std::string folder = "/";
+  if (const char* home = std::getenv("HOME"); home && *home) {
+    folder = home;
+  } else {
+    // getpwuid_r, not getpwuid: the window's thread and a run's may ask at once.
+    std::vector<char> buffer(16384);
+    passwd entry{};
+    passwd* found = nullptr;
+    if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found &&
+        found->pw_dir && *found->pw_dir)
+      folder = found->pw_dir;
   }
-  std::string folder(home);
   if (folder.back() != '/') folder.push_back('/');
   return folder;
+}
+
+std::string FolderOf(std::string_view path) {
+  const auto slash = path.rfind('/');
+  if (slash == std::string_view::npos) return ".";
+  return slash == 0 ? "/" : std::string(path.substr(0, slash));
 }
 
 std::string JoinPath(std::string_view folder, std::string_view name) {

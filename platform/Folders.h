@@ -109,8 +109,13 @@ std::string CurrentDirectory();
 // Makes `path` the working folder; returns 0 or the errno.
 int SetCurrentDirectory(const std::string& path);
 
-// The user's home folder with a trailing "/": where a missing stored folder points.
+// The user's home folder with a trailing "/": HOME, else the user database's entry, else
+// "/". Where a missing stored folder points, and below which the settings are kept.
 std::string HomeFolder();
+
+// The folder that holds `path`: the text before its last "/", "/" for a name in the root and
+// "." for a bare name.
+std::string FolderOf(std::string_view path);
 
 // `folder` + "/" + `name`, the "/" left out when the folder text already ends with one
 // (and for an empty folder text, which leaves `name` relative).

@@ -2,7 +2,6 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,6 +14,8 @@
 #include <functional>
 #include <map>
 #include <vector>
+
+#include "Folders.h"
 
 namespace fotarel::platform {
 
@@ -417,11 +418,6 @@ void SetAside(const std::string& folder, const std::string& file, const std::str
   Fail(file + " " + unusable + " and cannot be set aside in", folder, EEXIST);
 }
 
-std::string FolderOf(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
 std::string NameOf(const std::string& path) {
   return path.substr(path.rfind('/') + 1);
 }
@@ -509,17 +505,6 @@ void CheckKey(std::string_view key) {
   if (!IsValidKey(key)) throw SettingsError("not a valid settings key: " + Quote(key), EINVAL);
 }
 
-std::string HomeFolder() {
-  if (const char* home = std::getenv("HOME"); home && *home) return home;
-  std::vector<char> buffer(16384);
-  passwd entry{};
-  passwd* found = nullptr;
-  if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found &&
-      found->pw_dir && *found->pw_dir)
-    return found->pw_dir;
-  throw SettingsError("cannot find the home folder for the settings", ENOENT);
-}
-
 }  // namespace
 
 SettingsError::SettingsError(const std::string& what, int error)
@@ -529,7 +514,7 @@ SettingsError::SettingsError(const std::string& what, int error)
 std::string SettingsFolder() {
   if (const char* config = std::getenv("XDG_CONFIG_HOME"); config && config[0] == '/')
     return std::string(config) + "/fotarel";
-  return HomeFolder() + "/.config/fotarel";
+  return HomeFolder() + ".config/fotarel";
 }
 
 std::string SettingsFile() {

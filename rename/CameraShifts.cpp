@@ -31,12 +31,6 @@ std::optional<std::vector<std::int32_t>> Parts(std::string_view text) {
   }
 }
 
-std::string_view Trimmed(std::string_view model) {
-  while (!model.empty() && (model.back() == ' ' || model.back() == '\0')) model.remove_suffix(1);
-  while (!model.empty() && model.front() == ' ') model.remove_prefix(1);
-  return model;
-}
-
 char Lower(char c) {
   return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
@@ -65,11 +59,11 @@ std::optional<ShiftOptions> ParseSignedShift(std::string_view text) {
 
 std::optional<CameraShift> ParseCameraShift(std::string_view text) {
   const auto equals = text.rfind('=');
-  if (equals == std::string_view::npos || Trimmed(text.substr(0, equals)).empty())
+  if (equals == std::string_view::npos || capture::Trimmed(text.substr(0, equals)).empty())
     return std::nullopt;
   const auto shift = ParseSignedShift(text.substr(equals + 1));
   if (!shift) return std::nullopt;
-  return CameraShift{std::string(Trimmed(text.substr(0, equals))), *shift, {}};
+  return CameraShift{std::string(capture::Trimmed(text.substr(0, equals))), *shift, {}};
 }
 
 std::optional<SyncPhoto> ParseSyncPhoto(std::string_view text) {
@@ -106,8 +100,8 @@ std::string ShiftText(const ShiftOptions& shift) {
 }
 
 bool SameCamera(std::string_view a, std::string_view b) {
-  a = Trimmed(a);
-  b = Trimmed(b);
+  a = capture::Trimmed(a);
+  b = capture::Trimmed(b);
   if (a.empty() || a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {
     if (Lower(a[i]) != Lower(b[i])) return false;

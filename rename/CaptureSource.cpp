@@ -11,16 +11,6 @@
 
 namespace fotarel {
 
-namespace {
-
-std::string_view Trimmed(std::string_view text) {
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\0')) text.remove_suffix(1);
-  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-  return text;
-}
-
-}  // namespace
-
 std::string KnownFilesMask() {
   std::string mask;
   for (std::string_view extension : capture::KnownExtensions())
@@ -38,8 +28,9 @@ std::optional<FileMoment> MomentOf(const capture::CaptureTime& time) {
   moment.utc = time.utc;
   // An offset the tag does not hold in a known form ("   :  " of a camera that leaves it
   // blank) is no offset: the photo is then read as local time of the camera's zone.
-  moment.offset = time.utc ? std::optional<std::int32_t>(0) : ParseOffset(Trimmed(time.offset));
-  moment.model = std::string(Trimmed(time.model));
+  moment.offset =
+      time.utc ? std::optional<std::int32_t>(0) : ParseOffset(capture::Trimmed(time.offset));
+  moment.model = std::string(capture::Trimmed(time.model));
   return moment;
 }
 

@@ -99,7 +99,8 @@ bool SameShot(std::string_view a, const Key& ka, std::string_view b, const Key& 
                                      b.substr(kb.folder, kb.stem - kb.folder));
 }
 
-std::string_view FolderOf(std::string_view name) {
+// The folders of a listed name with their final "/", or nothing.
+std::string_view FolderPart(std::string_view name) {
   const std::size_t slash = name.rfind('/');
   return slash == std::string_view::npos ? std::string_view() : name.substr(0, slash + 1);
 }
@@ -109,9 +110,9 @@ std::string_view FolderOf(std::string_view name) {
 // begin with a given folder, stem and "." stand together too.
 bool SortedByFolder(const platform::NameList& names) {
   std::set<std::string_view> left;  // the folders whose names are behind
-  std::string_view previous = names.View(0), folder = FolderOf(previous);
+  std::string_view previous = names.View(0), folder = FolderPart(previous);
   for (std::size_t i = 1; i < names.size(); ++i) {
-    const std::string_view name = names.View(i), here = FolderOf(name);
+    const std::string_view name = names.View(i), here = FolderPart(name);
     if (here == folder) {
       if (platform::LessIgnoringCase(name, previous)) return false;
     } else if (!left.insert(folder).second || left.contains(here)) {

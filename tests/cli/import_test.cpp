@@ -268,13 +268,14 @@ TEST_F(Import, DateFoldersAcrossTheYearsEnd) {
 // that copies there removes it, and only it.
 TEST_F(Import, TemporariesOfAKilledRunLeaveDateFolders) {
   Photo("a.jpg", "2006:12:31 23:59:59");
-  const std::string stale = ".fotarel-" + std::to_string(test::GoneProcessId()) + "-0.part";
+  const std::string stale = test::TemporaryOf(test::GoneProcessId());
+  const std::string alive = test::TemporaryOf(1);  // init's
   dir_.Mkdir("out/2006/12");
   test::WriteFile(out_ + "/2006/12/" + stale, "partial");
-  test::WriteFile(out_ + "/2006/12/.fotarel-1-0.part", "init's, alive");
+  test::WriteFile(out_ + "/2006/12/" + alive, "init's, alive");
   const test::ProgramResult r = Cli({"--folders=year/month"});
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(test::ListNames(out_ + "/2006/12"), ".fotarel-1-0.part 20061231-a.jpg");
+  EXPECT_EQ(test::ListNames(out_ + "/2006/12"), alive + " 20061231-a.jpg");
 }
 
 // A date folder is never made through a link, wherever it points.

@@ -547,7 +547,7 @@ TEST_F(BatchRun, DropBoxFolderIsFlushed) {
 // A killed run leaves its hidden temporary behind: the next run removes it, a dry run does not.
 TEST_F(BatchRun, RemovesTheTemporaryOfAKilledRun) {
   Photo("a.jpg", "2006:08:30 18:42:11");
-  const std::string stale = out_ + ".fotarel-" + std::to_string(test::GoneProcessId()) + "-0.part";
+  const std::string stale = out_ + test::TemporaryOf(test::GoneProcessId());
   test::WriteFile(stale, "partial");
   RunOptions options;
   options.dryRun = true;

@@ -264,6 +264,10 @@ TEST(CopyNoReplace, ReadOnlyOutputFolderIsASystemError) {
 TEST(RemoveStaleTemporaries, RemovesOnlyThoseOfProcessesThatAreGone) {
   test::TempDir dir;
   const std::string out = dir.Mkdir("out");
+  char host[256] = {};
+  ASSERT_EQ(::gethostname(host, sizeof host - 1), 0);
+  const std::string here = std::string(".fotarel-") + host + "-";
+  ASSERT_EQ(test::TemporaryOf(7), here + "7-0.part");  // the name a copy of this machine makes
   const std::string gone = std::to_string(test::GoneProcessId());
   const std::string self = std::to_string(::getpid());
   struct Case {
@@ -271,33 +275,39 @@ TEST(RemoveStaleTemporaries, RemovesOnlyThoseOfProcessesThatAreGone) {
     std::string file;
     bool removed;
   } cases[] = {
-      {"a gone process's", ".fotarel-" + gone + "-0.part", true},
-      {"a gone process's, late in its run", ".fotarel-" + gone + "-4294967295.part", true},
-      {"this process's", ".fotarel-" + self + "-0.part", false},
-      {"init's", ".fotarel-1-0.part", false},
+      {"a gone process's", here + gone + "-0.part", true},
+      {"a gone process's, late in its run", here + gone + "-4294967295.part", true},
+      {"this process's", here + self + "-0.part", false},
+      {"init's", here + "1-0.part", false},
+      // A folder on a network share: the id is another machine's, whose processes this one
+      // cannot see.
+      {"another machine's", ".fotarel-elsewhere-" + gone + "-0.part", false},
+      {"another machine's, a dash in its name", ".fotarel-card-reader-2-" + gone + "-0.part",
+       false},
+      {"a machine whose name ends like this one's",
+       ".fotarel-x" + std::string(host) + "-" + gone + "-0.part", false},
+      {"no machine", ".fotarel-" + gone + "-0.part", false},
       {"a photo", "20060830-IMG_0001.JPG", false},
-      {"another extension", ".fotarel-" + gone + "-0.part.jpg", false},
-      {"not hidden", "fotarel-" + gone + "-0.part", false},
-      {"longer suffix", ".fotarel-" + gone + "-0.parts", false},
-      {"other letter case", ".FOTAREL-" + gone + "-0.part", false},
-      {"leading zero in the id", ".fotarel-0" + gone + "-0.part", false},
-      {"leading zero in the counter", ".fotarel-" + gone + "-01.part", false},
-      {"signed id", ".fotarel-+" + gone + "-0.part", false},
-      {"no id", ".fotarel--0.part", false},
-      {"negative id", ".fotarel--1-0.part", false},
-      {"id 0, the process group", ".fotarel-0-0.part", false},
-      {"id past pid_t", ".fotarel-99999999999999999999-0.part", false},
-      {"no counter", ".fotarel-" + gone + "-.part", false},
-      {"no dash", ".fotarel-" + gone + ".part", false},
-      {"counter past unsigned", ".fotarel-" + gone + "-4294967296.part", false},
-      {"two counters", ".fotarel-" + gone + "-0-1.part", false},
-      {"a space", ".fotarel- " + gone + "-0.part", false},
+      {"another extension", here + gone + "-0.part.jpg", false},
+      {"not hidden", here.substr(1) + gone + "-0.part", false},
+      {"longer suffix", here + gone + "-0.parts", false},
+      {"leading zero in the id", here + "0" + gone + "-0.part", false},
+      {"leading zero in the counter", here + gone + "-01.part", false},
+      {"signed id", here + "+" + gone + "-0.part", false},
+      {"no id", here + "-0.part", false},
+      {"id 0, the process group", here + "0-0.part", false},
+      {"id past pid_t", here + "99999999999999999999-0.part", false},
+      {"no counter", here + gone + "-.part", false},
+      {"no dash", here + gone + ".part", false},
+      {"counter past unsigned", here + gone + "-4294967296.part", false},
+      {"two counters", here + gone + "-0-1.part", false},
+      {"a space", here + " " + gone + "-0.part", false},
   };
   for (const auto& c : cases) test::WriteFile(out + "/" + c.file, "partial");
   // Only regular files are temporaries, whatever their name.
-  const std::string folder = dir.Mkdir("out/.fotarel-" + gone + "-1.part");
+  const std::string folder = dir.Mkdir("out/" + here + gone + "-1.part");
   const std::string elsewhere = dir.Write("kept.jpg", "kept");
-  const std::string link = out + "/.fotarel-" + gone + "-2.part";
+  const std::string link = out + "/" + here + gone + "-2.part";
   ASSERT_EQ(::symlink(elsewhere.c_str(), link.c_str()), 0);
 
   RemoveStaleTemporaries(out);

@@ -1,6 +1,7 @@
 #include "Folders.h"
 
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -174,7 +175,22 @@ TEST(Paths, JoinAndHome) {
   EXPECT_EQ(HomeFolder(), "/home/ana/");
   setenv("HOME", "/", 1);
   EXPECT_EQ(HomeFolder(), "/");
+  // Without HOME, the user database's entry.
+  unsetenv("HOME");
+  const passwd* user = getpwuid(getuid());
+  ASSERT_TRUE(user);
+  EXPECT_EQ(HomeFolder(), JoinPath(user->pw_dir, ""));
   setenv("HOME", saved.c_str(), 1);
+
+  const struct {
+    const char* path;
+    const char* folder;
+  } folders[] = {{"/out/a.jpg", "/out"},
+                 {"out/2006/08/a.jpg", "out/2006/08"},
+                 {"/a.jpg", "/"},
+                 {"a.jpg", "."},
+                 {"/out/", "/out"}};
+  for (const auto& c : folders) EXPECT_EQ(FolderOf(c.path), c.folder) << c.path;
 }
 
 TEST(Paths, WorkingFolder) {

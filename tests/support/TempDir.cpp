@@ -100,6 +100,12 @@ int GoneProcessId() {
   return child;
 }
 
+std::string TemporaryOf(int processId) {
+  char host[256] = {};
+  if (::gethostname(host, sizeof host - 1) != 0) throw std::runtime_error("no host name");
+  return std::string(".fotarel-") + host + "-" + std::to_string(processId) + "-0.part";
+}
+
 std::int64_t LocalToEpoch(int year, int month, int day, int hour, int minute, int second) {
   std::tm tm{};
   tm.tm_year = year - 1900;
@@ -112,7 +118,9 @@ std::int64_t LocalToEpoch(int year, int month, int day, int hour, int minute, in
   return static_cast<std::int64_t>(std::mktime(&tm));
 }
 
-std::string CorpusDir() { return FOTAREL_CORPUS_DIR; }
+std::string CorpusDir() {
+  return FOTAREL_CORPUS_DIR;
+}
 
 std::string CorpusFile(std::string_view relative) {
   return CorpusDir() + "/" + std::string(relative);

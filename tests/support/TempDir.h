@@ -36,6 +36,9 @@ std::int64_t LastWriteSeconds(const std::string& path);
 std::string ListNames(const std::string& folder);
 // The id of a process that has just ended and been reaped, so that no process has it.
 int GoneProcessId();
+// The hidden temporary that a copy of `processId` on this machine makes first, as a killed
+// run leaves it behind.
+std::string TemporaryOf(int processId);
 // Seconds since the epoch of a local wall-clock time, in the current TZ.
 std::int64_t LocalToEpoch(int year, int month, int day, int hour, int minute, int second);
 // The corpus of real camera photos, and one file in it.
