@@ -17,6 +17,7 @@
 #include "OutputFolder.h"
 #include "ReadAhead.h"
 #include "Shots.h"
+#include "System.h"
 #include "TimeSources.h"
 
 namespace fotarel {

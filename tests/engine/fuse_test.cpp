@@ -20,9 +20,9 @@
 #include <vector>
 
 #include "CopyWays.h"
-#include "Files.h"
 #include "JpegBuilder.h"
 #include "Placement.h"
+#include "System.h"
 #include "TempDir.h"
 
 extern char** environ;
