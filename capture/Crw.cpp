@@ -17,10 +17,10 @@ namespace {
 
 constexpr std::uint16_t kCapturedTime = 0x180e;
 constexpr std::uint16_t kMakeModel = 0x080a;
-// The camera nests its heaps three deep; a file that nests deeper, or holds more records than
-// any camera writes, is read no further, so that heaps that point at each other end.
-constexpr int kDepthMax = 8;
-constexpr int kRecordsMax = 4096;
+// A camera writes a few dozen records, its heaps nested three deep; the walk reads no more than
+// this many in all, so that heaps that point at themselves, or at each other, end soon and
+// never nest deeper than a thread's stack holds.
+constexpr int kRecordsMax = 1024;
 
 struct CiffSearch {
   std::uint32_t seconds = 0;
@@ -41,20 +41,18 @@ std::string ModelOf(BoundedReader& reader, std::uint64_t at, std::uint64_t end) 
   return text;
 }
 
-void TakeRecord(BoundedReader& reader, std::uint16_t tag, const unsigned char* inRecord,
-                std::uint64_t data, std::uint64_t dataEnd, CiffSearch& search) {
+void TakeRecord(BoundedReader& reader, std::uint16_t tag, std::uint64_t data, std::uint64_t dataEnd,
+                CiffSearch& search) {
   const std::uint16_t id = tag & 0x3FFF;
   if (id == kCapturedTime && search.seconds == 0) {
-    const unsigned char* p = inRecord ? inRecord : reader.Bytes(data, 4, dataEnd);
-    if (p) search.seconds = reader.U32(p);
+    if (const unsigned char* p = reader.Bytes(data, 4, dataEnd)) search.seconds = reader.U32(p);
   } else if (id == kMakeModel && search.model.empty()) {
-    if (!inRecord) search.model = ModelOf(reader, data, dataEnd);
+    search.model = ModelOf(reader, data, dataEnd);
   }
 }
 
-void WalkHeap(BoundedReader& reader, std::uint64_t begin, std::uint64_t end, int depth,
-              CiffSearch& search) {
-  if (depth > kDepthMax || end - begin < 6) return;
+void WalkHeap(BoundedReader& reader, std::uint64_t begin, std::uint64_t end, CiffSearch& search) {
+  if (end - begin < 6) return;
   const unsigned char* last = reader.Bytes(end - 4, 4, end);
   if (!last) return;
   const std::uint64_t table = begin + reader.U32(last);
@@ -67,17 +65,13 @@ void WalkHeap(BoundedReader& reader, std::uint64_t begin, std::uint64_t end, int
     const std::uint16_t tag = reader.U16(r);
     if (tag & 0x8000) return;  // no valid record has it
     const std::uint64_t size = reader.U32(r + 2), offset = reader.U32(r + 6);
-    const bool inRecord = tag & 0x4000;
+    // 8 bytes in the record itself hold neither the time stamp nor the make and model.
+    if (tag & 0x4000 || offset > end - begin || size > end - begin - offset) continue;
     const unsigned type = tag >> 8 & 0x38;
-    if (inRecord) {
-      TakeRecord(reader, tag, r + 2, 0, 0, search);
-      continue;
-    }
-    if (offset > end - begin || size > end - begin - offset) continue;
     if (type == 0x28 || type == 0x30) {
-      WalkHeap(reader, begin + offset, begin + offset + size, depth + 1, search);
+      WalkHeap(reader, begin + offset, begin + offset + size, search);
     } else {
-      TakeRecord(reader, tag, nullptr, begin + offset, begin + offset + size, search);
+      TakeRecord(reader, tag, begin + offset, begin + offset + size, search);
     }
     if (search.seconds != 0 && !search.model.empty()) return;
   }
@@ -92,7 +86,7 @@ void ReadCrw(BoundedReader& reader, CaptureTime& time) {
   reader.bigEndian = header[0] == 'M';
   CiffSearch search;
   const std::uint64_t root = reader.U32(header + 2);
-  if (root < reader.size()) WalkHeap(reader, root, reader.size(), 0, search);
+  if (root < reader.size()) WalkHeap(reader, root, reader.size(), search);
   time.model = search.model;
   if (search.seconds != 0 && CalendarText(search.seconds, time.dateTime)) time.found = true;
 }

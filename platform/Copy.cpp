@@ -179,10 +179,11 @@ bool Clone(int in, int out) {
 
 // Returns 0 or the errno. Copies the `size` bytes that the source's status gave, from its
 // start into the new, empty `out`: asking for more only to be told 0 costs a call per file.
-int CopyData(int in, std::uint64_t size, int out) {
+// `direct`: a large file may go past the page cache.
+int CopyData(int in, std::uint64_t size, int out, bool direct) {
   if (size >= kDirectCopyFrom) {
     if (Clone(in, out)) return 0;
-    if (const int direct = CopyDirectly(in, size, out); direct >= 0) return direct;
+    if (const int error = direct ? CopyDirectly(in, size, out) : -1; error >= 0) return error;
   }
   loff_t at = 0;
   while (static_cast<std::uint64_t>(at) < size) {
@@ -213,7 +214,8 @@ struct CopyTimes {
 
 // The data and the source's last-write time into `out`.
 int Fill(const Source& in, int out) {
-  if (int error = CopyData(in.descriptor(), in.size(), out)) return error;
+  if (int error = CopyData(in.descriptor(), in.size(), out, !in.copiedMoreThanOnce()))
+    return error;
   const CopyTimes times(in);
   if (::futimens(out, times.times) != 0) return errno;
   return 0;

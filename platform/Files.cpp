@@ -71,6 +71,7 @@ ReadOnlyFile& ReadOnlyFile::operator=(ReadOnlyFile&& other) noexcept {
     lastWriteSeconds_ = other.lastWriteSeconds_;
     lastWriteNanoseconds_ = other.lastWriteNanoseconds_;
     error_ = other.error_;
+    copiedAgain_ = other.copiedAgain_;
   }
   return *this;
 }

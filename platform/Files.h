@@ -84,6 +84,10 @@ class ReadOnlyFile {
   // which only the header is wanted. The kernel's first read-ahead is four times the first
   // read, up to the device's limit, which on a card is most of its time for a header.
   void ReadOnlyWhatIsAsked();
+  // Its data go to more than one copy (backups): read through the page cache, so that the
+  // later copies find them in memory, never past it (direct I/O) to be read from the disk again.
+  void CopiedMoreThanOnce() { copiedAgain_ = true; }
+  bool copiedMoreThanOnce() const { return copiedAgain_; }
   void Close();
 
  private:
@@ -95,6 +99,7 @@ class ReadOnlyFile {
   std::int64_t lastWriteSeconds_ = 0;
   std::int32_t lastWriteNanoseconds_ = 0;
   int error_ = 0;
+  bool copiedAgain_ = false;
 };
 
 enum class CopyResult { Copied, Exists, NoFolder, BadName, SystemError };

@@ -75,9 +75,10 @@ TEST(CaptureXmp, ThePropertiesAndTheirForms) {
   });
 }
 
-// The packet is read a window at a time: a property on a window's edge is whole in the next.
+// The packet is read a window at a time: a property on a window's edge is whole in the next,
+// wherever the edge falls in it (the windows are 8 KiB).
 TEST(CaptureXmp, APropertyAcrossTheReadersWindows) {
-  for (std::size_t before : {8000, 8150, 8170, 8185, 16300}) {
+  for (std::size_t before = 7700; before < 8300; before += 7) {
     SCOPED_TRACE(before);
     const std::string packet = XmpPacket(std::string(before, ' ') + kOriginal);
     ExpectRead(JpegXmp(packet), Xmp("2010:10:21 11:22:48", "", "+01:00"));
