@@ -13,10 +13,10 @@
 
 #include "Arguments.h"
 #include "BatchRun.h"
-#include "Files.h"
 #include "Folders.h"
 #include "Printable.h"
 #include "Summary.h"
+#include "System.h"
 #include "Tree.h"
 
 namespace {

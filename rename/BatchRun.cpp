@@ -19,6 +19,7 @@
 #include "Room.h"
 #include "Shots.h"
 #include "Summary.h"
+#include "System.h"
 #include "TimeSources.h"
 
 namespace fotarel {

@@ -4,6 +4,7 @@
 
 #include "NewName.h"
 #include "Summary.h"
+#include "System.h"
 
 namespace fotarel {
 

@@ -4,6 +4,7 @@
 #include <map>
 
 #include "Files.h"
+#include "System.h"
 
 namespace fotarel {
 

@@ -20,6 +20,7 @@
 #include "JpegBuilder.h"
 #include "RecordingSinks.h"
 #include "RefusedReads.h"
+#include "System.h"
 #include "TempDir.h"
 
 namespace fotarel {

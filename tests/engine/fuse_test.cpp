@@ -21,10 +21,10 @@
 
 #include "BatchRun.h"
 #include "CopyWays.h"
-#include "Files.h"
 #include "JpegBuilder.h"
 #include "Placement.h"
 #include "RecordingSinks.h"
+#include "System.h"
 #include "TempDir.h"
 
 extern char** environ;

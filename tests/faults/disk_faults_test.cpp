@@ -28,6 +28,7 @@
 #include "LoopVolume.h"
 #include "RecordingSinks.h"
 #include "RunProgram.h"
+#include "System.h"
 #include "TempDir.h"
 
 namespace fotarel {

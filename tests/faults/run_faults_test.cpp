@@ -27,9 +27,9 @@
 
 #include "BatchRun.h"
 #include "CopyWays.h"
-#include "Files.h"
 #include "JpegBuilder.h"
 #include "RecordingSinks.h"
+#include "System.h"
 #include "TempDir.h"
 
 namespace fotarel {
