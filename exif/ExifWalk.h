@@ -39,7 +39,7 @@ const unsigned char* Fetch(BoundedReader& reader, std::uint64_t at, std::size_t 
 // Calls onSegment(segment) for each marker segment of the JPEG at `begin`, from the start of
 // image to the start of scan, until it returns false. Any number of 0xFF fill bytes may come
 // before a marker. Bytes that are no start of image, a byte that is no marker, the start of
-// scan, the end of image and a length under 2 end the walk.
+// scan and the end of image end the walk.
 template <class OnSegment>
 void WalkJpeg(BoundedReader& reader, std::uint64_t begin, std::uint64_t end, OnCut onCut,
               OnSegment onSegment) {
@@ -61,8 +61,9 @@ void WalkJpeg(BoundedReader& reader, std::uint64_t begin, std::uint64_t end, OnC
     }
     const unsigned char* len = Fetch(reader, at + 2, 2, end, onCut, kWhat);
     if (!len) return;
+    // A length counts its own 2 bytes; one under 2 leads the walk back into the length field,
+    // whose bytes are no marker, and so ends it.
     const std::uint32_t length = static_cast<std::uint32_t>(len[0] << 8 | len[1]);
-    if (length < 2) return;
     const std::uint64_t segmentEnd = at + 2 + length;
     if (!onSegment(Segment{marker, at + 4, segmentEnd < end ? segmentEnd : end})) return;
     at = segmentEnd;
