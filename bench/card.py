@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The cold and slow parts of bench/compare: inputs on file systems of their own, read from
 their disk and not from the page cache, each row against the limit its work cannot beat.
 
@@ -330,7 +331,7 @@ def card_part(a, c, log):
             if throttled and not throttle.path:
                 lines += ["### The slow card", "", "Skipped: no cgroup io or blkio controller.", ""]
                 continue
-            rows = photo_rows(a, src, out, backup)
+            rows = photo_rows(a, src, out, backup, peers=not a.quick)
             log("card, %s: %d rounds of %d rows" % ("throttled" if throttled else "cold",
                                                     a.card_rounds, len(rows)))
             measure(rows, a.card_rounds, before, log, throttle.join if throttled else None)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "Exif.h"
 
 #include <cerrno>
@@ -5,7 +6,7 @@
 
 #include "BoundedReader.h"
 #include "ExifWalk.h"
-#include "Files.h"
+#include "System.h"
 
 namespace fotarel {
 

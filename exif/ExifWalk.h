@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The one walk of a JPEG's marker segments and of a TIFF block's directories, under the
 // window's TExif and under the reader of every format: every byte goes through the bounded
 // reader, and every range is checked against its part before it is read.

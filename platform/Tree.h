@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Listing a folder with its subfolders, for importing a card's DCIM tree in one run.
 #pragma once
 
@@ -25,5 +26,8 @@ struct TreeListing {
 // of its parent), nor `leaveOut` (the output folder when it lies inside; empty for none).
 TreeListing ListTree(const std::string& folder, std::string_view mask,
                      const std::string& leaveOut = {});
+// The same, leaving out each of `leaveOut` (the output folder and the backup folders).
+TreeListing ListTree(const std::string& folder, std::string_view mask,
+                     const std::vector<std::string>& leaveOut);
 
 }  // namespace fotarel::platform

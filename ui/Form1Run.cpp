@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's run: the options read from the controls and the Options menu, the run on
 // a thread of its own while every control but Stop waits, and its summary.
 #include <QApplication>
@@ -17,6 +18,7 @@
 #include "Options.h"
 #include "RunDisplay.h"
 #include "Summary.h"
+#include "System.h"
 #include "Text.h"
 #include "Unit1.h"
 #include "reg.h"

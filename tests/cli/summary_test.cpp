@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "Summary.h"
 
 #include <gtest/gtest.h>
@@ -27,34 +28,41 @@ TEST(SummaryLine, SaysEachCountOnce) {
     std::string_view line;
   } cases[] = {
       {"a card",
-       {1911, 0, 0, 1089, 0, 0},
+       {1911, 0, 0, 1089, 0, 0, std::nullopt, 0},
        false,
        false,
        0.334,
        "1,911 copied, 0 already there, 1,089 without a date (skipped), 0 refused, in 0.33 s"},
       {"with the counter",
-       {12, 3, 2, 0, 0, 1},
+       {12, 3, 2, 0, 0, 1, std::nullopt, 0},
        true,
        false,
        1.5,
        "12 copied, 3 already there, 2 renamed with a counter, 0 without a date (skipped), "
        "1 refused, in 1.50 s"},
       {"empty files",
-       {1, 0, 0, 0, 2, 0},
+       {1, 0, 0, 0, 2, 0, std::nullopt, 0},
        false,
        false,
        0,
        "1 copied, 0 already there, 0 without a date (skipped), 2 empty or gone (skipped), "
        "0 refused, in 0.00 s"},
       {"a dry run",
-       {5, 1, 1, 0, 0, 0},
+       {5, 1, 1, 0, 0, 0, std::nullopt, 0},
        true,
        true,
        0.01,
        "5 to copy, 1 already there, 1 to rename with a counter, 0 without a date (skipped), "
        "0 refused, in 0.01 s (dry run, nothing written)"},
+      {"copies read back, two found damaged and removed",
+       {298, 0, 0, 0, 0, 2, 298, 2},
+       false,
+       false,
+       2.0,
+       "298 copied, 0 already there, 0 without a date (skipped), 2 refused, 298 verified, "
+       "2 failed verification, in 2.00 s"},
       {"the window's check",
-       {5, 1, 1, 0, 0, 2},
+       {5, 1, 1, 0, 0, 2, std::nullopt, 0},
        true,
        true,
        std::nullopt,

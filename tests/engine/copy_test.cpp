@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
@@ -13,7 +14,9 @@
 
 #include "CopyWays.h"
 #include "Files.h"
+#include "LocalTime.h"
 #include "ScopedEnv.h"
+#include "System.h"
 #include "TempDir.h"
 
 namespace fotarel::platform {

@@ -1,9 +1,11 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Shots: the RAW, JPEG, HEIC and movie of one press of the shutter, and the sidecars beside
 // them, are named together. The grouping of names, then whole runs on real files: which file
 // gives the shot's time, the counter a burst's shots share, and the sidecars that follow.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -11,6 +13,7 @@
 #include <vector>
 
 #include "BatchRun.h"
+#include "CaptureSource.h"
 #include "JpegBuilder.h"
 #include "RecordingSinks.h"
 #include "ScopedTz.h"
@@ -103,6 +106,19 @@ TEST(Shots, AskTheirFilesForTheTimeRawFirst) {
   }
   EXPECT_EQ(order, (Lines{"C.CR2", "C.JPG", "C.MOV", "C.THM", "C.XMP", "C.AAE"}));
   EXPECT_EQ(givers, (Lines{"C.CR2", "C.JPG", "C.MOV", "C.THM", "C.XMP"}));
+}
+
+// Each extension that the run lists by default has a role, whatever its letters' case.
+TEST(Shots, EveryListedExtensionHasItsRole) {
+  const std::string mask = KnownFilesMask();
+  for (std::string_view pattern : platform::SplitMask(mask)) {
+    SCOPED_TRACE(pattern);
+    std::string name = "DCIM/IMG_0001" + std::string(pattern.substr(1));
+    EXPECT_NE(RoleOf(name), ShotRole::Other);
+    for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    EXPECT_NE(RoleOf(name), ShotRole::Other);
+  }
+  EXPECT_EQ(RoleOf("IMG_0001.txt"), ShotRole::Other);
 }
 
 // ---- whole runs on real files --------------------------------------------------------------
@@ -388,12 +404,12 @@ TEST(ShotRuns, SidecarsFollowTheirPhoto) {
   for (const Case& c : cases) Check(c);
 }
 
-// A shot's files have their turn together: a stop comes before or after them, and each turn
-// counts all of them.
+// A shot's files have their turn together: a stop asked once its first file is copied comes
+// after the last, and each turn counts all of them.
 TEST(ShotRuns, AStopComesBetweenShots) {
   class StopAfterOne : public test::RecordingProgress {
    public:
-    bool StopRequested() override { return !done.empty(); }
+    bool StopRequested() override { return !positions.empty(); }
   };
   test::TempDir dir;
   const std::string in = dir.Mkdir("in"), out = dir.Mkdir("out");
