@@ -143,14 +143,19 @@ std::string_view OwnPart(const platform::NameList& names, const ShotMember& m) {
 
 // A group whose files share an extension but for its letters' case (IMG_0002.JPG and
 // img_0002.JPG) holds two photos: it is split by the stems' exact letters.
+bool OneExtensionTwice(const platform::NameList& names, const std::vector<ShotMember>& group) {
+  for (std::size_t i = 0; i < group.size(); ++i) {
+    for (std::size_t j = i + 1; j < group.size(); ++j) {
+      if (platform::EqualIgnoringCase(OwnPart(names, group[i]), OwnPart(names, group[j])))
+        return true;
+    }
+  }
+  return false;
+}
+
 std::vector<std::vector<ShotMember>> Split(const platform::NameList& names,
                                            std::vector<ShotMember> group) {
-  bool twice = false;
-  for (std::size_t i = 0; i < group.size() && !twice; ++i) {
-    for (std::size_t j = i + 1; j < group.size() && !twice; ++j)
-      twice = platform::EqualIgnoringCase(OwnPart(names, group[i]), OwnPart(names, group[j]));
-  }
-  if (!twice) return {std::move(group)};
+  if (!OneExtensionTwice(names, group)) return {std::move(group)};
   const auto stem = [&](const ShotMember& m) {
     const std::string_view name = names.View(m.index);
     return name.substr(0, name.size() - m.tail);
@@ -169,7 +174,9 @@ std::vector<std::vector<ShotMember>> Split(const platform::NameList& names,
 }
 
 // The files of a group that are one shot: a sidecar of one file (IMG_0002.CR2.xmp) only
-// beside that file, and a shot only with a photo or a video in it.
+// beside that file, and a shot only with a photo or a video in it. Files whose names still
+// differ only in the letters' case of one extension (IMG_0002.JPG, IMG_0002.jpg) are each a
+// photo of their own, as they were before shots.
 std::vector<ShotMember> Kept(const platform::NameList& names,
                              const std::vector<ShotMember>& group) {
   const auto media = [&](const ShotMember& m) { return IsMedia(m.role); };
@@ -185,6 +192,7 @@ std::vector<ShotMember> Kept(const platform::NameList& names,
     if (beside) kept.push_back(m);
   }
   if (kept.size() < 2 || std::none_of(kept.begin(), kept.end(), media)) return {};
+  if (OneExtensionTwice(names, kept)) return {};
   return kept;
 }
 
