@@ -330,7 +330,7 @@ def card_part(a, c, log):
             if throttled and not throttle.path:
                 lines += ["### The slow card", "", "Skipped: no cgroup io or blkio controller.", ""]
                 continue
-            rows = photo_rows(a, src, out, backup)
+            rows = photo_rows(a, src, out, backup, peers=not a.quick)
             log("card, %s: %d rounds of %d rows" % ("throttled" if throttled else "cold",
                                                     a.card_rounds, len(rows)))
             measure(rows, a.card_rounds, before, log, throttle.join if throttled else None)

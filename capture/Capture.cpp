@@ -8,6 +8,7 @@
 
 #include "Files.h"
 #include "Formats.h"
+#include "System.h"
 
 namespace fotarel::capture {
 

@@ -60,6 +60,13 @@ const char* const kUsage =
     "                        A file already there with the same bytes is the earlier copy:\n"
     "                        nothing is written, under any of those names\n"
     "      --set-file-time   set each copy's last-write time to the capture time of its name\n"
+    "      --backup=FOLDER   also copy each photo into FOLDER, under the same name and date\n"
+    "                        folders as into OUTPUT_FOLDER, from the same read of the photo;\n"
+    "                        up to two. Only what goes wrong there is logged, naming FOLDER\n"
+    "      --verify          when the copies are on disk, read each one back from the disk\n"
+    "                        and compare it with its photo; a copy that differs is removed\n"
+    "                        and refused. The last line on standard output says whether the\n"
+    "                        card can be formatted\n"
     "  -n, --dry-run         check and print what would be done, write nothing\n"
     "  -q, --quiet           print only the refusals and the summary\n"
     "  -0, --null            for scripts: in place of the log, one record for each file on\n"
@@ -87,13 +94,16 @@ const char* const kUsage =
     "\n"
     "A value may follow its option after \"=\" or as the next argument; \"--\" ends the\n"
     "options. At the end a summary on standard error counts the files copied, already\n"
-    "there, renamed with a counter, skipped without a date and refused, and the time taken.\n"
+    "there, renamed with a counter, skipped without a date and refused, and the time taken;\n"
+    "with --backup, a line for each folder. Before the first copy the run checks that the\n"
+    "files not there already fit into each folder, and stops when they do not; a file larger\n"
+    "than a folder's file system holds is refused there before any byte is written.\n"
     "\n"
     "Exit status:\n"
     "  0  every file was copied, found already there, or skipped by the options\n"
     "  1  a copy was refused, a copy's time could not be set, a photo or a folder of the\n"
-    "     input could not be read, the copies could not be flushed to disk or an error\n"
-    "     stopped the run\n"
+    "     input could not be read, the copies could not be flushed to disk, a copy failed\n"
+    "     verification, a folder had no room or could not be had, or an error stopped the run\n"
     "  2  a usage error\n";
 
 namespace {
@@ -183,6 +193,12 @@ void AddCameraShift(Parse& p, const std::string& option, std::string_view value)
   p.args.cameraShifts.push_back(std::move(*camera));
 }
 
+void AddBackup(Parse& p, const std::string& option, std::string_view value) {
+  if (p.args.run.backups.size() == 2) throw UsageError(option + ": at most two backup folders");
+  if (value.empty()) throw UsageError(option + ": a folder is missing");
+  p.args.run.backups.emplace_back(value);
+}
+
 void AddSyncPhoto(Parse& p, const std::string& option, std::string_view value) {
   auto photo = ParseSyncPhoto(value);
   if (!photo) throw UsageError(option + ": expected FILE=YYYY:MM:DD HH:MM:SS");
@@ -260,6 +276,8 @@ constexpr OptionRow kOptions[] = {
     {"on-clash", required_argument, 0,
      [](Parse& p, auto&, auto v) { p.args.run.clash = ParseClashRule(v); }},
     {"set-file-time", no_argument, 0, [](Parse& p, auto&, auto) { p.args.run.setFileTime = true; }},
+    {"backup", required_argument, 0, AddBackup},
+    {"verify", no_argument, 0, [](Parse& p, auto&, auto) { p.args.run.verify = true; }},
     {"dry-run", no_argument, 'n', [](Parse& p, auto&, auto) { p.args.run.dryRun = true; }},
     {"quiet", no_argument, 'q', [](Parse& p, auto&, auto) { p.args.quiet = true; }},
     {"null", no_argument, '0', [](Parse& p, auto&, auto) { p.args.records = true; }},

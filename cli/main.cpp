@@ -13,10 +13,10 @@
 
 #include "Arguments.h"
 #include "BatchRun.h"
-#include "Files.h"
 #include "Folders.h"
 #include "Printable.h"
 #include "Summary.h"
+#include "System.h"
 #include "Tree.h"
 
 namespace {
@@ -171,7 +171,9 @@ InputListing List(const Arguments& args, const std::string& folder) {
     auto listing = fotarel::platform::ListNames(folder, mask);
     return {.error = listing.error, .names = std::move(listing.names), .unreadFolders = 0};
   }
-  auto tree = fotarel::platform::ListTree(folder, mask, args.outputFolder);
+  std::vector<std::string> leaveOut{args.outputFolder};
+  leaveOut.insert(leaveOut.end(), args.run.backups.begin(), args.run.backups.end());
+  auto tree = fotarel::platform::ListTree(folder, mask, leaveOut);
   for (const auto& unread : tree.unread) {
     std::fprintf(stderr, "fotarel-cli: cannot read the folder %s: %s\n",
                  fotarel::platform::JoinPath(folder, unread.folder).c_str(),
@@ -200,13 +202,25 @@ int PrintText(const char* text) {
   return 1;
 }
 
+// One line for the output folder, and with backup folders one for each, each then naming its
+// folder.
 void PrintSummary(const Arguments& args, const fotarel::RunSummary& run, int unreadFolders,
                   std::chrono::steady_clock::time_point start) {
   const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
-  const std::string line = fotarel::SummaryLine(fotarel::CountsOf(run, unreadFolders),
-                                                args.run.clash == fotarel::ClashRule::Counter,
-                                                args.run.dryRun, seconds.count());
-  std::fprintf(stderr, "%s\n", line.c_str());
+  const bool counter = args.run.clash == fotarel::ClashRule::Counter;
+  const bool verify = args.run.verify && !args.run.dryRun;
+  const std::string line = fotarel::SummaryLine(fotarel::CountsOf(run, unreadFolders, verify),
+                                                counter, args.run.dryRun, seconds.count());
+  if (run.backups.empty()) {
+    std::fprintf(stderr, "%s\n", line.c_str());
+    return;
+  }
+  std::fprintf(stderr, "%s: %s\n", fotarel::Printable(args.outputFolder).c_str(), line.c_str());
+  for (const fotarel::DestinationSummary& backup : run.backups) {
+    const std::string its = fotarel::SummaryLine(fotarel::CountsOf(run, backup, verify), counter,
+                                                 args.run.dryRun, std::nullopt);
+    std::fprintf(stderr, "%s: %s\n", fotarel::Printable(backup.folder).c_str(), its.c_str());
+  }
 }
 
 // The camera shifts of the run, sync photos measured; before anything is copied, so that a
@@ -255,10 +269,16 @@ int Run(Arguments args) {
     const auto summary =
         fotarel::RunBatch(folder, listing.names, args.outputFolder, args.run, log, progress);
     log.Flush();
-    // The records hold files only: a failed flush is said here instead of in the log.
-    if (args.records && summary.flushError)
-      std::fprintf(stderr, "fotarel-cli: the copies could not be flushed to disk: %s\n",
-                   fotarel::platform::ErrorText(summary.flushError).c_str());
+    // The records hold files only: a failed flush, what stopped the run before its first copy
+    // and the verdict are said here instead of in the log.
+    if (args.records) {
+      if (summary.flushError)
+        std::fprintf(stderr, "fotarel-cli: the copies could not be flushed to disk: %s\n",
+                     fotarel::platform::ErrorText(summary.flushError).c_str());
+      for (const std::string* said : {&summary.notStarted, &summary.verdict}) {
+        if (!said->empty()) std::fprintf(stderr, "fotarel-cli: %s\n", said->c_str());
+      }
+    }
     PrintSummary(args, summary, unreadFolders, start);
     return summary.AllDone() && unreadFolders == 0 ? 0 : 1;
   } catch (...) {

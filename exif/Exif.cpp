@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "BoundedReader.h"
-#include "Files.h"
+#include "System.h"
 
 namespace fotarel {
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "System.h"
+
 namespace fotarel::platform {
 
 const unsigned char* BoundedReader::Bytes(std::uint64_t offset, std::size_t n, std::uint64_t end) {

@@ -28,28 +28,14 @@
 // moves it aside under that name (a link itself, not what it points to) and starts anew.
 #pragma once
 
-#include <cstdint>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 
+#include "SettingsFormat.h"
+
 namespace fotarel::platform {
-
-// Numbered as the registry numbers its types, so a value keeps its type on the way through.
-using ValueType = std::uint32_t;
-inline constexpr ValueType kTextValue = 1;            // text, normally ending in a zero byte
-inline constexpr ValueType kExpandableTextValue = 2;  // text with unexpanded %NAME% references
-inline constexpr ValueType kBinaryValue = 3;
-inline constexpr ValueType kNumberValue = 4;  // 32-bit little-endian number
-inline constexpr ValueType kMultiTextValue = 7;
-inline constexpr ValueType kBigNumberValue = 11;  // 64-bit little-endian number
-
-struct StoredValue {
-  ValueType type = kBinaryValue;
-  std::string data;  // the exact data bytes
-  bool operator==(const StoredValue&) const = default;
-};
 
 // A store operation that failed. what() names the file and gives the system's reason
 // ("cannot write /home/ana/.config/fotarel/settings: No space left on device").

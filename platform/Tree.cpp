@@ -98,11 +98,18 @@ int List(int fd, const std::string& prefix, Walk& walk) {
 
 TreeListing ListTree(const std::string& folder, std::string_view mask,
                      const std::string& leaveOut) {
+  return ListTree(folder, mask, std::vector<std::string>{leaveOut});
+}
+
+TreeListing ListTree(const std::string& folder, std::string_view mask,
+                     const std::vector<std::string>& leaveOut) {
   TreeListing listing;
   Walk walk{SplitMask(mask), {}, listing};
   struct stat st;
-  if (!leaveOut.empty() && ::stat(leaveOut.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
-    walk.seen.insert({st.st_dev, st.st_ino});
+  for (const std::string& out : leaveOut) {
+    if (!out.empty() && ::stat(out.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+      walk.seen.insert({st.st_dev, st.st_ino});
+  }
   const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0 || ::fstat(fd, &st) != 0) {
     listing.error = errno;

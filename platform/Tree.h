@@ -25,5 +25,8 @@ struct TreeListing {
 // of its parent), nor `leaveOut` (the output folder when it lies inside; empty for none).
 TreeListing ListTree(const std::string& folder, std::string_view mask,
                      const std::string& leaveOut = {});
+// The same, leaving out each of `leaveOut` (the output folder and the backup folders).
+TreeListing ListTree(const std::string& folder, std::string_view mask,
+                     const std::vector<std::string>& leaveOut);
 
 }  // namespace fotarel::platform

@@ -16,7 +16,10 @@
 #include "Folders.h"
 #include "OutputFolder.h"
 #include "ReadAhead.h"
+#include "Room.h"
 #include "Shots.h"
+#include "Summary.h"
+#include "System.h"
 #include "TimeSources.h"
 
 namespace fotarel {
@@ -26,33 +29,6 @@ const char* const kNoValidFilesText =
     "change the folder.";
 
 namespace {
-
-std::string RefusalReason(const platform::CopyOutcome& outcome) {
-  switch (outcome.result) {
-    case platform::CopyResult::Copied:
-      return {};
-    case platform::CopyResult::Exists:
-      return "a file of that name already exists";
-    case platform::CopyResult::NoFolder:
-      return "the output folder does not exist";
-    case platform::CopyResult::BadName:
-      return "the name is not a valid file name";
-    case platform::CopyResult::SystemError:
-      return platform::ErrorText(outcome.error);
-  }
-  return {};
-}
-
-// Why a date folder (or the output folder itself) cannot take the copy.
-std::string FolderRefusal(const platform::Subfolder& folder, int error) {
-  if (folder.failedAt().empty()) {
-    if (error == ENOENT || error == ENOTDIR) return "the output folder does not exist";
-    return platform::ErrorText(error);
-  }
-  if (error == ELOOP) return folder.failedAt() + " is a symbolic link";
-  if (error == ENOTDIR) return folder.failedAt() + " is not a folder";
-  return "cannot make the folder " + folder.failedAt() + ": " + platform::ErrorText(error);
-}
 
 std::string_view LastPart(std::string_view name) {
   const auto slash = name.rfind('/');
@@ -82,7 +58,7 @@ struct Reading {
   bool opened = false;
   platform::FileStatus status;
   std::string newName;
-  platform::PreparedCopy copy;
+  std::vector<platform::PreparedCopy> copies;  // made ahead, one for each folder copied into
   std::vector<std::string> lines;  // logged by the reading, to go out at the file's turn
   bool saidNoDate = false;         // its reading has logged that it holds no date
 };
@@ -104,28 +80,25 @@ class Recorder : public LogSink {
   std::vector<std::string>& lines_;
 };
 
-// Date folders kept open at once, each with two descriptors (the folder and its copier's).
-constexpr std::size_t kOpenFolders = 32;
+// The folders a run copies into: the output folder, then the backup folders.
+using Destinations = std::vector<std::unique_ptr<Destination>>;
 
 class Run {
  public:
   Run(const std::string& listFolder, const platform::NameList& names, const Shots& shots,
-      const std::string& outputFolder, const RunOptions& options, LogSink& log,
-      ProgressSink& progress, platform::FolderSync* flush)
+      Destinations& destinations, const RunOptions& options, LogSink& log, ProgressSink& progress)
       : listFolder_(listFolder),
         names_(names),
         shots_(shots),
-        outputFolder_(outputFolder),
+        destinations_(destinations),
+        output_(*destinations.front()),
         options_(options),
         log_(log),
         progress_(progress),
-        flush_(flush),
-        placer_(options.clash, options.dryRun, flush),
         input_(listFolder),
-        output_(options.dryRun ? std::string() : outputFolder),
         copyAhead_(!options.dryRun && options.copyAhead.value_or(true)) {}
 
-  // Reads the files of shot `i` into `s`. Touches nothing of the run but the two flags below,
+  // Reads the files of shot `i` into `s`. Touches nothing of the run but the folders' flags,
   // so that the next shots can be read on other threads while this one is placed. What the
   // reading logs goes out at the shot's turn; with `log` (one shot after another), a file
   // alone logs there at once.
@@ -159,7 +132,9 @@ class Run {
     return !summary.stopped;
   }
 
-  RunSummary summary;
+  int FilesDone() const { return filesDone_; }
+
+  RunSummary summary;  // the run's own counts; each folder keeps its own
 
  private:
   static std::string_view Tail(std::string_view name, const ShotMember& m) {
@@ -182,7 +157,7 @@ class Run {
         log_.File({Outcome::WithoutDate, name, {}, {}});
         return;
       case Reading::Step::NotRead: {
-        ++summary.refused;
+        ++output_.summary.refused;
         const std::string why = "not read: " + platform::ErrorText(r.error);
         log_.Refusal(name + "--> " + why);
         log_.File({Outcome::Refused, name, {}, why});
@@ -192,37 +167,69 @@ class Run {
         break;
     }
     const std::string source = platform::JoinPath(listFolder_, name);
+    const platform::ReadOnlyFile* file = r.opened ? &r.file : nullptr;
+    r.copies.resize(destinations_.size());
     std::string refusal;
-    const Placement p = Place(source, r.opened ? &r.file : nullptr, s.folder, r.newName, tail,
-                              refusal, &r.copy, from);
-    // Once a name of this run has been found taken, the copies made ahead look first, so
-    // that a run into a folder that holds its copies already moves no data.
-    if (placer_.TargetExisted()) lookFirst_ = true;
+    const Placement p =
+        output_.Place(source, file, s.folder, r.newName, tail, refusal, &r.copies[0], from);
     const std::string target = (s.folder.empty() ? "" : s.folder + "/") + p.name;
     const std::string line = name + "-->" + target;
+    DestinationSummary& counts = output_.summary;
     if (p.result == Placement::Result::Copied) {
-      ++summary.copied;
-      summary.countered += p.counter > 0;
-      std::string note;
-      if (options_.setFileTime && !options_.dryRun) note = SetFileTime(p.name, s.PhotoTime);
+      ++counts.copied;
+      counts.countered += p.counter > 0;
+      std::string note = Made(output_, index, r, s, p.name);
       log_.Line(note.empty() ? line : line + " (" + note + ")");
       log_.File({Outcome::Copied, name, target, note});
     } else if (p.result == Placement::Result::AlreadyThere) {
-      ++summary.alreadyThere;
+      ++counts.alreadyThere;
       log_.Line(line + " (already there, identical)");
       log_.File({Outcome::AlreadyThere, name, target, {}});
     } else {
-      ++summary.refused;
-      log_.Refusal(line + " (not copied: " + refusal + ")");
+      ++counts.refused;
+      log_.Refusal(line + output_.NotCopied(refusal));
       log_.File({Outcome::Refused, name, target, refusal});
     }
+    // The backups take the name that the output folder's copy got, or was refused.
+    for (std::size_t d = 1; d < destinations_.size(); ++d)
+      Back(*destinations_[d], source, file, name, index, r, s, p.name, r.copies[d]);
     // A shot's files may stand apart in the list: the bar never moves back.
     position_ = std::max(position_, index);
     progress_.Position(position_);
   }
 
-  // The counter the files of a shot share: the first under which all their names are free.
-  // One file alone, and the rule that refuses a taken name, need none.
+  // The copy into a backup folder, which logs only what goes wrong.
+  void Back(Destination& to, const std::string& source, const platform::ReadOnlyFile* file,
+            const std::string& name, int index, const Reading& r, const ShotReading& s,
+            const std::string& newName, platform::PreparedCopy& prepared) {
+    std::string refusal;
+    const Placement q = to.Place(source, file, s.folder, newName, {}, refusal, &prepared);
+    const std::string target = (s.folder.empty() ? "" : s.folder + "/") + q.name;
+    if (q.result == Placement::Result::Copied) {
+      ++to.summary.copied;
+      if (std::string note = Made(to, index, r, s, q.name); !note.empty())
+        log_.Refusal(name + "-->" + target + " (" + to.folder() + ": " + note + ")");
+    } else if (q.result == Placement::Result::AlreadyThere) {
+      ++to.summary.alreadyThere;
+    } else {
+      ++to.summary.refused;
+      log_.Refusal(name + "-->" + target + to.NotCopied(refusal));
+    }
+  }
+
+  // The copy just made into `to` as `newName`, kept for after the last file; what went wrong
+  // with its time, or empty.
+  std::string Made(Destination& to, int index, const Reading& r, const ShotReading& s,
+                   const std::string& newName) {
+    to.Made(static_cast<std::uint32_t>(index), r.status.size, s.folder, newName,
+            LastPart(names_.View(static_cast<std::size_t>(index))));
+    if (!options_.setFileTime || options_.dryRun) return {};
+    return to.SetFileTime(newName, CopyTime(s.PhotoTime));
+  }
+
+  // The counter the files of a shot share: the first under which all their names are free.  // The
+  // counter the files of a shot share: the first under which all their names are free. One file
+  // alone, and the rule that refuses a taken name, need none.
   int SharedCounter(const Shot& shot, const ShotReading& s) {
     std::vector<std::string> sources;
     std::vector<std::size_t> placed;
@@ -232,9 +239,6 @@ class Run {
       sources.push_back(platform::JoinPath(listFolder_, names_[shot[k].index]));
     }
     if (placed.size() < 2) return 0;
-    std::string refusal;
-    const platform::Subfolder* folder = OpenFolder(s.folder, refusal);
-    if (!folder) return 0;  // each file's copy then says why not
     std::vector<Placer::ShotFile> files;
     for (std::size_t j = 0; j < placed.size(); ++j) {
       const Reading& r = s.files[placed[j]];
@@ -242,13 +246,15 @@ class Run {
           {sources[j], r.newName,
            std::string_view(r.newName).substr(r.newName.size() - shot[placed[j]].tail)});
     }
-    return placer_.SharedCounter(files, folder->Path(), folder->exists());
+    return output_.SharedCounter(files, s.folder);
   }
 
   // One open serves the status, the header and the copy; a file that is not to be placed
   // says why.
   void Open(const std::string& name, Reading& r) const {
     r.opened = r.file.Open(input_, name) == platform::ReadOnlyFile::OpenResult::Opened;
+    // Read once for all the folders it goes to.
+    if (r.opened && destinations_.size() > 1) r.file.CopiedMoreThanOnce();
     // A dry run reads the header alone.
     if (r.opened && options_.dryRun) r.file.ReadOnlyWhatIsAsked();
     platform::FileStatus& status = r.status;
@@ -297,10 +303,13 @@ class Run {
     }
   }
 
+  // Into each folder one after the other, so that the photo is read from the card once: the
+  // later copies find it in memory.
   void Prepare(const std::string& folder, Reading& r) const {
-    if (!copyAhead_ || !r.opened || !IsValidFileName(r.newName) || !unnamedFiles_) return;
-    const std::string target = platform::JoinPath(folder, r.newName);
-    if (!r.copy.Prepare(output_, target, r.file, lookFirst_, flush_)) unnamedFiles_ = false;
+    if (!copyAhead_ || !r.opened) return;
+    r.copies.resize(destinations_.size());
+    for (std::size_t d = 0; d < destinations_.size(); ++d)
+      destinations_[d]->Prepare(r.file, folder, r.newName, r.copies[d]);
   }
 
   // The file whose time names the shot, by its place in the shot: with the Exif source the
@@ -392,49 +401,6 @@ class Run {
     return time;
   }
 
-  // Into the date folder `folder` (empty: the output folder itself), with the run's rule for
-  // a taken name; `refusal` says why not.
-  Placement Place(const std::string& source, const platform::ReadOnlyFile* file,
-                  const std::string& folder, const std::string& newName, std::string_view extension,
-                  std::string& refusal, platform::PreparedCopy* prepared, int from) {
-    Placement p;
-    p.name = newName;
-    // No name may reach outside its folder.
-    if (!IsValidFileName(newName)) {
-      refusal = RefusalReason({platform::CopyResult::BadName, 0});
-      return p;
-    }
-    folder_ = OpenFolder(folder, refusal);
-    if (!folder_) return p;
-    p = placer_.Place(source, folder_->Path(), newName, extension, folder_->exists(), file,
-                      prepared, from);
-    if (p.result == Placement::Result::Refused) refusal = RefusalReason(p.outcome);
-    return p;
-  }
-
-  // The date folder `folder` (empty: the output folder itself), opened or made; null when it
-  // cannot be, with `refusal` saying why.
-  const platform::Subfolder* OpenFolder(const std::string& folder, std::string& refusal) {
-    auto it = folders_.find(folder);
-    if (it != folders_.end()) return it->second.get();
-    // Photos of a card go to a few date folders in turn: each is opened once, while no more
-    // than a few dozen are open at a time.
-    if (folders_.size() >= kOpenFolders) {
-      folders_.clear();
-      placer_.NewFolder();
-    }
-    auto opened = std::make_unique<platform::Subfolder>();
-    if (const int error = opened->Open(outputFolder_, folder, !options_.dryRun)) {
-      // Not kept: the next photo for this folder tries again.
-      refusal = FolderRefusal(*opened, error);
-      return nullptr;
-    }
-    // A killed run may have left its temporaries in a date folder too.
-    if (!options_.dryRun && !folder.empty() && cleaned_.insert(folder).second)
-      platform::RemoveStaleTemporaries(opened->Path());
-    return folders_.emplace(folder, std::move(opened)).first->second.get();
-  }
-
   // The moment of the name. A name in another zone's time, or the camera zone's, is turned
   // back into the machine's local time, in which the time stamps are set.
   platform::LocalTime CopyTime(const TPhotoTime& t) const {
@@ -449,50 +415,31 @@ class Run {
     return AsLocalTime(t);
   }
 
-  // What went wrong, or nothing.
-  std::string SetFileTime(const std::string& name, const TPhotoTime& t) {
-    const int error =
-        platform::SetLastWriteLocal(platform::JoinPath(folder_->Path(), name), CopyTime(t));
-    if (error == 0) return {};
-    ++summary.timeNotSet;
-    return "last-write time not set: " +
-           (error == EINVAL ? std::string("no such date") : platform::ErrorText(error));
-  }
-
   const std::string& listFolder_;
   const platform::NameList& names_;
   const Shots& shots_;
-  const std::string& outputFolder_;
+  const Destinations& destinations_;
+  Destination& output_;  // the first of them
   const RunOptions& options_;
   LogSink& log_;
   ProgressSink& progress_;
-  platform::FolderSync* flush_;  // of the output's file system; none in a dry run
-  Placer placer_;
-  // The date folders of the latest copies, by their name below the output folder, kept open
-  // for the next; `folder_` is the latest copy's.
-  std::map<std::string, std::unique_ptr<platform::Subfolder>> folders_;
-  const platform::Subfolder* folder_ = nullptr;
-  int position_ = 0;               // of the bar
-  int filesDone_ = 0;              // that have had their turns
-  std::set<std::string> cleaned_;  // date folders rid of earlier runs' temporaries
+  int position_ = 0;   // of the bar
+  int filesDone_ = 0;  // that have had their turns
   const platform::Folder input_;
-  const platform::Folder output_;  // where the copies made ahead are made
   const bool copyAhead_;
-  // Set by a file's turn, read by the readings of the files after it.
-  mutable std::atomic<bool> lookFirst_{false};    // a name of this run was found taken
-  mutable std::atomic<bool> unnamedFiles_{true};  // the output's file system has them
 };
 
 // How many shots are read ahead of their turn, at most, a multiple of kAheadBatch. The copies
 // written ahead are named after one flush for many: the more of them wait for it, the fewer
 // flushes (on ext4, 20,000 small files took 3.7 s with 64 read ahead, 1.3 s with 256 and
-// 1.0 s with 1,024, against 1.1 s for cp and sync). Each file holds two descriptors open, a
-// shot mostly one or two files, so the limit on open files bounds them too.
-std::size_t ShotsAhead() {
+// 1.0 s with 1,024, against 1.1 s for cp and sync). Each file holds open its own descriptor
+// and one for its copy into each of the `destinations`, a shot mostly one or two files, so
+// the limit on open files bounds them too.
+std::size_t ShotsAhead(std::size_t destinations) {
   constexpr std::size_t kMost = 1024, kLeast = 64;
   constexpr std::size_t kFilesAShot = 3;
   constexpr std::size_t kOtherFiles = 128;  // the date folders kept open, the log, the libraries
-  const std::size_t perShot = 2 * kFilesAShot;
+  const std::size_t perShot = (1 + destinations) * kFilesAShot;
   const std::size_t allowed = platform::AllowOpenFiles(perShot * kMost + kOtherFiles);
   const std::size_t room = allowed > kOtherFiles ? (allowed - kOtherFiles) / perShot : 0;
   return std::max(kLeast, std::min(kMost, room) / kAheadBatch * kAheadBatch);
@@ -503,15 +450,17 @@ std::size_t ShotsAhead() {
 // shot after another; only the reading and the writing of the data overlap with the naming.
 // The first shot goes alone, so that a run into a folder that holds its copies already moves
 // the data of that one shot only, before the copies made ahead start looking first. False
-// when no thread could be started, and nothing was done.
-bool ReadShotsAhead(Run& run, std::size_t n, int workers, platform::FolderSync* flush) {
-  const std::size_t ahead = ShotsAhead();
+// when no thread could be started, and nothing was done. `flushes`: of the folders copied
+// into, whose copies written ahead are named after them.
+bool ReadShotsAhead(Run& run, std::size_t n, int workers, std::size_t destinations,
+                    const std::vector<platform::FolderSync*>& flushes) {
+  const std::size_t ahead = ShotsAhead(destinations);
   std::vector<ShotReading> readings(ahead);
   // The copies written ahead reach the disk while the next ones are written.
-  std::optional<std::jthread> flusher;
-  if (flush) {
+  std::vector<std::jthread> flushers;
+  for (platform::FolderSync* flush : flushes) {
     try {
-      flusher.emplace([flush](std::stop_token stop) { flush->FlushWhileWritten(stop); });
+      flushers.emplace_back([flush](std::stop_token stop) { flush->FlushWhileWritten(stop); });
     } catch (const std::system_error&) {  // then the turns flush as they need
     }
   }
@@ -537,38 +486,164 @@ int WorkersFor(const RunOptions& options, std::size_t files) {
 
 }  // namespace
 
-RunSummary RunBatch(const std::string& listFolder, const platform::NameList& names,
-                    const std::string& outputFolder, const RunOptions& options, LogSink& log,
-                    ProgressSink& progress) {
-  if (names.empty()) return RunSummary{.emptyList = true};
-  if (!options.dryRun) platform::RemoveStaleTemporaries(outputFolder);  // of killed runs
-  // Opened before the first copy, so that the flush reports every write-back error since.
-  std::optional<platform::FolderSync> sync;
-  if (!options.dryRun) sync.emplace(outputFolder.empty() ? "." : outputFolder);
+namespace {
+
+// "Finished." and "Stopped." promise that every copy is on disk; else each folder whose
+// copies could not be flushed says so.
+void LogTheEnd(const Destinations& destinations, bool stopped, LogSink& log) {
+  bool flushed = true;
+  for (const auto& d : destinations) {
+    if (d->summary.flushError == 0) continue;
+    flushed = false;
+    const std::string copies =
+        destinations.size() == 1 ? "The copies" : "The copies in " + d->folder();
+    log.Refusal(copies +
+                " could not be flushed to disk: " + platform::ErrorText(d->summary.flushError));
+  }
+  if (flushed) log.Line(stopped ? "Stopped." : "Finished.");
+}
+
+// Whether the card may be formatted: every copy read back whole, and no file of the card
+// left without its copies (refused, not read, without a date, or after a stop).
+std::string Verdict(const RunSummary& summary, int withoutTurn) {
+  const int failed = summary.FailedVerification();
+  if (failed > 0)
+    return WithThousands(failed) + " copies failed verification: do not format the card.";
+  int missing = summary.refused + summary.withoutDate + withoutTurn;
+  for (const DestinationSummary& backup : summary.backups) missing += backup.refused;
+  const std::string all = "All " + WithThousands(summary.Verified()) + " copies verified";
+  if (missing > 0)
+    return all + ", but " + WithThousands(missing) +
+           " files were not copied: do not format the card.";
+  return all + ": the card can be formatted.";
+}
+
+// The copies of every folder read back from the disk, the bar going over them again.
+void VerifyAll(const Destinations& destinations, const std::string& listFolder,
+               const platform::NameList& names, LogSink& log, ProgressSink& progress) {
+  std::size_t copies = 0;
+  for (const auto& d : destinations) copies += d->copies();
+  if (copies == 0) return;
+  progress.Begin(static_cast<int>(copies) - 1);
+  int position = 0;
+  for (const auto& d : destinations) d->Verify(listFolder, names, log, progress, position);
+}
+
+}  // namespace
+
+int RunSummary::Verified() const {
+  int n = verified;
+  for (const DestinationSummary& backup : backups) n += backup.verified;
+  return n;
+}
+
+int RunSummary::FailedVerification() const {
+  int n = failedVerification;
+  for (const DestinationSummary& backup : backups) n += backup.failedVerification;
+  return n;
+}
+
+namespace {
+
+// Takes what a run logs and reports, and keeps none of it: the run that plans the real one.
+class Silent : public LogSink, public ProgressSink {
+ public:
+  void Line(std::string_view) override {}
+  void Begin(int) override {}
+  void Position(int) override {}
+  void End() override {}
+};
+
+// The run that stops before its first copy, saying why.
+RunSummary NotStarted(const std::string& why, LogSink& log) {
+  RunSummary summary;
+  summary.notStarted = why;
+  log.Refusal(why);
+  return summary;
+}
+
+// The bytes that `options`' run would copy into each of its folders, from a dry run of it.
+std::vector<std::uint64_t> PlannedBytes(const std::string& listFolder,
+                                        const platform::NameList& names,
+                                        const std::string& outputFolder, RunOptions options);
+
+RunSummary RunInto(const std::string& listFolder, const platform::NameList& names,
+                   const std::string& outputFolder, const RunOptions& options, LogSink& log,
+                   ProgressSink& progress, bool checkRoom) {
+  RunSummary summary;
+  if (names.empty()) {
+    summary.emptyList = true;
+    return summary;
+  }
+  if (const std::string why = CheckBackups(outputFolder, options.backups); !why.empty())
+    return NotStarted(why, log);
+  Destinations destinations;
+  destinations.push_back(
+      std::make_unique<Destination>(outputFolder, options.clash, false, options.dryRun));
+  for (const std::string& backup : options.backups)
+    destinations.push_back(
+        std::make_unique<Destination>(backup, options.clash, true, options.dryRun));
+  if (checkRoom) {
+    std::vector<const Destination*> all;
+    for (const auto& d : destinations) all.push_back(d.get());
+    const std::string why = CheckRoom(listFolder, names, all, [&] {
+      return PlannedBytes(listFolder, names, outputFolder, options);
+    });
+    if (!why.empty()) return NotStarted(why, log);
+  }
   for (const std::string& line : CameraShiftLines(options.cameras, options.shift)) log.Line(line);
   progress.Begin(static_cast<int>(names.size()) - 1);
   const Shots shots(names);
-  Run run(listFolder, names, shots, outputFolder, options, log, progress, sync ? &*sync : nullptr);
+  Run run(listFolder, names, shots, destinations, options, log, progress);
+  std::vector<platform::FolderSync*> flushes;
+  if (options.copyAhead.value_or(true)) {
+    for (const auto& d : destinations) {
+      if (d->flush()) flushes.push_back(d->flush());
+    }
+  }
   const int workers = WorkersFor(options, shots.size());
-  if (workers == 0 ||
-      !ReadShotsAhead(run, shots.size(), workers,
-                      options.copyAhead.value_or(true) && sync ? &*sync : nullptr)) {
+  if (workers == 0 || !ReadShotsAhead(run, shots.size(), workers, destinations.size(), flushes)) {
     for (std::size_t i = 0; i < shots.size() && run.MayGoOn(); ++i) {
       ShotReading reading;
       run.Read(i, reading, &log);
       run.Finish(i, reading);
     }
   }
-  // "Finished." and "Stopped." promise that every copy is on disk.
-  if (sync && run.summary.copied > 0) run.summary.flushError = sync->Sync();
-  if (run.summary.flushError == 0) {
-    log.Line(run.summary.stopped ? "Stopped." : "Finished.");
-  } else {
-    log.Refusal("The copies could not be flushed to disk: " +
-                platform::ErrorText(run.summary.flushError));
+  for (const auto& d : destinations) d->Flush(names, log);
+  const bool verify = options.verify && !options.dryRun;
+  if (verify) VerifyAll(destinations, listFolder, names, log, progress);
+  LogTheEnd(destinations, run.summary.stopped, log);
+  summary = run.summary;
+  static_cast<DestinationSummary&>(summary) = destinations.front()->summary;
+  for (std::size_t d = 1; d < destinations.size(); ++d)
+    summary.backups.push_back(destinations[d]->summary);
+  if (verify) {
+    summary.verdict = Verdict(summary, static_cast<int>(names.size()) - run.FilesDone());
+    log.Refusal(summary.verdict);
   }
   progress.End();
-  return run.summary;
+  return summary;
+}
+
+std::vector<std::uint64_t> PlannedBytes(const std::string& listFolder,
+                                        const platform::NameList& names,
+                                        const std::string& outputFolder, RunOptions options) {
+  options.dryRun = true;
+  options.verify = false;
+  Silent silent;
+  const RunSummary planned =
+      RunInto(listFolder, names, outputFolder, options, silent, silent, false);
+  std::vector<std::uint64_t> bytes{planned.bytes};
+  for (const DestinationSummary& backup : planned.backups) bytes.push_back(backup.bytes);
+  return bytes;
+}
+
+}  // namespace
+
+RunSummary RunBatch(const std::string& listFolder, const platform::NameList& names,
+                    const std::string& outputFolder, const RunOptions& options, LogSink& log,
+                    ProgressSink& progress) {
+  return RunInto(listFolder, names, outputFolder, options, log, progress, true);
 }
 
 }  // namespace fotarel

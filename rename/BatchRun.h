@@ -7,6 +7,7 @@
 
 #include "CameraShifts.h"
 #include "CaptureSource.h"
+#include "Destination.h"
 #include "Folders.h"
 #include "LogSink.h"
 #include "NewName.h"
@@ -42,22 +43,37 @@ struct RunOptions {
   // (unset: yes). Without, each copy is made at its turn, as on file systems without
   // unnamed files.
   std::optional<bool> copyAhead;
+  // Folders that get a copy of each photo too, under the names and in the date folders that
+  // its copy in the output folder got, from the same read of the photo.
+  std::vector<std::string> backups;
+  // After the copies are on the disk, each one read back from the disk and compared with its
+  // photo; the run ends with a verdict on whether the card may be formatted.
+  bool verify = false;
 };
 
-struct RunSummary {
+// The output folder's counts, and the run's own.
+struct RunSummary : DestinationSummary {
   bool emptyList = false;  // nothing was listed: nothing logged, the caller tells the user
-  int copied = 0;          // counted ones included; in a dry run: would be copied
-  int countered = 0;       // copied under a counter name
-  int alreadyThere = 0;    // an identical copy was there: nothing written
-  int refused = 0;         // copies refused and files not read
   int skipped = 0;         // by the options: zero size, no Exif date without the fallback, gone
   int withoutDate = 0;     // of the skipped: no capture time
-  int timeNotSet = 0;      // copied, but the last-write time could not be set
-  int flushError = 0;      // errno when the copies could not be flushed to disk
   bool stopped = false;    // asked to stop: the files after the last one logged had no turn
+  // Why the run stopped before its first copy (a folder without room, a backup folder that
+  // cannot be had), as its last line says; empty when it did not.
+  std::string notStarted;
+  std::string verdict;  // with the copies verified, the run's last line
+  std::vector<DestinationSummary> backups;
 
-  // Every file copied, already there or skipped by the options, and every copy on disk.
-  bool AllDone() const { return refused == 0 && flushError == 0 && timeNotSet == 0; }
+  // Every file copied, already there or skipped by the options, into every folder, and every
+  // copy on disk (and found whole there, when verified).
+  bool AllDone() const {
+    for (const DestinationSummary& backup : backups) {
+      if (!backup.AllDone()) return false;
+    }
+    return notStarted.empty() && DestinationSummary::AllDone();
+  }
+  // The copies of the run that were verified, and that failed, in every folder.
+  int Verified() const;
+  int FailedVerification() const;
 };
 
 // What the user is told when the list is empty.

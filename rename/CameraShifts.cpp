@@ -8,6 +8,7 @@
 #include "CaptureSource.h"
 #include "Files.h"
 #include "Folders.h"
+#include "System.h"
 
 namespace fotarel {
 

@@ -13,13 +13,23 @@ std::string WithThousands(long long n) {
   return (n < 0 ? "-" : "") + grouped;
 }
 
-SummaryCounts CountsOf(const RunSummary& run, int unreadFolders) {
-  return {.copied = run.copied,
-          .alreadyThere = run.alreadyThere,
-          .countered = run.countered,
-          .withoutDate = run.withoutDate,
-          .otherSkipped = run.skipped - run.withoutDate,
-          .refused = run.refused + unreadFolders};
+SummaryCounts CountsOf(const RunSummary& run, int unreadFolders, bool verify) {
+  SummaryCounts counts = CountsOf(run, run, verify);
+  counts.refused += unreadFolders;
+  return counts;
+}
+
+SummaryCounts CountsOf(const RunSummary& run, const DestinationSummary& folder, bool verify) {
+  SummaryCounts counts;
+  counts.copied = folder.copied;
+  counts.alreadyThere = folder.alreadyThere;
+  counts.countered = folder.countered;
+  counts.withoutDate = run.withoutDate;
+  counts.otherSkipped = run.skipped - run.withoutDate;
+  counts.refused = folder.refused;
+  if (verify) counts.verified = folder.verified;
+  counts.failedVerification = folder.failedVerification;
+  return counts;
 }
 
 std::string SummaryLine(const SummaryCounts& c, bool counterOn, bool dryRun,
@@ -34,6 +44,8 @@ std::string SummaryLine(const SummaryCounts& c, bool counterOn, bool dryRun,
   part(c.withoutDate, "without a date (skipped)");
   if (c.otherSkipped > 0) part(c.otherSkipped, "empty or gone (skipped)");
   part(c.refused, "refused");
+  if (c.verified) part(*c.verified, "verified");
+  if (c.failedVerification > 0) part(c.failedVerification, "failed verification");
   if (seconds) {
     char time[32];
     std::snprintf(time, sizeof time, ", in %.2f s", *seconds);

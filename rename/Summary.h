@@ -16,10 +16,16 @@ struct SummaryCounts {
   long long withoutDate = 0;   // skipped: no capture time and no fallback
   long long otherSkipped = 0;  // skipped: empty, or gone since the listing
   long long refused = 0;
+  // With the copies read back from the disk: those found whole, and those not.
+  std::optional<long long> verified;
+  long long failedVerification = 0;
 };
 
-// The counts of `run`; subfolders of the input that could not be read count as refused.
-SummaryCounts CountsOf(const RunSummary& run, int unreadFolders);
+// The counts of `run` in its output folder; subfolders of the input that could not be read
+// count as refused. `verify`: its copies were read back.
+SummaryCounts CountsOf(const RunSummary& run, int unreadFolders, bool verify = false);
+// The counts of `run` in one of its backup folders.
+SummaryCounts CountsOf(const RunSummary& run, const DestinationSummary& backup, bool verify);
 
 // "1,911 copied, 0 already there, 1,089 without a date (skipped), 0 refused, in 0.33 s",
 // the counter's part only when it is on, the time only when `seconds` is given; a dry run

@@ -6,6 +6,7 @@
 #include "Exif.h"
 #include "Files.h"
 #include "Folders.h"
+#include "LocalTime.h"
 
 namespace fotarel {
 

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <exception>
 
-#include "Files.h"
+#include "LocalTime.h"
 
 namespace fotarel {
 

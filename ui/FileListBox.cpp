@@ -10,6 +10,7 @@
 
 #include "Files.h"
 #include "Folders.h"
+#include "System.h"
 #include "Text.h"
 #include "Tree.h"
 

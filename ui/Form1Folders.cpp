@@ -11,9 +11,9 @@
 
 #include <cerrno>
 
-#include "Files.h"
 #include "Folders.h"
 #include "Options.h"
+#include "System.h"
 #include "Text.h"
 #include "Unit1.h"
 #include "WebLinks.h"

@@ -17,6 +17,7 @@
 #include "Options.h"
 #include "RunDisplay.h"
 #include "Summary.h"
+#include "System.h"
 #include "Text.h"
 #include "Unit1.h"
 #include "reg.h"

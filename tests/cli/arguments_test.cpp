@@ -20,7 +20,8 @@ std::string Describe(const Arguments& a) {
     << (a.quiet ? " quiet" : "") << (a.run.clash == ClashRule::Counter ? " counter" : "")
     << (a.run.setFileTime ? " set-file-time" : "")
     << (a.run.folders.empty() ? "" : " folders=" + a.run.folders)
-    << (a.run.reader == PhotoReader::Jpeg ? " jpeg-only" : "");
+    << (a.run.reader == PhotoReader::Jpeg ? " jpeg-only" : "") << (a.run.verify ? " verify" : "");
+  for (const std::string& backup : a.run.backups) s << " backup=" << backup;
   if (a.run.zones)
     s << " zone=" << a.run.zones->names.name() << " camera=" << a.run.zones->camera.name();
   if (a.run.cameraZone) s << " utc-in=" << a.run.cameraZone->name();
@@ -102,6 +103,9 @@ TEST(ParseArguments, Accepted) {
       {"abbreviations",
        {"--dry", "--all", "--fi", "i", "o"},
        "i -> o all-files file-time dry-run pieces=YMD-N"},
+      {"backups and verification",
+       {"i", "o", "--backup", "/media/a", "--verify", "--backup=/media/b"},
+       "i -> o verify backup=/media/a backup=/media/b pieces=YMD-N"},
       {"-- ends the options", {"in", "--", "-out"}, "in -> -out pieces=YMD-N"},
       {"-- before an option's name",
        {"-n", "--", "--help", "x"},
@@ -161,6 +165,10 @@ TEST(ParseArguments, UsageErrorsNameTheWrongArgument) {
        {"i", "o", "--add=-1:0:0"},
        "--add: expected H:M:S or D:H:M:S, minutes and seconds from 0 to 59, hours to 23 after "
        "days"},
+      {"three backup folders",
+       {"i", "o", "--backup=a", "--backup=b", "--backup=c"},
+       "--backup: at most two backup folders"},
+      {"an empty backup folder", {"i", "o", "--backup="}, "--backup: a folder is missing"},
       {"unknown clash rule",
        {"i", "o", "--on-clash=rename"},
        "--on-clash: expected skip or counter, got 'rename'"},

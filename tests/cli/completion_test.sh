@@ -42,7 +42,7 @@ check() {  # name, command line, what it should offer
 
 check "long options" "--dr" "--dry-run"
 check "every option starting so, = for a value" "--p" "--pieces= --prefix="
-check "options from --help" "--ver" "--version"
+check "options from --help" "--ver" "--verify --version"
 # Every option that --help shows, with "=" after those that take a value.
 check "every option" "-" "$("$cli" --help | grep -Eo -- '^ +(-[a-z0-9], )?--[a-z-]+=?' |
   sed -E 's/^ +(-[a-z0-9], )?//' | sort | paste -sd ' ')"
@@ -58,4 +58,5 @@ check "free text after a value option" "--prefix " ""
 check "free text after a shift" "--add " ""
 check "folders, not files" "ca" "card cards"
 check "folders after an option" "--dry-run card/" "card/DCIM"
+check "a backup folder" "--backup ca" "card cards"
 exit $fail

@@ -20,6 +20,7 @@
 #include "JpegBuilder.h"
 #include "RecordingSinks.h"
 #include "RefusedReads.h"
+#include "System.h"
 #include "TempDir.h"
 
 namespace fotarel {
@@ -272,8 +273,8 @@ TEST(DryRun, ReadsAsTheRealRun) {
        plain,
        {"a.jpg"},
        longPrefix,
-       {"a.jpg-->" + longPrefix.name.prefix +
-        "20060830-a.jpg (not copied: the name is not a valid file name)"},
+       // The system's own words for it.
+       {"a.jpg-->" + longPrefix.name.prefix + "20060830-a.jpg (not copied: File name too long)"},
        "0 1 0"},
       {"gone and empty",
        plain,
@@ -431,12 +432,12 @@ TEST_F(BatchRun, RefusedPhotosAreNotRead) {
 }
 
 // A bar that makes the output folder only once the run has started: the folder could not be
-// opened for the final flush, and the run says so instead of "Finished.".
+// opened for the final flush of its file system, and so each copy is flushed alone.
 class FolderAtBegin : public test::RecordingProgress {
  public:
   explicit FolderAtBegin(std::string folder) : folder_(std::move(folder)) {}
   void Begin(int maximum) override {
-    ::mkdir(folder_.c_str(), 0755);
+    if (begins == 0) ::mkdir(folder_.c_str(), 0755);
     RecordingProgress::Begin(maximum);
   }
 
@@ -444,16 +445,14 @@ class FolderAtBegin : public test::RecordingProgress {
   std::string folder_;
 };
 
-TEST_F(BatchRun, FlushFailureIsSaidInsteadOfFinished) {
+TEST_F(BatchRun, CopiesThatTheFolderCannotFlushAreFlushedEachAlone) {
   Photo("a.jpg", "2006:08:30 18:42:11");
   const std::string late = dir_ / "late";
   FolderAtBegin progress(late);
   const RunSummary summary = RunBatch(in_, {"a.jpg"}, late, RunOptions{}, log_, progress);
-  EXPECT_EQ(log_.lines,
-            (Lines{"a.jpg-->20060830-a.jpg",
-                   "The copies could not be flushed to disk: No such file or directory"}));
-  EXPECT_EQ(summary.flushError, ENOENT);
-  EXPECT_FALSE(summary.AllDone());
+  EXPECT_EQ(log_.lines, (Lines{"a.jpg-->20060830-a.jpg", "Finished."}));
+  EXPECT_EQ(summary.flushError, 0);
+  EXPECT_TRUE(summary.AllDone());
   EXPECT_EQ(summary.copied, 1);
   EXPECT_FALSE(progress.visible);
 }

@@ -105,6 +105,49 @@ TEST_F(Cli, CopiesPrintsTheLogAndFindsTheCopiesOnTheSecondRun) {
   EXPECT_EQ(dry.out, third.out);
 }
 
+// With a backup folder and the copies read back: the same copies in both, a summary line for
+// each folder on standard error, and the verdict as the last line of standard output.
+TEST_F(Cli, BackupAndVerifySayWhereEachCopyWentAndWhetherTheCardCanBeFormatted) {
+  const std::string backup = dir_.Mkdir("backup");
+  const Result first = RunCli({in_, out_, "--backup", backup, "--verify"}, scratch_);
+  EXPECT_EQ(first.status, 0) << first.err;
+  EXPECT_EQ(first.out,
+            "b.jpeg-->20060831-b.jpeg\nIMG_0001.JPG-->20060830-IMG_0001.JPG\nFinished.\n"
+            "All 4 copies verified: the card can be formatted.\n");
+  EXPECT_EQ(test::ListNames(backup), test::ListNames(out_));
+  const auto lines = [](const std::string& text) {
+    std::vector<std::string> all;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+      all.push_back(line.substr(0, line.find(", in ")));
+    return all;
+  };
+  EXPECT_EQ(
+      lines(first.err),
+      (std::vector<std::string>{
+          out_ + ": 2 copied, 0 already there, 0 without a date (skipped), 0 refused, 2 verified",
+          backup + ": 2 copied, 0 already there, 0 without a date (skipped), 0 refused, "
+                   "2 verified"}));
+
+  // Another file under a name in the backup folder: refused there, the card not to be
+  // formatted, and the status says so.
+  ::unlink((backup + "/20060831-b.jpeg").c_str());
+  test::WriteFile(backup + "/20060831-b.jpeg", "another photo");
+  const Result second = RunCli({in_, out_, "--backup=" + backup, "--verify"}, scratch_);
+  EXPECT_EQ(second.status, 1);
+  EXPECT_EQ(second.out,
+            "b.jpeg-->20060831-b.jpeg (already there, identical)\n"
+            "b.jpeg-->20060831-b.jpeg (not copied to " +
+                backup +
+                ": a file of that name already exists)\n"
+                "IMG_0001.JPG-->20060830-IMG_0001.JPG (already there, identical)\nFinished.\n"
+                "All 0 copies verified, but 1 files were not copied: do not format the card.\n");
+
+  const Result missing = RunCli({in_, out_, "--backup", dir_ / "none"}, scratch_);
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_EQ(missing.out, "The backup folder " + (dir_ / "none") + " does not exist\n");
+}
+
 // Each option changes the names it is for; dropped or mistaken, it gives other names.
 TEST_F(Cli, EachOptionShapesTheNames) {
   const std::int64_t written = test::LocalToEpoch(2010, 2, 3, 4, 5, 6);

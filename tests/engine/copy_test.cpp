@@ -13,7 +13,9 @@
 
 #include "CopyWays.h"
 #include "Files.h"
+#include "LocalTime.h"
 #include "ScopedEnv.h"
+#include "System.h"
 #include "TempDir.h"
 
 namespace fotarel::platform {

@@ -25,6 +25,7 @@
 #include "Files.h"
 #include "RunProgram.h"
 #include "ScopedEnv.h"
+#include "System.h"
 #include "TempDir.h"
 
 namespace fotarel::platform {

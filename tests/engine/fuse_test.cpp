@@ -19,10 +19,12 @@
 #include <thread>
 #include <vector>
 
+#include "BatchRun.h"
 #include "CopyWays.h"
-#include "Files.h"
 #include "JpegBuilder.h"
 #include "Placement.h"
+#include "RecordingSinks.h"
+#include "System.h"
 #include "TempDir.h"
 
 extern char** environ;
@@ -140,18 +142,27 @@ struct Volume {
   // What a copy onto a name with a colon gives.
   CopyResult colonResult;
   int colonError;
+  const char* largestFile;  // bytes, as the refusal of a larger file says them; none: no limit
 };
 
 const Volume kVolumes[] = {
     // fusefat answers EPERM for a name that FAT cannot hold.
-    {"FAT", {"mkfs.vfat", "fusefat"}, "dosfstools fusefat", 2, CopyResult::SystemError, EPERM},
+    // fusefat writes no byte at 2 GiB or past it.
+    {"FAT",
+     {"mkfs.vfat", "fusefat"},
+     "dosfstools fusefat",
+     2,
+     CopyResult::SystemError,
+     EPERM,
+     "2,147,483,648"},
     // exfat-fuse keeps whole seconds, and answers ENOENT for a name it cannot hold.
     {"exFAT",
      {"mkfs.exfat", "mount.exfat-fuse", "losetup"},
      "exfatprogs exfat-fuse",
      1,
      CopyResult::BadName,
-     ENOENT},
+     ENOENT,
+     nullptr},
 };
 
 void PrintTo(const Volume& volume, std::ostream* out) {
@@ -366,38 +377,86 @@ TEST_P(FuseVolume, TheProgramCopiesOntoItAndFindsTheCopiesOnTheSecondRun) {
 // fails when the volume fills must remove both; a run killed in the middle of a photo leaves
 // that name empty, never a part of the photo, and the next run must refuse it (status 1)
 // rather than count it as copied.
+// Another writer that fills the volume once the run has found room for it, leaving 1 MiB.
+class FillAtBegin : public test::RecordingProgress {
+ public:
+  explicit FillAtBegin(std::string folder) : folder_(std::move(folder)) {}
+  void Begin(int maximum) override {
+    struct statvfs fs;
+    ASSERT_EQ(::statvfs(folder_.c_str(), &fs), 0);
+    const std::size_t free = static_cast<std::size_t>(fs.f_bavail) * fs.f_frsize;
+    test::WriteFile(folder_ + "/filler", std::string(free - (1 << 20), 'f'));
+    RecordingProgress::Begin(maximum);
+  }
+
+ private:
+  std::string folder_;
+};
+
 TEST_P(FuseVolume, AFullVolumeRefusesWhatDoesNotFitAndKeepsNoPartialCopy) {
-  struct statvfs fs;
-  ASSERT_EQ(::statvfs(mount_.c_str(), &fs), 0);
-  const std::size_t free = static_cast<std::size_t>(fs.f_bavail) * fs.f_frsize;
-  test::WriteFile(mount_ + "/filler", std::string(free - (1 << 20), 'f'));
   const std::string in = dir_.Mkdir("in");
   const std::string photo = test::CameraJpeg("2006:08:30 18:42:11") + PatternBytes(300000);
-  for (int i = 0; i < 6; ++i) dir_.Write("in/IMG_" + std::to_string(10 + i) + ".JPG", photo);
+  std::vector<std::string> names;
+  for (int i = 0; i < 6; ++i) {
+    names.push_back("IMG_" + std::to_string(10 + i) + ".JPG");
+    dir_.Write("in/" + names.back(), photo);
+  }
 
   // fusefat answers a write on a full volume with EPERM (cp says the same); exfat-fuse
   // with ENOSPC. Either way the user gets the volume's own reason.
   const std::string full =
       GetParam().name == "FAT" ? "Operation not permitted" : "No space left on device";
-  const Ran run = RunProgram({FOTAREL_CLI, in, mount_}, scratch_);
-  EXPECT_EQ(run.status, 1) << run.err;
+  test::RecordingLog log;
+  FillAtBegin progress(mount_);
+  const fotarel::RunSummary summary =
+      fotarel::RunBatch(in, names, mount_, fotarel::RunOptions{}, log, progress);
+  EXPECT_FALSE(summary.AllDone());
   int copied = 0;
-  for (int i = 0; i < 6; ++i) {
-    const std::string name = "IMG_" + std::to_string(10 + i) + ".JPG";
+  for (const std::string& name : names) {
     const std::string line = name + "-->20060830-" + name;
     const bool there = test::Exists(mount_ + "/20060830-" + name);
     if (there) {
       ++copied;
       EXPECT_TRUE(test::ReadFile(mount_ + "/20060830-" + name) == photo) << "a partial copy";
     }
-    EXPECT_NE(run.out.find(there ? line + "\n" : line + " (not copied: " + full + ")\n"),
-              std::string::npos)
-        << run.out;
+    const std::string expected = there ? line : line + " (not copied: " + full + ")";
+    EXPECT_NE(std::find(log.lines.begin(), log.lines.end(), expected), log.lines.end()) << expected;
   }
   EXPECT_GT(copied, 0);
   EXPECT_LT(copied, 6);
-  for (int i = 0; i < 6; ++i)
-    EXPECT_TRUE(test::ReadFile(in + "/IMG_" + std::to_string(10 + i) + ".JPG") == photo);
+  for (const std::string& name : names) EXPECT_TRUE(test::ReadFile(in + "/" + name) == photo);
+}
+
+// A video of 4.5 GiB (sparse here) is larger than FAT holds, and than the volume's room: on
+// FAT it is refused before any byte is written, with the limit; on exFAT, which has none,
+// the run stops before its first copy, for want of room.
+TEST_P(FuseVolume, AFileLargerThanTheVolumeTakesIsRefusedBeforeAnyByteIsWritten) {
+  const std::string in = dir_.Mkdir("in");
+  const std::string big = dir_.Write("in/BIG.JPG", test::CameraJpeg("2006:08:30 18:42:11"));
+  const std::uint64_t bigSize = std::uint64_t{9} << 29;
+  ASSERT_EQ(::truncate(big.c_str(), static_cast<off_t>(bigSize)), 0);
+  const std::string small =
+      dir_.Write("in/IMG_0001.JPG", test::CameraJpeg("2006:08:31 07:00:05") + PatternBytes(5000));
+  struct statvfs fs;
+  ASSERT_EQ(::statvfs(mount_.c_str(), &fs), 0);
+
+  const Ran run = RunProgram({FOTAREL_CLI, in, mount_}, scratch_);
+  EXPECT_EQ(run.status, 1) << run.err;
+  if (const char* limit = GetParam().largestFile) {
+    EXPECT_EQ(run.out, std::string("BIG.JPG-->20060830-BIG.JPG (not copied: File too large: this "
+                                   "file system holds files of up to ") +
+                           limit + " bytes)\nIMG_0001.JPG-->20060831-IMG_0001.JPG\nFinished.\n");
+    EXPECT_EQ(test::ListNames(mount_), "20060831-IMG_0001.JPG");
+    return;
+  }
+  const auto blocks = [&](std::uint64_t size) {
+    return (size + fs.f_frsize - 1) / fs.f_frsize * fs.f_frsize;
+  };
+  const std::uint64_t needed = blocks(bigSize) + blocks(test::ReadFile(small).size());
+  EXPECT_EQ(run.out, "Not enough space in " + mount_ + ": " +
+                         std::to_string((needed + 999999) / 1000000) + " MB needed, " +
+                         std::to_string(fs.f_bavail * fs.f_frsize / 1000000) + " MB free\n");
+  EXPECT_EQ(test::ListNames(mount_), "");
 }
 
 // The hidden temporary that a copy in progress writes to, or empty.

@@ -23,10 +23,12 @@
 #include <vector>
 
 #include "BatchRun.h"
+#include "Files.h"
 #include "JpegBuilder.h"
 #include "LoopVolume.h"
 #include "RecordingSinks.h"
 #include "RunProgram.h"
+#include "System.h"
 #include "TempDir.h"
 
 namespace fotarel {
@@ -225,6 +227,52 @@ TEST(FailingDisk, CopiesThatDoNotReachTheDiskAreRefusedAndNeverNamed) {
     EXPECT_EQ(summary.refused, refused);
     EXPECT_EQ(summary.copied + refused, kPhotos);
   }
+}
+
+// A bar that shuts the volume down at the last file's turn, after its copy: the final flush
+// then fails, its log not on the disk.
+class ShutdownAtTheEnd : public test::RecordingProgress {
+ public:
+  explicit ShutdownAtTheEnd(test::LoopVolume& volume) : volume_(volume) {}
+  void Position(int position) override {
+    RecordingProgress::Position(position);
+    if (position == maximum) {
+      EXPECT_TRUE(volume_.Shutdown(false));
+    }
+  }
+
+ private:
+  test::LoopVolume& volume_;
+};
+
+// The copies that the failed final flush cannot show to be on the disk are refused, each
+// with its line, and not counted as copied; "Finished." is not said.
+TEST(FailingDisk, CopiesTheFinalFlushFailsForAreRefused) {
+  if (const std::string why = test::WhyNoLoopVolume("ext4"); !why.empty()) GTEST_SKIP() << why;
+  test::TempDir dir;
+  const std::string card = dir.Mkdir("card");
+  std::vector<std::string> names;
+  for (int i = 0; i < 5; ++i) {
+    names.push_back("IMG_" + std::to_string(i) + ".JPG");
+    test::WriteFile(card + "/" + names.back(), test::CameraJpeg("2006:08:30 18:42:11"));
+  }
+  test::LoopVolume volume("ext4", dir.Mkdir("volume"), std::uint64_t{64} << 20);
+  ASSERT_EQ(volume.why(), "");
+  test::RecordingLog log;
+  ShutdownAtTheEnd progress(volume);
+  const RunSummary summary = RunBatch(card, names, volume.mount(), RunOptions{}, log, progress);
+
+  std::vector<std::string> expected;
+  for (const std::string& name : names) expected.push_back(name + "-->20060830-" + name);
+  const std::string lost = " (not copied: not flushed to disk: " + platform::ErrorText(EIO) +
+                           "; it could not be removed: " + platform::ErrorText(EIO) + ")";
+  for (const std::string& name : names) expected.push_back(name + "-->20060830-" + name + lost);
+  expected.push_back("The copies could not be flushed to disk: " + platform::ErrorText(EIO));
+  EXPECT_EQ(log.lines, expected);
+  EXPECT_EQ(summary.copied, 0);
+  EXPECT_EQ(summary.refused, 5);
+  EXPECT_EQ(summary.flushError, EIO);
+  EXPECT_FALSE(summary.AllDone());
 }
 
 }  // namespace

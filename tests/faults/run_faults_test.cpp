@@ -10,6 +10,7 @@
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -26,9 +27,9 @@
 
 #include "BatchRun.h"
 #include "CopyWays.h"
-#include "Files.h"
 #include "JpegBuilder.h"
 #include "RecordingSinks.h"
+#include "System.h"
 #include "TempDir.h"
 
 namespace fotarel {
@@ -223,61 +224,145 @@ std::string RefusedLine(const std::string& photo, const std::string& why) {
 
 // ---- a full disk --------------------------------------------------------------------------
 
-struct FullCase {
-  const char* name;
-  bool tmpfs;         // a 1 MiB tmpfs as the output folder (root); else RLIMIT_FSIZE
-  const char* error;  // the system's text in the refused lines
+// A tmpfs of `size` mounted on `folder`, unmounted at the end; false (the test says why) when
+// it cannot be: that needs root.
+class Tmpfs {
+ public:
+  Tmpfs(const std::string& folder, const char* size)
+      : mounted_(::geteuid() == 0 && ::mount("fotarel-full", folder.c_str(), "tmpfs", 0,
+                                             (std::string("mode=755,size=") + size).c_str()) == 0),
+        at_(folder) {}
+  ~Tmpfs() {
+    if (mounted_) ::umount2(at_.c_str(), MNT_DETACH);
+  }
+  bool mounted() const { return mounted_; }
+
+ private:
+  bool mounted_;
+  std::string at_;
 };
 
+// Small and large photos in turn: on a disk that fills, the small ones fit for a while.
+void AddSmallAndLarge(Card& card) {
+  for (int i = 0; i < 10; ++i)
+    card.Add("IMG_" + std::to_string(100 + i) + ".JPG", i % 2 ? 400 * 1024 : 100 * 1024);
+  card.Seal();
+}
+
+// Under a file-size limit every small photo fits and no large one does; the second run finds
+// the first one's copies.
 TEST(RunFaults, FullDiskRefusesWhatDoesNotFitAndLeavesNoPartialCopy) {
-  const FullCase cases[] = {{"1 MiB tmpfs", true, "No space left on device"},
-                            {"file-size limit", false, "File too large"}};
-  for (const FullCase& c : cases) {
+  TempDir dir;
+  const std::string out = dir.Mkdir("out"), logs = dir.Mkdir("logs");
+  Card card(dir, "card");
+  AddSmallAndLarge(card);
+  for (int run = 0; run < 2; ++run) {
+    SCOPED_TRACE("run " + std::to_string(run));
+    Cli cli = StartCli({card.folder(), out}, logs, 300 * 1024);
+    EXPECT_EQ(cli.Wait(), 1) << cli.Err();
+    const auto copies = ExpectWholeCopies(out, card, {}, false);
+    const auto lines = Lines(cli.Out());
+    ASSERT_EQ(lines.size(), card.names().size() + 1) << cli.Out();
+    EXPECT_EQ(lines.back(), "Finished.");
+    for (std::size_t i = 0; i < card.names().size(); ++i) {
+      const std::string& photo = card.names()[i];
+      const bool copied = std::find(copies.begin(), copies.end(), photo) != copies.end();
+      EXPECT_EQ(lines[i], copied ? (run == 0 ? CopiedLine(photo) : AlreadyLine(photo))
+                                 : RefusedLine(photo, "File too large"));
+    }
+    EXPECT_EQ(copies.size(), card.names().size() / 2);
+  }
+  card.ExpectUnchanged();
+}
+
+// Another writer that fills the disk once the run has found room for it.
+class FillAtBegin : public test::RecordingProgress {
+ public:
+  explicit FillAtBegin(std::string folder) : folder_(std::move(folder)) {}
+  void Begin(int maximum) override {
+    struct statvfs fs;
+    ASSERT_EQ(::statvfs(folder_.c_str(), &fs), 0);
+    const std::size_t free = static_cast<std::size_t>(fs.f_bavail) * fs.f_frsize;
+    test::WriteFile(folder_ + "/filler", std::string(free - 700 * 1024, 'f'));
+    RecordingProgress::Begin(maximum);
+  }
+
+ private:
+  std::string folder_;
+};
+
+TEST(RunFaults, DiskThatFillsDuringTheRunRefusesWhatNoLongerFits) {
+  TempDir dir;
+  const std::string out = dir.Mkdir("out");
+  const Tmpfs tmpfs(out, "4m");
+  if (!tmpfs.mounted()) GTEST_SKIP() << "mounting a tmpfs needs root";
+  Card card(dir, "card");
+  AddSmallAndLarge(card);
+  test::RecordingLog log;
+  FillAtBegin progress(out);
+  const RunSummary summary =
+      RunBatch(card.folder(), card.names(), out, RunOptions{}, log, progress);
+  const auto copies = ExpectWholeCopies(out, card, {{"filler", StampOf(out + "/filler")}}, false);
+  ASSERT_EQ(log.lines.size(), card.names().size() + 1);
+  EXPECT_EQ(log.lines.back(), "Finished.");
+  for (std::size_t i = 0; i < card.names().size(); ++i) {
+    const std::string& photo = card.names()[i];
+    const bool copied = std::find(copies.begin(), copies.end(), photo) != copies.end();
+    EXPECT_EQ(log.lines[i],
+              copied ? CopiedLine(photo) : RefusedLine(photo, "No space left on device"));
+  }
+  EXPECT_GT(summary.refused, 0);
+  EXPECT_GT(summary.copied, 0);
+  card.ExpectUnchanged();
+}
+
+// Before the first copy, the files not in the output folder already are held against its
+// free space: when they do not fit, nothing is copied.
+TEST(RunFaults, RoomIsCheckedBeforeTheFirstCopy) {
+  struct Case {
+    const char* name;
+    const char* size;  // of the tmpfs
+    int photos;
+    std::size_t bytes;  // each
+    int there;          // photos whose copies are there already
+    bool copies;        // whether the run copies, or stops at once
+  } cases[] = {
+      // 10 photos of 150,000 bytes, each in 37 blocks of 4 KiB: 1.5 MB.
+      {"too little room", "1m", 10, 150000, 0, false},
+      // 300 of 100 KB's room in bytes, but a block of 4 KiB each: 1.2 MB.
+      {"small files take whole blocks", "1m", 300, 300, 0, false},
+      // The listed photos do not fit, but those not there already do.
+      {"room for what is not there yet", "2m", 10, 150000, 5, true},
+  };
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TempDir dir;
     const std::string out = dir.Mkdir("out"), logs = dir.Mkdir("logs");
-    if (c.tmpfs && (::geteuid() != 0 ||
-                    ::mount("fotarel-full", out.c_str(), "tmpfs", 0, "size=1m,mode=755") != 0)) {
-      std::printf("[ SKIPPED  ] %s: mounting a tmpfs needs root\n", c.name);
+    const Tmpfs tmpfs(out, c.size);
+    if (!tmpfs.mounted()) GTEST_SKIP() << "mounting a tmpfs needs root";
+    Card card(dir, "card");
+    for (int i = 0; i < c.photos; ++i)
+      card.Add("IMG_" + std::to_string(1000 + i) + ".JPG", c.bytes);
+    card.Seal();
+    for (int i = 0; i < c.there; ++i) {
+      const std::string& photo = card.names()[i];
+      test::WriteFile(out + "/" + kDatePiece + photo, test::ReadFile(card.folder() + "/" + photo));
+    }
+    Cli cli = StartCli({card.folder(), out}, logs);
+    EXPECT_EQ(cli.Wait(), c.copies ? 0 : 1) << cli.Err();
+    const auto lines = Lines(cli.Out());
+    if (!c.copies) {
+      EXPECT_EQ(lines, std::vector<std::string>{"Not enough space in " + out +
+                                                ": 2 MB needed, 1 MB free"});
+      EXPECT_EQ(Names(out), std::vector<std::string>{});
       continue;
     }
-    struct Unmount {
-      std::string at;
-      ~Unmount() {
-        if (!at.empty()) ::umount2(at.c_str(), MNT_DETACH);
-      }
-    } unmount{c.tmpfs ? out : std::string()};
-    Card card(dir, "card");
-    // Small and large photos in turn: on the full disk the small ones fit for a while, under
-    // the limit every small one fits and no large one does.
-    for (int i = 0; i < 10; ++i)
-      card.Add("IMG_" + std::to_string(100 + i) + ".JPG", i % 2 ? 400 * 1024 : 100 * 1024);
-    card.Seal();
-
-    for (int run = 0; run < 2; ++run) {  // the second run finds the first one's copies
-      SCOPED_TRACE("run " + std::to_string(run));
-      Cli cli = StartCli({card.folder(), out}, logs, c.tmpfs ? 0 : 300 * 1024);
-      EXPECT_EQ(cli.Wait(), 1) << cli.Err();
-      const auto copies = ExpectWholeCopies(out, card, {}, false);
-      const auto lines = Lines(cli.Out());
-      ASSERT_EQ(lines.size(), card.names().size() + 1) << cli.Out();
-      EXPECT_EQ(lines.back(), "Finished.");
-      int refused = 0;
-      for (std::size_t i = 0; i < card.names().size(); ++i) {
-        const std::string& photo = card.names()[i];
-        const bool copied = std::find(copies.begin(), copies.end(), photo) != copies.end();
-        if (!copied) {
-          EXPECT_EQ(lines[i], RefusedLine(photo, c.error));
-          ++refused;
-        } else {
-          EXPECT_EQ(lines[i], run == 0 ? CopiedLine(photo) : AlreadyLine(photo));
-        }
-      }
-      EXPECT_GT(refused, 0);
-      EXPECT_LT(copies.size(), card.names().size());
-      EXPECT_GT(copies.size(), 0u);
+    ASSERT_EQ(lines.size(), card.names().size() + 1) << cli.Out();
+    for (std::size_t i = 0; i < card.names().size(); ++i) {
+      const std::string& photo = card.names()[i];
+      EXPECT_EQ(lines[i], static_cast<int>(i) < c.there ? AlreadyLine(photo) : CopiedLine(photo));
     }
-    card.ExpectUnchanged();
+    EXPECT_EQ(ExpectWholeCopies(out, card, {}, false).size(), card.names().size());
   }
 }
 

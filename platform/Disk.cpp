@@ -1,0 +1,157 @@
+#include "Disk.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+#include "Descriptor.h"
+
+namespace fotarel::platform {
+
+namespace {
+
+// The type of the file system mounted from the device `device`, as /proc/self/mountinfo
+// names it ("ext4", "vfat", "fuse.fusefat"); empty when it is not found.
+std::string FileSystemType(std::uint64_t device) {
+  std::ifstream mounts("/proc/self/mountinfo");
+  const std::string wanted = std::to_string(major(device)) + ":" + std::to_string(minor(device));
+  for (std::string line; std::getline(mounts, line);) {
+    std::istringstream fields(line);
+    std::string id, parent, numbers;
+    if (!(fields >> id >> parent >> numbers) || numbers != wanted) continue;
+    const auto dash = line.find(" - ");
+    if (dash == std::string::npos) return {};
+    std::istringstream rest(line.substr(dash + 3));
+    std::string type;
+    rest >> type;
+    return type;
+  }
+  return {};
+}
+
+// The file systems whose largest file a photo or a video can outgrow: FAT's sizes are 32-bit,
+// and fusefat writes no byte at 2 GiB or past it.
+std::optional<std::uint64_t> LargestFileOf(const std::string& type) {
+  if (type == "vfat" || type == "msdos") return 0xFFFFFFFFull;
+  if (type == "fuse.fusefat") return std::uint64_t{1} << 31;
+  return std::nullopt;
+}
+
+// Reads up to `size` bytes, fewer only at the end of the file; -1 on an error.
+ssize_t ReadFull(int fd, char* buffer, std::size_t size) {
+  std::size_t done = 0;
+  while (done < size) {
+    const ssize_t n = ::read(fd, buffer + done, size - done);
+    if (n == 0) break;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return -1;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  return static_cast<ssize_t>(done);
+}
+
+// The copy opened to be read from its disk; -1 with errno set.
+int OpenFromDisk(const std::string& copy) {
+  const int fd = ::open(copy.c_str(), O_RDONLY | O_DIRECT | O_CLOEXEC | O_NOFOLLOW);
+  if (fd >= 0 || errno != EINVAL) return fd;
+  // No direct I/O here (tmpfs, FUSE): the pages that the copy left in memory are let go of,
+  // flushed as they are, so that the reads come from the disk.
+  const int plain = ::open(copy.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (plain >= 0) ::posix_fadvise(plain, 0, 0, POSIX_FADV_DONTNEED);
+  return plain;
+}
+
+// Direct I/O wants its buffer, and the lengths it reads, aligned to the disk's blocks.
+constexpr std::size_t kAlign = 4096;
+constexpr std::size_t kChunk = std::size_t{1} << 20;
+
+struct FreeAligned {
+  void operator()(char* p) const { std::free(p); }
+};
+
+}  // namespace
+
+DiskRoom RoomOf(const std::string& folder) {
+  DiskRoom room;
+  struct stat st;
+  struct statvfs fs;
+  const std::string path = folder.empty() ? "." : folder;
+  if (::stat(path.c_str(), &st) != 0 || ::statvfs(path.c_str(), &fs) != 0) {
+    room.error = errno;
+    return room;
+  }
+  room.device = st.st_dev;
+  room.free = static_cast<std::uint64_t>(fs.f_bavail) * fs.f_frsize;
+  room.block = fs.f_frsize > 0 ? fs.f_frsize : 1;
+  room.largestFile = LargestFileOf(FileSystemType(st.st_dev));
+  return room;
+}
+
+int CanTakeFiles(const std::string& folder) {
+  struct stat st;
+  if (::stat(folder.c_str(), &st) != 0) return errno;
+  if (!S_ISDIR(st.st_mode)) return ENOTDIR;
+  // As the effective user, so that root passes where root could write.
+  if (::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0) return errno;
+  return 0;
+}
+
+bool SameFolder(const std::string& a, const std::string& b) {
+  struct stat x, y;
+  return ::stat(a.empty() ? "." : a.c_str(), &x) == 0 &&
+         ::stat(b.empty() ? "." : b.c_str(), &y) == 0 && x.st_dev == y.st_dev &&
+         x.st_ino == y.st_ino;
+}
+
+int FlushFile(const std::string& path) {
+  const Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+  if (fd.get() < 0) return errno;
+  return ::fsync(fd.get()) == 0 ? 0 : errno;
+}
+
+int RemoveFile(const std::string& path) {
+  return ::unlink(path.c_str()) == 0 ? 0 : errno;
+}
+
+ReadBackResult CompareWithDisk(const std::string& source, const std::string& copy) {
+  const Descriptor in(::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+  if (in.get() < 0) return {ReadBack::SourceUnread, errno};
+  const Descriptor back(OpenFromDisk(copy));
+  if (back.get() < 0) return {ReadBack::CopyUnread, errno};
+  struct stat a, b;
+  if (::fstat(in.get(), &a) != 0) return {ReadBack::SourceUnread, errno};
+  if (::fstat(back.get(), &b) != 0) return {ReadBack::CopyUnread, errno};
+  if (a.st_size != b.st_size) return {ReadBack::Different, 0};
+  const std::unique_ptr<char, FreeAligned> disk(
+      static_cast<char*>(std::aligned_alloc(kAlign, kChunk)));
+  const std::unique_ptr<char[]> photo(new char[kChunk]);
+  if (!disk) return {ReadBack::CopyUnread, ENOMEM};
+  // Both are as long; direct I/O reads short only at the end, which is then not read past.
+  for (off_t done = 0; done < a.st_size;) {
+    ssize_t n;
+    do {
+      n = ::read(back.get(), disk.get(), kChunk);
+    } while (n < 0 && errno == EINTR);
+    if (n < 0) return {ReadBack::CopyUnread, errno};
+    if (n == 0) return {ReadBack::Different, 0};  // shorter on the disk than it says
+    const ssize_t m = ReadFull(in.get(), photo.get(), static_cast<std::size_t>(n));
+    if (m < 0) return {ReadBack::SourceUnread, errno};
+    if (m != n || std::memcmp(disk.get(), photo.get(), static_cast<std::size_t>(n)) != 0)
+      return {ReadBack::Different, 0};
+    done += n;
+  }
+  return {};
+}
+
+}  // namespace fotarel::platform

@@ -1,0 +1,43 @@
+// What a run asks of the disk that holds a folder it copies into: its room, the largest file
+// its file system holds, a copy flushed alone, and a copy read back from the disk itself.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace fotarel::platform {
+
+struct DiskRoom {
+  int error = 0;  // errno when the folder's file system could not be looked at
+  std::uint64_t device = 0;
+  std::uint64_t free = 0;   // bytes that a process other than root's may still take
+  std::uint64_t block = 1;  // the unit in which files take room
+  // The size of the largest file its file system holds, where that is less than any photo's
+  // could reach.
+  std::optional<std::uint64_t> largestFile;
+};
+DiskRoom RoomOf(const std::string& folder);
+
+// 0 when new files can be made in `folder`, else the errno that making one would give:
+// ENOENT, ENOTDIR for a file, EACCES.
+int CanTakeFiles(const std::string& folder);
+// Whether the two paths name one folder.
+bool SameFolder(const std::string& a, const std::string& b);
+
+// Flushes the file `path` to the disk alone, its name with it: 0 or the errno.
+int FlushFile(const std::string& path);
+// Removes the file `path`: 0 or the errno.
+int RemoveFile(const std::string& path);
+
+enum class ReadBack { Same, Different, CopyUnread, SourceUnread };
+struct ReadBackResult {
+  ReadBack result = ReadBack::Same;
+  int error = 0;  // errno, for the two unread
+};
+// Whether `copy`, read back from its disk and not from the page cache (direct I/O, or its
+// cached pages let go of first where the file system has no direct I/O), holds the bytes of
+// `source`, which is read as any file is.
+ReadBackResult CompareWithDisk(const std::string& source, const std::string& copy);
+
+}  // namespace fotarel::platform

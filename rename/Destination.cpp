@@ -1,0 +1,214 @@
+#include "Destination.h"
+
+#include <cerrno>
+
+#include "NewName.h"
+#include "Summary.h"
+#include "System.h"
+
+namespace fotarel {
+
+namespace {
+
+// Date folders kept open at once, each with two descriptors (the folder and its copier's).
+constexpr std::size_t kOpenFolders = 32;
+
+std::string RefusalReason(const platform::CopyOutcome& outcome) {
+  switch (outcome.result) {
+    case platform::CopyResult::Copied:
+      return {};
+    case platform::CopyResult::Exists:
+      return "a file of that name already exists";
+    case platform::CopyResult::NoFolder:
+      return "the output folder does not exist";
+    case platform::CopyResult::BadName:
+      // The system's own words for a name too long for the file system.
+      if (outcome.error == ENAMETOOLONG) return platform::ErrorText(ENAMETOOLONG);
+      return "the name is not a valid file name";
+    case platform::CopyResult::SystemError:
+      return platform::ErrorText(outcome.error);
+  }
+  return {};
+}
+
+// Why a date folder (or the folder itself) cannot take the copy.
+std::string FolderRefusal(const platform::Subfolder& folder, int error) {
+  if (folder.failedAt().empty()) {
+    if (error == ENOENT || error == ENOTDIR) return "the output folder does not exist";
+    return platform::ErrorText(error);
+  }
+  if (error == ELOOP) return folder.failedAt() + " is a symbolic link";
+  if (error == ENOTDIR) return folder.failedAt() + " is not a folder";
+  return "cannot make the folder " + folder.failedAt() + ": " + platform::ErrorText(error);
+}
+
+std::string_view LastPart(std::string_view name) {
+  const auto slash = name.rfind('/');
+  return slash == std::string_view::npos ? name : name.substr(slash + 1);
+}
+
+}  // namespace
+
+Destination::Destination(const std::string& folder, ClashRule rule, bool backup, bool dryRun)
+    : backup_(backup),
+      dryRun_(dryRun),
+      // Opened before the first copy, so that the flush reports every write-back error since.
+      sync_(dryRun ? nullptr
+                   : std::make_unique<platform::FolderSync>(folder.empty() ? "." : folder)),
+      room_(platform::RoomOf(folder)),
+      placer_(backup ? ClashRule::Skip : rule, dryRun, sync_.get()),
+      output_(dryRun ? std::string() : folder) {
+  summary.folder = folder;
+  // A killed run may have left its temporaries.
+  if (!dryRun) platform::RemoveStaleTemporaries(folder);
+}
+
+std::string Destination::NotCopied(const std::string& why) const {
+  if (!backup_) return " (not copied: " + why + ")";
+  return " (not copied to " + summary.folder + ": " + why + ")";
+}
+
+void Destination::Prepare(const platform::ReadOnlyFile& file, const std::string& dateFolder,
+                          const std::string& newName, platform::PreparedCopy& copy) const {
+  if (dryRun_ || !unnamedFiles_ || !IsValidFileName(newName)) return;
+  if (room_.largestFile && file.size() > *room_.largestFile) return;
+  const std::string target = platform::JoinPath(dateFolder, newName);
+  if (!copy.Prepare(output_, target, file, lookFirst_, sync_.get())) unnamedFiles_ = false;
+}
+
+Placement Destination::Place(const std::string& source, const platform::ReadOnlyFile* file,
+                             const std::string& dateFolder, const std::string& newName,
+                             std::string_view extension, std::string& refusal,
+                             platform::PreparedCopy* prepared, int from) {
+  Placement p;
+  p.name = newName;
+  // No name may reach outside its folder.
+  if (!IsValidFileName(newName)) {
+    refusal = RefusalReason({platform::CopyResult::BadName, 0});
+    return p;
+  }
+  // Refused before any byte is written, not after minutes of writing.
+  if (room_.largestFile && file && file->size() > *room_.largestFile) {
+    refusal = platform::ErrorText(EFBIG) + ": this file system holds files of up to " +
+              WithThousands(static_cast<long long>(*room_.largestFile)) + " bytes";
+    return p;
+  }
+  latest_ = OpenFolder(dateFolder, refusal);
+  if (!latest_) return p;
+  p = placer_.Place(source, latest_->Path(), newName, extension, latest_->exists(), file, prepared,
+                    from);
+  // Once a name of this run has been found taken, the copies made ahead look first, so that
+  // a run into a folder that holds its copies already moves no data.
+  if (placer_.TargetExisted()) lookFirst_ = true;
+  if (p.result == Placement::Result::Refused) refusal = RefusalReason(p.outcome);
+  return p;
+}
+
+int Destination::SharedCounter(const std::vector<Placer::ShotFile>& files,
+                               const std::string& dateFolder) {
+  std::string refusal;
+  const platform::Subfolder* folder = OpenFolder(dateFolder, refusal);
+  if (!folder) return 0;  // each file's copy then says why not
+  return placer_.SharedCounter(files, folder->Path(), folder->exists());
+}
+
+const platform::Subfolder* Destination::OpenFolder(const std::string& dateFolder,
+                                                   std::string& refusal) {
+  auto it = folders_.find(dateFolder);
+  if (it != folders_.end()) return it->second.get();
+  // Photos of a card go to a few date folders in turn: each is opened once, while no more
+  // than a few dozen are open at a time.
+  if (folders_.size() >= kOpenFolders) {
+    folders_.clear();
+    placer_.NewFolder();
+  }
+  auto opened = std::make_unique<platform::Subfolder>();
+  if (const int error = opened->Open(summary.folder, dateFolder, !dryRun_)) {
+    // Not kept: the next photo for this folder tries again.
+    refusal = FolderRefusal(*opened, error);
+    return nullptr;
+  }
+  // A killed run may have left its temporaries in a date folder too.
+  if (!dryRun_ && !dateFolder.empty() && cleaned_.insert(dateFolder).second)
+    platform::RemoveStaleTemporaries(opened->Path());
+  return folders_.emplace(dateFolder, std::move(opened)).first->second.get();
+}
+
+std::string Destination::SetFileTime(const std::string& name, const platform::LocalTime& t) {
+  const int error = platform::SetLastWriteLocal(platform::JoinPath(latest_->Path(), name), t);
+  if (error == 0) return {};
+  ++summary.timeNotSet;
+  return "last-write time not set: " +
+         (error == EINVAL ? std::string("no such date") : platform::ErrorText(error));
+}
+
+void Destination::Made(std::uint32_t file, std::uint64_t size, const std::string& dateFolder,
+                       const std::string& name, std::string_view lastPart) {
+  summary.bytes += (size + room_.block - 1) / room_.block * room_.block;
+  if (!dryRun_) copies_.Add(file, dateFolder, name, lastPart);
+}
+
+void Destination::Unmake(const platform::NameList& names, std::uint32_t file,
+                         const std::string& path, const std::string& why, LogSink& log) {
+  --summary.copied;
+  ++summary.refused;
+  const int error = platform::RemoveFile(platform::JoinPath(summary.folder, path));
+  const std::string note =
+      why + (error == 0 ? "" : "; it could not be removed: " + platform::ErrorText(error));
+  const std::string name = names[file];
+  log.Refusal(name + "-->" + path + NotCopied(note));
+  log.File({FileRecord::Outcome::Refused, name, path, note});
+}
+
+void Destination::Flush(const platform::NameList& names, LogSink& log) {
+  if (!sync_ || summary.copied == 0) return;
+  const int error = sync_->Sync();
+  if (error == 0) return;
+  // Which copies the failure took, each one's own flush tells.
+  bool lost = false;
+  const auto lastPart = [&](std::uint32_t file) { return LastPart(names.View(file)); };
+  copies_.Each(lastPart, [&](const MadeCopies::Copy& copy) {
+    const int alone = platform::FlushFile(platform::JoinPath(summary.folder, copy.path));
+    if (alone == 0) return;
+    lost = true;
+    Unmake(names, copy.file, copy.path, "not flushed to disk: " + platform::ErrorText(alone), log);
+  });
+  // Every copy on the disk: the failure was another file's.
+  if (lost) summary.flushError = error;
+}
+
+void Destination::Verify(const std::string& listFolder, const platform::NameList& names,
+                         LogSink& log, ProgressSink& progress, int& position) {
+  const auto lastPart = [&](std::uint32_t file) { return LastPart(names.View(file)); };
+  copies_.Each(lastPart, [&](const MadeCopies::Copy& copy) {
+    const std::string source = platform::JoinPath(listFolder, names[copy.file]);
+    const platform::ReadBackResult back =
+        platform::CompareWithDisk(source, platform::JoinPath(summary.folder, copy.path));
+    progress.Position(position++);
+    switch (back.result) {
+      case platform::ReadBack::Same:
+        ++summary.verified;
+        return;
+      case platform::ReadBack::Different:
+        ++summary.failedVerification;
+        return Unmake(names, copy.file, copy.path,
+                      "read back from the disk, the copy differs from the photo", log);
+      case platform::ReadBack::CopyUnread:
+        ++summary.failedVerification;
+        return Unmake(names, copy.file, copy.path,
+                      "the copy could not be read back: " + platform::ErrorText(back.error), log);
+      case platform::ReadBack::SourceUnread: {
+        // The copy may well be whole: it stays, unverified.
+        ++summary.failedVerification;
+        const std::string name = names[copy.file];
+        const std::string why =
+            "not verified: the photo could not be read again: " + platform::ErrorText(back.error);
+        log.Refusal(name + "-->" + copy.path + " (" + (backup_ ? summary.folder + ": " : "") + why +
+                    ")");
+        return;
+      }
+    }
+  });
+}
+
+}  // namespace fotarel

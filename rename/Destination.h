@@ -1,0 +1,116 @@
+// One folder that a run copies into, the output folder or a backup folder, with what the run
+// keeps of it while the copies go there and after the last file: its date folders kept open,
+// its placer, its flush, the copies made into it and its counts.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "CopyWays.h"
+#include "Disk.h"
+#include "Files.h"
+#include "Folders.h"
+#include "LogSink.h"
+#include "MadeCopies.h"
+#include "OutputFolder.h"
+#include "Placement.h"
+
+namespace fotarel {
+
+struct DestinationSummary {
+  std::string folder;
+  int copied = 0;        // counted ones included; in a dry run: would be copied
+  int countered = 0;     // copied under a counter name
+  int alreadyThere = 0;  // an identical copy was there: nothing written
+  int refused = 0;       // copies refused (in the output folder's, files not read too)
+  int timeNotSet = 0;    // copied, but the last-write time could not be set
+  int flushError = 0;    // errno when its copies could not be flushed to disk
+  int verified = 0;      // copies read back from the disk and found whole
+  int failedVerification = 0;
+  std::uint64_t bytes = 0;  // the copies take, or in a dry run would take, in whole blocks
+
+  bool AllDone() const {
+    return refused == 0 && flushError == 0 && timeNotSet == 0 && failedVerification == 0;
+  }
+};
+
+class Destination {
+ public:
+  // `backup`: a folder that takes the names that the output folder's copies got, never a
+  // counter of its own; its lines name it. `dryRun`: nothing is written.
+  Destination(const std::string& folder, ClashRule rule, bool backup, bool dryRun);
+  Destination(const Destination&) = delete;
+  Destination& operator=(const Destination&) = delete;
+
+  const std::string& folder() const { return summary.folder; }
+  bool backup() const { return backup_; }
+  // The flush of its file system; none in a dry run.
+  platform::FolderSync* flush() { return sync_.get(); }
+  const platform::DiskRoom& room() const { return room_; }
+
+  // On any thread, ahead of the file's turn: its copy to `dateFolder/newName` made in an
+  // unnamed file, where the file system has them, unless the name is taken already.
+  void Prepare(const platform::ReadOnlyFile& file, const std::string& dateFolder,
+               const std::string& newName, platform::PreparedCopy& copy) const;
+
+  // The copy of `source` into `dateFolder` (empty: the folder itself) under `newName`, or
+  // under a counter name from `from` on; `refusal` says why not.
+  Placement Place(const std::string& source, const platform::ReadOnlyFile* file,
+                  const std::string& dateFolder, const std::string& newName,
+                  std::string_view extension, std::string& refusal,
+                  platform::PreparedCopy* prepared, int from = 0);
+  // The counter the files of a shot share (see Placer::SharedCounter); 0 when the date
+  // folder cannot be had.
+  int SharedCounter(const std::vector<Placer::ShotFile>& files, const std::string& dateFolder);
+  // Sets the last-write time of the copy just placed as `name`; what went wrong, or empty.
+  std::string SetFileTime(const std::string& name, const platform::LocalTime& t);
+  // The copy of listed file `file` just placed as `name`, in `size` bytes; `lastPart`: the
+  // listed name's last part.
+  void Made(std::uint32_t file, std::uint64_t size, const std::string& dateFolder,
+            const std::string& name, std::string_view lastPart);
+
+  // After the last file: the copies flushed to the disk. When that fails, each one is flushed
+  // alone, and one that fails too is removed, logged and counted as refused.
+  void Flush(const platform::NameList& names, LogSink& log);
+  // Each copy read back from the disk and compared with its photo; one that differs is
+  // removed, logged and counted as refused. `position`: the bar's, moved on for each.
+  void Verify(const std::string& listFolder, const platform::NameList& names, LogSink& log,
+              ProgressSink& progress, int& position);
+  std::size_t copies() const { return copies_.size(); }
+
+  // The end of a line that says a copy was not made here.
+  std::string NotCopied(const std::string& why) const;
+
+  DestinationSummary summary;
+
+ private:
+  const platform::Subfolder* OpenFolder(const std::string& dateFolder, std::string& refusal);
+  // Removes the copy `path` (below the folder), which turned out not to be safe, and says so.
+  void Unmake(const platform::NameList& names, std::uint32_t file, const std::string& path,
+              const std::string& why, LogSink& log);
+
+  bool backup_;
+  bool dryRun_;
+  std::unique_ptr<platform::FolderSync> sync_;  // opened before the first copy
+  platform::DiskRoom room_;
+  Placer placer_;
+  // The date folders of the latest copies, by their name below the folder, kept open for the
+  // next; `latest_` is the latest copy's.
+  std::map<std::string, std::unique_ptr<platform::Subfolder>> folders_;
+  const platform::Subfolder* latest_ = nullptr;
+  std::set<std::string> cleaned_;  // date folders rid of earlier runs' temporaries
+  const platform::Folder output_;  // where the copies made ahead are made
+  MadeCopies copies_;
+  // Set by a file's turn, read by the readings of the files after it.
+  mutable std::atomic<bool> lookFirst_{false};    // a name of this run was found taken here
+  mutable std::atomic<bool> unnamedFiles_{true};  // the file system has them
+};
+
+}  // namespace fotarel

@@ -1,0 +1,28 @@
+// Before the first copy of a run: whether the folders it copies into can take the copies.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "Destination.h"
+#include "Folders.h"
+
+namespace fotarel {
+
+// What is wrong with the backup folders, said as the line that stops the run, or empty: each
+// must be a folder that takes new files, and none the output folder or another of them.
+std::string CheckBackups(const std::string& outputFolder, const std::vector<std::string>& backups);
+
+// Whether the files not in the folders already fit there, each in whole blocks of its file
+// system, against its free space (folders on one file system share it). A file larger than
+// a file system holds takes no room there: it is refused. `plan` gives, in the order of
+// `destinations`, the bytes that the run would copy into each (a dry run's); it is asked only
+// when the listed files' own bytes do not fit. What does not fit, said as the line that stops
+// the run ("Not enough space in FOLDER: N MB needed, M MB free"), or empty.
+std::string CheckRoom(const std::string& listFolder, const platform::NameList& names,
+                      const std::vector<const Destination*>& destinations,
+                      const std::function<std::vector<std::uint64_t>()>& plan);
+
+}  // namespace fotarel

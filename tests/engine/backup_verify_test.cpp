@@ -1,0 +1,332 @@
+// Copies into backup folders beside the output folder, and copies read back from the disk.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "BatchRun.h"
+#include "JpegBuilder.h"
+#include "LoopVolume.h"
+#include "RecordingSinks.h"
+#include "TempDir.h"
+
+namespace fotarel {
+namespace {
+
+using Lines = std::vector<std::string>;
+using Tree = std::map<std::string, std::string>;
+
+// The files of a folder and below, by relative path, with their bytes.
+Tree Files(const std::string& folder) {
+  Tree files;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+    if (entry.is_regular_file())
+      files[entry.path().lexically_relative(folder).string()] = test::ReadFile(entry.path());
+  }
+  return files;
+}
+
+std::string Photo(const test::TempDir& dir, const std::string& name, std::string_view date) {
+  dir.Mkdir("in");
+  return dir.Write("in/" + name, test::CameraJpeg(date) + name);
+}
+
+// The output folder holds another file under a's name, so a goes on to a counter name: the
+// backups get that name too. The first backup holds another file under b's, refused there
+// alone, and c's copy already, found identical there and not logged.
+TEST(Backup, EachFolderGetsTheSameNamesAndDateFoldersAndItsOwnRefusals) {
+  for (const int workers : {0, 2}) {
+    SCOPED_TRACE(testing::Message() << workers << " threads reading ahead");
+    test::TempDir dir;
+    const std::string a = Photo(dir, "a.jpg", "2006:08:30 18:42:11");
+    const std::string b = Photo(dir, "b.jpg", "2006:08:30 18:42:12");
+    const std::string c = Photo(dir, "c.jpg", "2006:08:31 07:00:00");
+    const std::string out = dir.Mkdir("out"), first = dir.Mkdir("first"),
+                      second = dir.Mkdir("second");
+    dir.Mkdir("out/2006/08");
+    dir.Mkdir("first/2006/08");
+    dir.Write("out/2006/08/20060830-a.jpg", "another photo");
+    dir.Write("first/2006/08/20060830-b.jpg", "another photo");
+    dir.Write("first/2006/08/20060831-c.jpg", test::ReadFile(c));
+    RunOptions options;
+    options.folders = "year/month";
+    options.clash = ClashRule::Counter;
+    options.backups = {first, second};
+    options.workers = workers;
+    test::RecordingLog log;
+    test::RecordingProgress progress;
+    const RunSummary summary =
+        RunBatch(dir / "in", {"a.jpg", "b.jpg", "c.jpg"}, out, options, log, progress);
+
+    EXPECT_EQ(log.lines,
+              (Lines{"a.jpg-->2006/08/20060830-a-1.jpg", "b.jpg-->2006/08/20060830-b.jpg",
+                     "b.jpg-->2006/08/20060830-b.jpg (not copied to " + first +
+                         ": a file of that name already exists)",
+                     "c.jpg-->2006/08/20060831-c.jpg", "Finished."}));
+    const Tree copies{{"2006/08/20060830-a-1.jpg", test::ReadFile(a)},
+                      {"2006/08/20060830-b.jpg", test::ReadFile(b)},
+                      {"2006/08/20060831-c.jpg", test::ReadFile(c)}};
+    Tree inOut = copies, inFirst = copies;
+    inOut["2006/08/20060830-a.jpg"] = "another photo";
+    inFirst["2006/08/20060830-b.jpg"] = "another photo";
+    EXPECT_EQ(Files(out), inOut);
+    EXPECT_EQ(Files(first), inFirst);
+    EXPECT_EQ(Files(second), copies);
+    EXPECT_EQ(summary.copied, 3);
+    EXPECT_EQ(summary.countered, 1);
+    ASSERT_EQ(summary.backups.size(), 2u);
+    EXPECT_EQ(summary.backups[0].folder, first);
+    EXPECT_EQ(summary.backups[0].copied, 1);
+    EXPECT_EQ(summary.backups[0].alreadyThere, 1);
+    EXPECT_EQ(summary.backups[0].refused, 1);
+    EXPECT_EQ(summary.backups[1].copied, 3);
+    EXPECT_FALSE(summary.AllDone());
+  }
+}
+
+// A backup folder that the run cannot have stops it before the first copy, as no room does.
+TEST(Backup, AFolderThatCannotBeHadStopsTheRunBeforeItsFirstCopy) {
+  test::TempDir dir;
+  Photo(dir, "a.jpg", "2006:08:30 18:42:11");
+  const std::string out = dir.Mkdir("out"), other = dir.Mkdir("other");
+  const std::string file = dir.Write("file", "x");
+  struct Case {
+    const char* name;
+    std::vector<std::string> backups;
+    std::string line;
+  } cases[] = {
+      {"missing", {dir / "none"}, "The backup folder " + (dir / "none") + " does not exist"},
+      {"a file", {file}, "The backup folder " + file + " is not a folder"},
+      {"the output folder",
+       {dir / "out/"},
+       "The backup folder " + (dir / "out/") + " is the output folder"},
+      {"named twice", {other, other + "/."}, "The backup folder " + other + "/. is named twice"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const bool dry : {false, true}) {
+      RunOptions options;
+      options.backups = c.backups;
+      options.dryRun = dry;
+      test::RecordingLog log;
+      test::RecordingProgress progress;
+      const RunSummary summary = RunBatch(dir / "in", {"a.jpg"}, out, options, log, progress);
+      EXPECT_EQ(log.lines, Lines{c.line});
+      EXPECT_EQ(summary.notStarted, c.line);
+      EXPECT_FALSE(summary.AllDone());
+      EXPECT_EQ(progress.begins, 0);
+      EXPECT_EQ(test::ListNames(out), "");
+      EXPECT_EQ(test::ListNames(other), "");
+    }
+  }
+}
+
+// Another writer that fills a folder's disk once the run has found room there.
+class FillAtBegin : public test::RecordingProgress {
+ public:
+  explicit FillAtBegin(std::string folder) : folder_(std::move(folder)) {}
+  void Begin(int maximum) override {
+    struct statvfs fs;
+    if (begins == 0 && ::statvfs(folder_.c_str(), &fs) == 0)
+      test::WriteFile(folder_ + "/filler",
+                      std::string(fs.f_bavail * fs.f_frsize - 700 * 1024, 'f'));
+    RecordingProgress::Begin(maximum);
+  }
+
+ private:
+  std::string folder_;
+};
+
+// A backup folder whose disk fills refuses there what no longer fits, with the system's
+// reason and its name in the line; the output folder has every copy.
+TEST(Backup, ABackupFolderThatFillsRefusesThereAlone) {
+  test::TempDir dir;
+  const std::string out = dir.Mkdir("out"), backup = dir.Mkdir("backup");
+  if (::geteuid() != 0 || ::mount("fotarel-backup", backup.c_str(), "tmpfs", 0, "size=4m") != 0)
+    GTEST_SKIP() << "mounting a tmpfs needs root";
+  struct Unmount {
+    std::string at;
+    ~Unmount() { ::umount2(at.c_str(), MNT_DETACH); }
+  } unmount{backup};
+  std::vector<std::string> names;
+  dir.Mkdir("in");
+  for (int i = 0; i < 10; ++i) {
+    names.push_back("IMG_" + std::to_string(100 + i) + ".JPG");
+    dir.Write("in/" + names.back(), test::CameraJpeg("2006:08:30 18:42:11") +
+                                        std::string(i % 2 ? 400 * 1024 : 100 * 1024, 'a' + i));
+  }
+  RunOptions options;
+  options.backups = {backup};
+  test::RecordingLog log;
+  FillAtBegin progress(backup);
+  const RunSummary summary = RunBatch(dir / "in", names, out, options, log, progress);
+
+  Tree inOut;
+  for (const std::string& name : names)
+    inOut["20060830-" + name] = test::ReadFile(dir / "in/" + name);
+  EXPECT_EQ(Files(out), inOut);
+  int refused = 0;
+  for (const auto& [copy, bytes] : Files(backup)) {
+    if (copy != "filler") {
+      EXPECT_TRUE(bytes == inOut.at(copy)) << copy << " is not whole";
+    }
+  }
+  for (const std::string& name : names) {
+    const std::string line =
+        name + "-->20060830-" + name + " (not copied to " + backup + ": No space left on device)";
+    if (std::find(log.lines.begin(), log.lines.end(), line) == log.lines.end()) {
+      EXPECT_TRUE(test::Exists(backup + "/20060830-" + name)) << name;
+    } else {
+      ++refused;
+      EXPECT_FALSE(test::Exists(backup + "/20060830-" + name)) << name;
+    }
+  }
+  EXPECT_GT(refused, 0);
+  EXPECT_EQ(summary.copied, 10);
+  EXPECT_EQ(summary.refused, 0);
+  ASSERT_EQ(summary.backups.size(), 1u);
+  EXPECT_EQ(summary.backups[0].refused, refused);
+  EXPECT_EQ(summary.backups[0].copied, 10 - refused);
+  EXPECT_FALSE(summary.AllDone());
+  EXPECT_EQ(log.lines.back(), "Finished.");
+}
+
+// A bar that, when the copies start to be read back, changes the bytes of one copy on the
+// disk itself, where the page cache does not see it: in the volume's image, under the copy.
+class ChangeOnTheDisk : public test::RecordingProgress {
+ public:
+  ChangeOnTheDisk(test::LoopVolume& volume, std::string copy)
+      : volume_(volume), copy_(std::move(copy)) {}
+  void Begin(int maximum) override {
+    RecordingProgress::Begin(maximum);
+    if (begins != 2) return;
+    const std::int64_t at = volume_.ImageOffset(copy_, 100);
+    ASSERT_GE(at, 0) << "the copy's place on the disk";
+    const int image = ::open(volume_.image().c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(image, 0);
+    char bytes[8];
+    ASSERT_EQ(::pread(image, bytes, sizeof bytes, at), 8);
+    for (char& b : bytes) b = static_cast<char>(~b);
+    ASSERT_EQ(::pwrite(image, bytes, sizeof bytes, at), 8);
+    ::close(image);
+    cached = test::ReadFile(copy_);
+  }
+
+  std::string cached;  // the copy as a plain read still saw it after the change
+
+ private:
+  test::LoopVolume& volume_;
+  std::string copy_;
+};
+
+TEST(Verify, ACopyChangedOnTheDiskBehindThePageCacheIsRefusedAndRemoved) {
+  if (const std::string why = test::WhyNoLoopVolume("ext4"); !why.empty()) GTEST_SKIP() << why;
+  test::TempDir dir;
+  std::vector<std::string> names;
+  for (int i = 0; i < 5; ++i) {
+    names.push_back("IMG_" + std::to_string(i) + ".JPG");
+    Photo(dir, names.back(), "2006:08:30 18:42:11");
+  }
+  test::LoopVolume volume("ext4", dir.Mkdir("volume"), std::uint64_t{32} << 20);
+  ASSERT_EQ(volume.why(), "");
+  const std::string out = volume.mount();
+  RunOptions options;
+  options.verify = true;
+  test::RecordingLog log;
+  ChangeOnTheDisk progress(volume, out + "/20060830-IMG_2.JPG");
+  const RunSummary summary = RunBatch(dir / "in", names, out, options, log, progress);
+
+  EXPECT_TRUE(progress.cached == test::ReadFile(dir / "in/IMG_2.JPG"))
+      << "the change reached the page cache: the test shows nothing";
+  Lines expected;
+  for (const std::string& name : names) expected.push_back(name + "-->20060830-" + name);
+  expected.push_back(
+      "IMG_2.JPG-->20060830-IMG_2.JPG (not copied: read back from the disk, the copy differs "
+      "from the photo)");
+  expected.push_back("Finished.");
+  expected.push_back("1 copies failed verification: do not format the card.");
+  EXPECT_EQ(log.lines, expected);
+  EXPECT_FALSE(test::Exists(out + "/20060830-IMG_2.JPG"));
+  EXPECT_EQ(summary.copied, 4);
+  EXPECT_EQ(summary.refused, 1);
+  EXPECT_EQ(summary.verified, 4);
+  EXPECT_EQ(summary.failedVerification, 1);
+  EXPECT_FALSE(summary.AllDone());
+  EXPECT_EQ(progress.begins, 2);
+  EXPECT_EQ(progress.positions.back(), 4);
+}
+
+// The verdict: the card may be formatted only when every file of it has its copies, each
+// read back whole, or is empty.
+TEST(Verify, TheVerdictSaysWhetherTheCardCanBeFormatted) {
+  struct Case {
+    const char* name;
+    std::function<void(const test::TempDir&)> before;
+    RunOptions options;
+    std::string verdict;
+    int verified;
+  };
+  RunOptions backup;
+  backup.backups = {"backup"};  // below the temporary folder, made there
+  const Case cases[] = {
+      {"every photo copied", nullptr, {}, "All 3 copies verified: the card can be formatted.", 3},
+      {"one there already",
+       [](const test::TempDir& d) {
+         d.Write("out/20060830-a.jpg", test::ReadFile(d / "in/a.jpg"));
+       },
+       {},
+       "All 2 copies verified: the card can be formatted.",
+       2},
+      {"one refused",
+       [](const test::TempDir& d) { d.Write("out/20060830-a.jpg", "another photo"); },
+       {},
+       "All 2 copies verified, but 1 files were not copied: do not format the card.",
+       2},
+      {"one without a date",
+       [](const test::TempDir& d) {
+         d.Write("in/c.jpg", test::JpegBuilder().WithoutExif().Build());
+       },
+       {},
+       "All 2 copies verified, but 1 files were not copied: do not format the card.",
+       2},
+      {"into a backup folder too", nullptr, backup,
+       "All 6 copies verified: the card can be formatted.", 6},
+      {"refused in the backup folder",
+       [](const test::TempDir& d) { d.Write("backup/20060830-b.jpg", "another photo"); }, backup,
+       "All 5 copies verified, but 1 files were not copied: do not format the card.", 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::TempDir dir;
+    Photo(dir, "a.jpg", "2006:08:30 18:42:11");
+    Photo(dir, "b.jpg", "2006:08:30 18:42:12");
+    Photo(dir, "c.jpg", "2006:08:30 18:42:13");
+    dir.Write("in/empty.jpg", "");  // nothing to lose
+    dir.Mkdir("out");
+    dir.Mkdir("backup");
+    if (c.before) c.before(dir);
+    RunOptions options = c.options;
+    for (std::string& folder : options.backups) folder = dir / folder;
+    options.verify = true;
+    test::RecordingLog log;
+    test::RecordingProgress progress;
+    const RunSummary summary = RunBatch(dir / "in", {"a.jpg", "b.jpg", "c.jpg", "empty.jpg"},
+                                        dir / "out", options, log, progress);
+    EXPECT_EQ(log.lines.back(), c.verdict);
+    EXPECT_EQ(summary.verdict, c.verdict);
+    EXPECT_EQ(summary.Verified(), c.verified);
+    EXPECT_EQ(summary.FailedVerification(), 0);
+  }
+}
+
+}  // namespace
+}  // namespace fotarel
