@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // JPEG, and the RAF files whose header points at an embedded JPEG.
 #include <algorithm>
 #include <cstring>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // TIFF blocks, and the files that are one: TIFF itself and the RAW formats built on it (CR2,
 // NEF, NRW, ARW, SR2, DNG, GPR, ORF, PEF, RW2, SRW, ERF, 3FR). They differ only in the magic
 // number of the header; IFD0 stands wherever the header points, not always at 8.

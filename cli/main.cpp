@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // fotarel-cli: the window's batch run, for scripts.
 #include <unistd.h>
 

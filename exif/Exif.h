@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // TExif reads a handful of entries of the Exif header at the start of a JPEG file.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Copying that never replaces a file. The ways, tried in this order, each one only when the
 // file system has said that it cannot do the ones before it:
 //  1. An unnamed file (O_TMPFILE) in the output folder, given the target name by a link once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Copying a file without ever replacing one, and what a copy would meet, found without
 // writing anything.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The ways CopyNoReplace can copy a file, for the tests to force one at a time on a real folder.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // An open file descriptor, owned: closed when its owner goes, handed on when moved. Every
 // file, folder, lock and flush of the program holds its descriptor in one of these.
 #pragma once

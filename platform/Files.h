@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Looking at files and reading them: a file's status, a folder opened for the files in it, a
 // file opened for reading. Paths and names are byte strings, passed to the kernel exactly as
 // they are.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Copies brought to the disk: their file system flushed, once at the end of a run and in
 // groups for the copies written ahead.
 #pragma once

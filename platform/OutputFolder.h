@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The output folder's side of an import: date folders made inside it, and the test whether a
 // file already there is the copy of a source.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the run asks of the machine itself: how many files it may hold open, how many
 // processors it may use, and the system's words for an error.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One folder that a run copies into, the output folder or a backup folder, with what the run
 // keeps of it while the copies go there and after the last file: its date folders kept open,
 // its placer, its flush, the copies made into it and its counts.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The line that sums up a run: fotarel-cli's last on standard error, the window's last in
 // its log.
 #pragma once

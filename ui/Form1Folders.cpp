@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's folders: the two pickers, a folder dropped on the window, the file list
 // and the input folder it awaits, and its subfolders.
 #include <QDir>

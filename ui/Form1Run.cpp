@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's run: the options read from the controls and the Options menu, the run on
 // a thread of its own while every control but Stop waits, and its summary.
 #include <QApplication>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Copies into backup folders beside the output folder, and copies read back from the disk.
 #include <fcntl.h>
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The capture-time reader on small built files, one detail per case, for what the corpus
 // lacks: JPEG, the TIFF-based RAW formats, RAF, PNG, WebP, and the failures.
 #include <gtest/gtest.h>

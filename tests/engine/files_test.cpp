@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The checks of a dry run and the final flush, on real folders.
 #include <fcntl.h>
 #include <gtest/gtest.h>

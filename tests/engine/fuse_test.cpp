@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Copies onto real FAT and exFAT volumes mounted through FUSE, the way a card or a stick is
 // often mounted, and onto a FUSE file system whose close fails. Mounting needs root, /dev/fuse
 // and the tools; without them each test says what is missing and skips.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings file's text on its own: every byte of every name and value comes back as it
 // was written, edited files read as meant, and what is not understood is said to be so.
 #include "SettingsFormat.h"

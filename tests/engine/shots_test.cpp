@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Shots: the RAW, JPEG, HEIC and movie of one press of the shutter, and the sidecars beside
 // them, are named together. The grouping of names, then whole runs on real files: which file
 // gives the shot's time, the counter a burst's shots share, and the sidecars that follow.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window and fotarel-cli are two front ends of one engine: for the same options on the
 // same photos they must write the same log lines and leave the same output tree. One table
 // of option sets, each run by both: the real window on the offscreen platform, clicked as a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Options menu of the real window with the real settings store: what it reads at the
 // first activation, what it stores when clicked, the subfolders it lists, and its two
 // dialogs, driven as a user drives them.

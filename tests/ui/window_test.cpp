@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's controls, their starting states and the small handlers that keep them
 // consistent: the enabling rules, the example name, the spin edits, resizing, "Exit".
 #include <QAbstractButton>
