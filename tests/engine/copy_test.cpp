@@ -333,8 +333,8 @@ TEST(RemoveStaleTemporaries, RemovesWhatAKilledCopyOfThisMachineLeft) {
   const std::string out = dir.Mkdir("out");
   // Large enough that the copy is still writing when the temporary is seen.
   const std::string source = dir / "big.jpg";
-  for (std::size_t size = std::size_t{64} << 20;; size *= 4) {
-    ASSERT_LE(size, std::size_t{4} << 30) << "every copy ended before its temporary was seen";
+  for (std::size_t size = std::size_t{32} << 20;; size *= 4) {
+    ASSERT_LE(size, std::size_t{512} << 20) << "every copy ended before its temporary was seen";
     {
       std::ofstream big(source, std::ios::binary | std::ios::trunc);
       const std::string block(1 << 20, 'x');
@@ -345,25 +345,26 @@ TEST(RemoveStaleTemporaries, RemovesWhatAKilledCopyOfThisMachineLeft) {
       CopyNoReplaceVia(CopyWay::RenamedTemporary, source, out + "/20060830-big.jpg");
       ::_exit(0);
     }
+    // The counter goes on from the parent's, whose copies came before the fork.
+    const std::string first = test::TemporaryOf(child);
+    const std::string prefix = first.substr(0, first.size() - std::string("0.part").size());
     std::string seen;
     for (int look = 0; look < 20000 && seen.empty(); ++look) {
       for (const auto& entry : std::filesystem::directory_iterator(out)) {
         const std::string name = entry.path().filename().string();
-        if (name.starts_with(".fotarel-")) seen = name;
+        if (name.starts_with(prefix)) seen = name;
       }
       if (seen.empty() && ::waitpid(child, nullptr, WNOHANG) == child) break;
     }
     ::kill(child, SIGKILL);
     ::waitpid(child, nullptr, 0);
-    if (seen.empty()) {
-      ::unlink((out + "/20060830-big.jpg").c_str());
+    // Seen too late, or not at all: the copy had ended. Again with a larger file, into an
+    // empty folder.
+    if (seen.empty() || !test::Exists(out + "/" + seen)) {
+      std::filesystem::remove_all(out);
+      std::filesystem::create_directory(out);
       continue;
     }
-    // The counter goes on from the parent's, whose copies came before the fork.
-    const std::string first = test::TemporaryOf(child);
-    EXPECT_TRUE(seen.starts_with(first.substr(0, first.size() - std::string("0.part").size())))
-        << seen;
-    ASSERT_TRUE(test::Exists(out + "/" + seen));
     RemoveStaleTemporaries(out);
     EXPECT_FALSE(test::Exists(out + "/" + seen));
     return;
