@@ -7,12 +7,17 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 #include "Descriptor.h"
 
@@ -77,6 +82,10 @@ int OpenFromDisk(const std::string& copy) {
 constexpr std::size_t kAlign = 4096;
 constexpr std::size_t kChunk = std::size_t{1} << 20;
 
+// Copies read back at once: a disk answers many reads in about the time of one, and a copy
+// of a small file is one read (20,000 of 8 KiB took 16.7 s one after another).
+constexpr std::size_t kReadersBack = 8;
+
 struct FreeAligned {
   void operator()(char* p) const { std::free(p); }
 };
@@ -134,15 +143,19 @@ ReadBackResult CompareWithDisk(const std::string& source, const std::string& cop
   if (::fstat(in.get(), &a) != 0) return {ReadBack::SourceUnread, errno};
   if (::fstat(back.get(), &b) != 0) return {ReadBack::CopyUnread, errno};
   if (a.st_size != b.st_size) return {ReadBack::Different, 0};
+  // As much as the file holds, up to a chunk: small files cost small buffers.
+  const std::size_t chunk = std::min(
+      kChunk,
+      std::max(kAlign, (static_cast<std::size_t>(a.st_size) + kAlign - 1) / kAlign * kAlign));
   const std::unique_ptr<char, FreeAligned> disk(
-      static_cast<char*>(std::aligned_alloc(kAlign, kChunk)));
-  const std::unique_ptr<char[]> photo(new char[kChunk]);
+      static_cast<char*>(std::aligned_alloc(kAlign, chunk)));
+  const std::unique_ptr<char[]> photo(new char[chunk]);
   if (!disk) return {ReadBack::CopyUnread, ENOMEM};
   // Both are as long; direct I/O reads short only at the end, which is then not read past.
   for (off_t done = 0; done < a.st_size;) {
     ssize_t n;
     do {
-      n = ::read(back.get(), disk.get(), kChunk);
+      n = ::read(back.get(), disk.get(), chunk);
     } while (n < 0 && errno == EINTR);
     if (n < 0) return {ReadBack::CopyUnread, errno};
     if (n == 0) return {ReadBack::Different, 0};  // shorter on the disk than it says
@@ -153,6 +166,28 @@ ReadBackResult CompareWithDisk(const std::string& source, const std::string& cop
     done += n;
   }
   return {};
+}
+
+std::vector<ReadBackResult> CompareWithDisk(
+    const std::vector<std::pair<std::string, std::string>>& pairs) {
+  std::vector<ReadBackResult> results(pairs.size());
+  std::atomic<std::size_t> next{0};
+  const auto work = [&] {
+    for (std::size_t i; (i = next++) < pairs.size();)
+      results[i] = CompareWithDisk(pairs[i].first, pairs[i].second);
+  };
+  {
+    std::vector<std::jthread> threads;
+    for (std::size_t t = 1; t < kReadersBack && t < pairs.size(); ++t) {
+      try {
+        threads.emplace_back(work);
+      } catch (const std::system_error&) {
+        break;  // fewer threads: this one reads the rest
+      }
+    }
+    work();
+  }
+  return results;
 }
 
 }  // namespace fotarel::platform

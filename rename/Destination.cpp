@@ -180,36 +180,53 @@ void Destination::Flush(const platform::NameList& names, LogSink& log) {
 
 void Destination::Verify(const std::string& listFolder, const platform::NameList& names,
                          LogSink& log, ProgressSink& progress, int& position) {
+  // A few hundred at a time, read back at once, then said in their order.
+  constexpr std::size_t kAtOnce = 256;
+  std::vector<MadeCopies::Copy> copies;
+  std::vector<std::pair<std::string, std::string>> pairs;
+  const auto check = [&] {
+    const std::vector<platform::ReadBackResult> backs = platform::CompareWithDisk(pairs);
+    for (std::size_t i = 0; i < copies.size(); ++i) {
+      progress.Position(position++);
+      Verified(names, copies[i], backs[i], log);
+    }
+    copies.clear();
+    pairs.clear();
+  };
   const auto lastPart = [&](std::uint32_t file) { return LastPart(names.View(file)); };
   copies_.Each(lastPart, [&](const MadeCopies::Copy& copy) {
-    const std::string source = platform::JoinPath(listFolder, names[copy.file]);
-    const platform::ReadBackResult back =
-        platform::CompareWithDisk(source, platform::JoinPath(summary.folder, copy.path));
-    progress.Position(position++);
-    switch (back.result) {
-      case platform::ReadBack::Same:
-        ++summary.verified;
-        return;
-      case platform::ReadBack::Different:
-        ++summary.failedVerification;
-        return Unmake(names, copy.file, copy.path,
-                      "read back from the disk, the copy differs from the photo", log);
-      case platform::ReadBack::CopyUnread:
-        ++summary.failedVerification;
-        return Unmake(names, copy.file, copy.path,
-                      "the copy could not be read back: " + platform::ErrorText(back.error), log);
-      case platform::ReadBack::SourceUnread: {
-        // The copy may well be whole: it stays, unverified.
-        ++summary.failedVerification;
-        const std::string name = names[copy.file];
-        const std::string why =
-            "not verified: the photo could not be read again: " + platform::ErrorText(back.error);
-        log.Refusal(name + "-->" + copy.path + " (" + (backup_ ? summary.folder + ": " : "") + why +
-                    ")");
-        return;
-      }
-    }
+    pairs.emplace_back(platform::JoinPath(listFolder, names[copy.file]),
+                       platform::JoinPath(summary.folder, copy.path));
+    copies.push_back(copy);
+    if (copies.size() == kAtOnce) check();
   });
+  check();
+}
+
+void Destination::Verified(const platform::NameList& names, const MadeCopies::Copy& copy,
+                           const platform::ReadBackResult& back, LogSink& log) {
+  switch (back.result) {
+    case platform::ReadBack::Same:
+      ++summary.verified;
+      return;
+    case platform::ReadBack::Different:
+      ++summary.failedVerification;
+      return Unmake(names, copy.file, copy.path,
+                    "read back from the disk, the copy differs from the photo", log);
+    case platform::ReadBack::CopyUnread:
+      ++summary.failedVerification;
+      return Unmake(names, copy.file, copy.path,
+                    "the copy could not be read back: " + platform::ErrorText(back.error), log);
+    case platform::ReadBack::SourceUnread: {
+      // The copy may well be whole: it stays, unverified.
+      ++summary.failedVerification;
+      const std::string why =
+          "not verified: the photo could not be read again: " + platform::ErrorText(back.error);
+      log.Refusal(names[copy.file] + "-->" + copy.path + " (" +
+                  (backup_ ? summary.folder + ": " : "") + why + ")");
+      return;
+    }
+  }
 }
 
 // "Finished." and "Stopped." promise that every copy is on disk; else each folder whose

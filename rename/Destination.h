@@ -93,6 +93,9 @@ class Destination {
 
  private:
   const platform::Subfolder* OpenFolder(const std::string& dateFolder, std::string& refusal);
+  // What reading `copy` back found, counted and said.
+  void Verified(const platform::NameList& names, const MadeCopies::Copy& copy,
+                const platform::ReadBackResult& back, LogSink& log);
   // Removes the copy `path` (below the folder), which turned out not to be safe, and says so.
   void Unmake(const platform::NameList& names, std::uint32_t file, const std::string& path,
               const std::string& why, LogSink& log);
