@@ -519,13 +519,13 @@ std::string Verdict(const RunSummary& summary, int withoutTurn) {
 
 // The copies of every folder read back from the disk, the bar going over them again.
 void VerifyAll(const Destinations& destinations, const std::string& listFolder,
-               const platform::NameList& names, LogSink& log, ProgressSink& progress) {
+               const platform::NameList& names, LogSink& log, ProgressSink& progress, int workers) {
   std::size_t copies = 0;
   for (const auto& d : destinations) copies += d->copies();
   if (copies == 0) return;
   progress.Begin(static_cast<int>(copies) - 1);
   int position = 0;
-  for (const auto& d : destinations) d->Verify(listFolder, names, log, progress, position);
+  for (const auto& d : destinations) d->Verify(listFolder, names, log, progress, position, workers);
 }
 
 }  // namespace
@@ -610,7 +610,7 @@ RunSummary RunInto(const std::string& listFolder, const platform::NameList& name
   }
   for (const auto& d : destinations) d->Flush(names, log);
   const bool verify = options.verify && !options.dryRun;
-  if (verify) VerifyAll(destinations, listFolder, names, log, progress);
+  if (verify) VerifyAll(destinations, listFolder, names, log, progress, workers);
   LogTheEnd(destinations, run.summary.stopped, log);
   summary = run.summary;
   static_cast<DestinationSummary&>(summary) = destinations.front()->summary;

@@ -1,8 +1,10 @@
 #include "Destination.h"
 
 #include <cerrno>
+#include <vector>
 
 #include "NewName.h"
+#include "ReadAhead.h"
 #include "Summary.h"
 
 namespace fotarel {
@@ -177,37 +179,66 @@ void Destination::Flush(const platform::NameList& names, LogSink& log) {
 }
 
 void Destination::Verify(const std::string& listFolder, const platform::NameList& names,
-                         LogSink& log, ProgressSink& progress, int& position) {
-  const auto lastPart = [&](std::uint32_t file) { return LastPart(names.View(file)); };
-  copies_.Each(lastPart, [&](const MadeCopies::Copy& copy) {
-    const std::string source = platform::JoinPath(listFolder, names[copy.file]);
-    const platform::ReadBackResult back =
-        platform::CompareWithDisk(source, platform::JoinPath(summary.folder, copy.path));
+                         LogSink& log, ProgressSink& progress, int& position, int workers) {
+  // A read-back waits mostly for its disk's answer to each read, so that several at once
+  // take less than half the time of one after another (2,000 photos: 1.9-2.1 s on four
+  // threads, 3.6-4.5 s on one). They are taken in groups, so that memory does not grow
+  // with the copies; the results are judged in the order the copies were made.
+  constexpr std::size_t kGroup = 1024, kAhead = 64;
+  std::vector<MadeCopies::Copy> group;
+  std::vector<platform::ReadBackResult> backs(kAhead);
+  const auto read = [&](std::size_t i) {
+    const MadeCopies::Copy& copy = group[i];
+    backs[i % kAhead] = platform::CompareWithDisk(platform::JoinPath(listFolder, names[copy.file]),
+                                                  platform::JoinPath(summary.folder, copy.path));
+  };
+  const auto turn = [&](std::size_t i) {
     progress.Position(position++);
-    switch (back.result) {
-      case platform::ReadBack::Same:
-        ++summary.verified;
-        return;
-      case platform::ReadBack::Different:
-        ++summary.failedVerification;
-        return Unmake(names, copy.file, copy.path,
-                      "read back from the disk, the copy differs from the photo", log);
-      case platform::ReadBack::CopyUnread:
-        ++summary.failedVerification;
-        return Unmake(names, copy.file, copy.path,
-                      "the copy could not be read back: " + platform::ErrorText(back.error), log);
-      case platform::ReadBack::SourceUnread: {
-        // The copy may well be whole: it stays, unverified.
-        ++summary.failedVerification;
-        const std::string name = names[copy.file];
-        const std::string why =
-            "not verified: the photo could not be read again: " + platform::ErrorText(back.error);
-        log.Refusal(name + "-->" + copy.path + " (" + (backup_ ? summary.folder + ": " : "") + why +
-                    ")");
-        return;
+    Judge(group[i], backs[i % kAhead], names, log);
+    return true;
+  };
+  const auto verifyGroup = [&] {
+    if (workers == 0 || !ReadAhead(group.size(), kAhead, workers, read, turn)) {
+      for (std::size_t i = 0; i < group.size(); ++i) {
+        read(i);
+        turn(i);
       }
     }
+    group.clear();
+  };
+  const auto lastPart = [&](std::uint32_t file) { return LastPart(names.View(file)); };
+  copies_.Each(lastPart, [&](const MadeCopies::Copy& copy) {
+    group.push_back(copy);
+    if (group.size() == kGroup) verifyGroup();
   });
+  if (!group.empty()) verifyGroup();
+}
+
+void Destination::Judge(const MadeCopies::Copy& copy, const platform::ReadBackResult& back,
+                        const platform::NameList& names, LogSink& log) {
+  switch (back.result) {
+    case platform::ReadBack::Same:
+      ++summary.verified;
+      return;
+    case platform::ReadBack::Different:
+      ++summary.failedVerification;
+      return Unmake(names, copy.file, copy.path,
+                    "read back from the disk, the copy differs from the photo", log);
+    case platform::ReadBack::CopyUnread:
+      ++summary.failedVerification;
+      return Unmake(names, copy.file, copy.path,
+                    "the copy could not be read back: " + platform::ErrorText(back.error), log);
+    case platform::ReadBack::SourceUnread: {
+      // The copy may well be whole: it stays, unverified.
+      ++summary.failedVerification;
+      const std::string name = names[copy.file];
+      const std::string why =
+          "not verified: the photo could not be read again: " + platform::ErrorText(back.error);
+      log.Refusal(name + "-->" + copy.path + " (" + (backup_ ? summary.folder + ": " : "") + why +
+                  ")");
+      return;
+    }
+  }
 }
 
 }  // namespace fotarel

@@ -81,8 +81,9 @@ class Destination {
   void Flush(const platform::NameList& names, LogSink& log);
   // Each copy read back from the disk and compared with its photo; one that differs is
   // removed, logged and counted as refused. `position`: the bar's, moved on for each.
+  // `workers`: threads that read back at once beside this one (0: one after another).
   void Verify(const std::string& listFolder, const platform::NameList& names, LogSink& log,
-              ProgressSink& progress, int& position);
+              ProgressSink& progress, int& position, int workers);
   std::size_t copies() const { return copies_.size(); }
 
   // The end of a line that says a copy was not made here.
@@ -92,6 +93,9 @@ class Destination {
 
  private:
   const platform::Subfolder* OpenFolder(const std::string& dateFolder, std::string& refusal);
+  // What a copy's read-back makes of it: verified, or refused and removed, with its line.
+  void Judge(const MadeCopies::Copy& copy, const platform::ReadBackResult& back,
+             const platform::NameList& names, LogSink& log);
   // Removes the copy `path` (below the folder), which turned out not to be safe, and says so.
   void Unmake(const platform::NameList& names, std::uint32_t file, const std::string& path,
               const std::string& why, LogSink& log);
