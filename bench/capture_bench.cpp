@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The capture-time reader per file of the formats corpus (RAW, HEIF, video, PNG, WebP), per
 // format and in all, beside the JPEG reader per photo of the JPEG corpus; the files are in
 // the page cache. The goal: the formats corpus at most 1.5 times the JPEG reader per file.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The cold and slow parts of bench/compare: inputs on file systems of their own, read from
 their disk and not from the page cache, each row against the limit its work cannot beat.
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """fotarel-cli --dry-run against `exiftool -q -p '$DateTimeOriginal'` on the same mixed files.
 
 Usage: bench/cli_vs_exiftool.py FOTAREL_CLI [--files 2000] [--rounds 3] [--work DIR]

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The floors that bench/compare holds fotarel-cli against on cold and slow disks, each done
 // with direct I/O so that no page cache or read-ahead of the kernel's is in them:
 //   direct_io heads DIR           one 16 KiB read of each file of DIR (the dates-only floor)

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 add_executable(exif_bench exif_bench.cpp)
 target_link_libraries(exif_bench PRIVATE fotarel_exif benchmark::benchmark fotarel_warnings)
 target_compile_definitions(exif_bench PRIVATE FOTAREL_CORPUS_DIR="${FOTAREL_CORPUS_DIR}")

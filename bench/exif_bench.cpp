@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // TExif::ReadFromFile per photo of the corpus, the files in the page cache.
 #include <benchmark/benchmark.h>
 

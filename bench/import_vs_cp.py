@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """A card import by fotarel-cli (--recursive --folders year/month) against cp of the same tree.
 
 Usage: bench/import_vs_cp.py FOTAREL_CLI [--files 10000] [--folders 10] [--rounds 5] [--work DIR]

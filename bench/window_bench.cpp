@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window's speed against the plain tools doing the same work, in the same run:
 // - reading a folder of 100,000 files into the file list, against
 //   `find DIR -maxdepth 1 -type f | sort -f` (goal: at most 3 times its time);

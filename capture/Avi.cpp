@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // AVI from cameras: a RIFF file of the form "AVI " whose header list (LIST "hdrl") holds the
 // recording time as text in an IDIT chunk ("SUN OCT 19 12:34:56 2008\n", or a camera's own
 // form), and, from some cameras, the Exif in a stream's data (LIST "strl", chunk "strd"

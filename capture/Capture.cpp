@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "Capture.h"
 
 #include <algorithm>
@@ -8,6 +9,7 @@
 
 #include "Files.h"
 #include "Formats.h"
+#include "System.h"
 
 namespace fotarel::capture {
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Canon CRW (CIFF, Canon's RAW before CR2): "II" (or "MM") for the byte order, the header's
 // length, "HEAPCCDR", then the root heap to the end of the file. A heap's last 4 bytes give
 // where its table of records stands, from the heap's start: a 2-byte count, then 10 bytes a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // DV, as camcorders write it to tape and cameras to files: DIF blocks of 80 bytes, 150 to a
 // sequence, each sequence beginning with a header block (ID 1F 07 00), two subcode blocks and
 // three VAUX blocks (ID 5x 07 0n). A VAUX block holds 15 packs of 5 bytes after its 3-byte ID;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the readers of the container families share: the Exif tags they look for, the TIFF
 // walk that every family ends in, and one entry point per family.
 #pragma once

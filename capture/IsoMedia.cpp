@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // ISO base media files: HEIF/HEIC/AVIF stills (an Exif item of the top-level meta box), CR3
 // (TIFF blocks in a Canon box of the movie box) and MP4/MOV/M4V/3GP/3G2 videos (the
 // movie box's own times).

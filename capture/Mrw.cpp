@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Minolta and Konica Minolta MRW: "\0MRM", the big-endian size of the blocks that follow, then
 // the blocks, each a 4-byte name, a big-endian 4-byte size and its data: PRD (the sensor), TTW
 // (a TIFF block, IFD0 and the Exif IFD, its offsets from the block's data), WBG, RIF and PAD

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // PNG: the eXIf chunk, or the text chunk that tools wrote before eXIf existed, keyword
 // "Raw profile type exif" (or "... APP1"), holding the Exif block as hexadecimal text:
 // "\nexif\n   LENGTH\n" and then the hex digits in lines, in a tEXt chunk, a zTXt chunk

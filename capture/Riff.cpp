@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // RIFF files and WebP: a RIFF file ("RIFF", size, form type) is a list of chunks. A WebP
 // ("WEBP") keeps the Exif block in its EXIF chunk, with or without the "Exif\0\0" of a JPEG's
 // APP1 before it, and its XMP in the "XMP " chunk.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // MPEG transport streams of AVCHD camcorders: .MTS on the card, .m2ts once a program copied it,
 // packets of 192 bytes (a 4-byte time code, then the 188-byte packet); and bare 188-byte
 // packets. A packet begins with the sync byte 0x47, then the packet's stream (PID) and

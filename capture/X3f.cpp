@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Sigma and Foveon X3F, little-endian throughout: "FOVb", the version and the header; the
 // file's last 4 bytes point at the section directory, "SECd", its version, the count of
 // sections and for each its offset, length and type. The properties section, "SECp" (version,

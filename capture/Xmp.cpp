@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // XMP packets: the RDF/XML text that programs, phones and some cameras write beside the Exif,
 // or instead of it. Two properties bear on the capture time, exif:DateTimeOriginal and
 // photoshop:DateCreated, each written either as an attribute of an rdf:Description

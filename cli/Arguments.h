@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The command line of fotarel-cli, parsed into the options of one run.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // fotarel-cli: the window's batch run, for scripts.
 #include <unistd.h>
 
@@ -13,10 +14,10 @@
 
 #include "Arguments.h"
 #include "BatchRun.h"
-#include "Files.h"
 #include "Folders.h"
 #include "Printable.h"
 #include "Summary.h"
+#include "System.h"
 #include "Tree.h"
 
 namespace {

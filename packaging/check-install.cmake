@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the build into a scratch root, as a package would, and checks that a desktop finds
 # there what it needs: the programs, the command line's manual page and shell completion, the
 # entry, its metadata with its screenshot, its icon in every size, the licence and the changes.

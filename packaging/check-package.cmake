@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Makes the Debian package from this build, as `cmake --workflow --preset package` does from
 # the release build, and checks it as Debian would: lintian finds no error and no warning,
 # and the package holds the two programs and nothing else that runs (no test, no benchmark).

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The AppStream metadata from its template, with the version, its date and the size of the
 # screenshot that the build drew.
 # cmake -DSHOT=main-window.png -DTEMPLATE=... -DOUTPUT=... -DPROJECT_VERSION=...

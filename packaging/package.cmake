@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The Debian package: everything the install rules put in place, under /usr, with the
 # licence and the changes where Debian keeps them. Its run-time dependencies are found by
 # dpkg-shlibdeps from the libraries the programs link. Tests and benchmarks have no install

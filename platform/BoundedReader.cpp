@@ -1,6 +1,9 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "BoundedReader.h"
 
 #include <algorithm>
+
+#include "System.h"
 
 namespace fotarel::platform {
 

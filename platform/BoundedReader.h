@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The one checked way into a file's bytes, shared by the JPEG reader and the readers of the
 // other containers: every access names its range, and the range is checked before any byte of
 // it is touched.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Copying that never replaces a file. The ways, tried in this order, each one only when the
 // file system has said that it cannot do the ones before it:
 //  1. An unnamed file (O_TMPFILE) in the output folder, given the target name by a link once
@@ -33,34 +34,16 @@
 #include <utility>
 #include <vector>
 
+#include "Copy.h"
 #include "CopyWays.h"
 #include "DirectCopy.h"
 #include "Files.h"
+#include "Flush.h"
 #include "Folders.h"
 
 namespace fotarel::platform {
 
 namespace {
-
-class Fd {
- public:
-  explicit Fd(int fd = -1) : fd_(fd) {}
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  ~Fd() { Close(); }
-  int get() const { return fd_; }
-  bool ok() const { return fd_ >= 0; }
-  int Release() { return std::exchange(fd_, -1); }
-  // Returns 0 or the errno. NFS and FUSE can report a failed write only here. Never retried:
-  // the descriptor is released whatever close returns.
-  int Close() {
-    if (fd_ < 0) return 0;
-    return ::close(std::exchange(fd_, -1)) == 0 ? 0 : errno;
-  }
-
- private:
-  int fd_;
-};
 
 // The source of a copy, open, with its status as it was when opened.
 using Source = ReadOnlyFile;
@@ -214,8 +197,7 @@ struct CopyTimes {
 
 // The data and the source's last-write time into `out`.
 int Fill(const Source& in, int out) {
-  if (int error = CopyData(in.descriptor(), in.size(), out, !in.copiedMoreThanOnce()))
-    return error;
+  if (int error = CopyData(in.descriptor(), in.size(), out, !in.copiedMoreThanOnce())) return error;
   const CopyTimes times(in);
   if (::futimens(out, times.times) != 0) return errno;
   return 0;
@@ -346,8 +328,8 @@ int LinkUnnamed(int fd, const Target& target) {
 }
 
 Attempt CopyViaUnnamedFile(const Source& in, const Target& target) {
-  Fd out(::openat(target.at, FolderOf(target.name).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC,
-                  in.mode() & 0777));
+  Descriptor out(::openat(target.at, FolderOf(target.name).c_str(),
+                          O_TMPFILE | O_WRONLY | O_CLOEXEC, in.mode() & 0777));
   if (!out.ok()) {
     const int error = errno;
     return CannotDo(CopyWay::UnnamedFile, error) ? Unsupported(error)
@@ -372,7 +354,7 @@ Attempt CopyViaUnnamedFile(const Source& in, const Target& target) {
 Attempt CopyViaTemporary(CopyWay way, const Source& in, const Target& target) {
   const std::string folder = FolderOf(target.name);
   std::string temporary;
-  Fd out(CreateTemporary(target.at, folder, in.mode(), temporary));
+  Descriptor out(CreateTemporary(target.at, folder, in.mode(), temporary));
   if (!out.ok()) return {errno == EEXIST ? Fail(EEXIST) : MapTargetError(errno, target)};
   if (int error = TryNaming(way, target.at, folder, temporary)) {
     // Closed first: libfuse keeps a file removed while open as .fuse_hidden* until its close.
@@ -405,13 +387,14 @@ bool StillOwn(const Target& target, const struct stat& own) {
 // The name is this copy's from the O_EXCL on, so the rename replaces only the empty file that
 // the copy itself put there, and only once the data are on the disk.
 Attempt CopyViaExclusiveTarget(const Source& in, const Target& target) {
-  Fd name(::openat(target.at, target.name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
-                   in.mode() & 0777));
+  Descriptor name(::openat(target.at, target.name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                           in.mode() & 0777));
   if (!name.ok()) return {MapTargetError(errno, target)};
   struct stat own {};
   int error = ::fstat(name.get(), &own) == 0 ? 0 : errno;
   std::string temporary;
-  Fd out(error == 0 ? CreateTemporary(target.at, FolderOf(target.name), in.mode(), temporary) : -1);
+  Descriptor out(
+      error == 0 ? CreateTemporary(target.at, FolderOf(target.name), in.mode(), temporary) : -1);
   if (error == 0 && !out.ok()) {
     error = errno;
     temporary.clear();  // the name of a try that failed, not a file of this copy's
@@ -490,34 +473,16 @@ CopyOutcome CopyNoReplace(const std::string& source, const std::string& target, 
   return CopyByTheWays(in, to, firstWay);
 }
 
-PreparedCopy::PreparedCopy(PreparedCopy&& other) noexcept {
-  *this = std::move(other);
-}
-
-PreparedCopy& PreparedCopy::operator=(PreparedCopy&& other) noexcept {
-  if (this != &other) {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = std::exchange(other.fd_, -1);
-    written_ = other.written_;
-    durable_ = other.durable_;
-  }
-  return *this;
-}
-
-PreparedCopy::~PreparedCopy() {
-  if (fd_ >= 0) ::close(fd_);
-}
-
 int PreparedCopy::Release() {
-  return std::exchange(fd_, -1);
+  return fd_.Release();
 }
 
 bool PreparedCopy::Prepare(const Folder& folder, const std::string& name,
                            const ReadOnlyFile& source, bool lookFirst, FolderSync* flush) {
   const Target to{folder.at(), folder.Name(name)};
   if (lookFirst && Exists(to)) return true;
-  Fd out(::openat(to.at, FolderOf(to.name).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC,
-                  source.mode() & 0777));
+  Descriptor out(::openat(to.at, FolderOf(to.name).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC,
+                          source.mode() & 0777));
   if (!out.ok()) return !CannotDo(CopyWay::UnnamedFile, errno);
   // A fill that fails leaves nothing: the copy at its turn meets the failure again and
   // reports it as it comes then.
@@ -525,13 +490,13 @@ bool PreparedCopy::Prepare(const Folder& folder, const std::string& name,
   // Read after the data were written: a flush that began after it has them.
   if (flush) written_ = flush->Written();
   durable_ = false;
-  fd_ = out.Release();
+  fd_ = std::move(out);
   return true;
 }
 
 int PreparedCopy::MakeDurable(FolderSync* flush) {
   if (!durable_ && (!flush || !flush->Covered(written_))) {
-    if (int error = FlushData(fd_)) return error;
+    if (int error = FlushData(fd_.get())) return error;
   }
   durable_ = true;
   return 0;
@@ -547,10 +512,10 @@ CopyOutcome CopyTarget::Copy(const ReadOnlyFile& source, const std::string& name
       ::close(prepared->Release());
       return Fail(error);
     }
-    const int error = LinkUnnamed(prepared->fd_, to);
+    const int error = LinkUnnamed(prepared->fd_.get(), to);
     if (error == 0) {
       // As in CopyViaUnnamedFile: a close that fails takes the name away again.
-      Fd out(prepared->Release());
+      Descriptor out(prepared->Release());
       if (int closed = out.Close()) {
         ::unlinkat(to.at, to.name.c_str(), 0);
         return Fail(closed);

@@ -1,10 +1,13 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The ways CopyNoReplace can copy a file, for the tests to force one at a time on a real folder.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
+#include "Copy.h"
 #include "Files.h"
+#include "Flush.h"
 
 namespace fotarel::platform {
 
@@ -73,11 +76,6 @@ class CopyTarget {
 class PreparedCopy {
  public:
   PreparedCopy() = default;
-  PreparedCopy(const PreparedCopy&) = delete;
-  PreparedCopy& operator=(const PreparedCopy&) = delete;
-  PreparedCopy(PreparedCopy&& other) noexcept;
-  PreparedCopy& operator=(PreparedCopy&& other) noexcept;
-  ~PreparedCopy();
 
   // Prepares the copy of `source` to `name` (a name or a relative path) in `folder`. With
   // `lookFirst`, nothing is prepared for a target that exists already, so that no data move.
@@ -86,7 +84,7 @@ class PreparedCopy {
   bool Prepare(const Folder& folder, const std::string& name, const ReadOnlyFile& source,
                bool lookFirst, FolderSync* flush = nullptr);
 
-  bool ready() const { return fd_ >= 0; }
+  bool ready() const { return fd_.ok(); }
 
  private:
   friend class CopyTarget;
@@ -94,7 +92,7 @@ class PreparedCopy {
   // 0 once its data are on the disk, by `flush` or a flush of its own; else the errno.
   int MakeDurable(FolderSync* flush);
 
-  int fd_ = -1;
+  Descriptor fd_;
   std::uint64_t written_ = 0;  // when its data were written, by the flush's clock
   bool durable_ = false;
 };

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Copying a large file with direct I/O: its data go from the disk into a buffer of ours and
 // from there to the disk, past the page cache. For videos of gigabytes, read cold, the kernel
 // otherwise spends most of the copy setting up and reclaiming page-cache pages that nobody

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "Disk.h"
 
 #include <fcntl.h>
@@ -12,6 +13,8 @@
 #include <fstream>
 #include <memory>
 #include <sstream>
+
+#include "Descriptor.h"
 
 namespace fotarel::platform {
 
@@ -43,20 +46,6 @@ std::optional<std::uint64_t> LargestFileOf(const std::string& type) {
   if (type == "fuse.fusefat") return std::uint64_t{1} << 31;
   return std::nullopt;
 }
-
-class Fd {
- public:
-  explicit Fd(int fd) : fd_(fd) {}
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  ~Fd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
 
 // Reads up to `size` bytes, fewer only at the end of the file; -1 on an error.
 ssize_t ReadFull(int fd, char* buffer, std::size_t size) {
@@ -127,7 +116,7 @@ bool SameFolder(const std::string& a, const std::string& b) {
 }
 
 int FlushFile(const std::string& path) {
-  const Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+  const Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
   if (fd.get() < 0) return errno;
   return ::fsync(fd.get()) == 0 ? 0 : errno;
 }
@@ -137,9 +126,9 @@ int RemoveFile(const std::string& path) {
 }
 
 ReadBackResult CompareWithDisk(const std::string& source, const std::string& copy) {
-  const Fd in(::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+  const Descriptor in(::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
   if (in.get() < 0) return {ReadBack::SourceUnread, errno};
-  const Fd back(OpenFromDisk(copy));
+  const Descriptor back(OpenFromDisk(copy));
   if (back.get() < 0) return {ReadBack::CopyUnread, errno};
   struct stat a, b;
   if (::fstat(in.get(), &a) != 0) return {ReadBack::SourceUnread, errno};

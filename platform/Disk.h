@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a run asks of the disk that holds a folder it copies into: its room, the largest file
 // its file system holds, a copy flushed alone, and a copy read back from the disk itself.
 #pragma once

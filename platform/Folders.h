@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Folders: listing by wildcard mask, the working folder, the home folder.
 #pragma once
 

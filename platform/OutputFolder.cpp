@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "OutputFolder.h"
 
 #include <fcntl.h>
@@ -38,20 +39,6 @@ int OpenOrMake(int parent, const std::string& name) {
   return OpenFolder(parent, name);
 }
 
-class Fd {
- public:
-  explicit Fd(int fd) : fd_(fd) {}
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  ~Fd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
-
 // Reads up to `size` bytes, fewer only at the end of the file; -1 on an error.
 ssize_t ReadFull(int fd, char* buffer, std::size_t size) {
   std::size_t done = 0;
@@ -69,13 +56,8 @@ ssize_t ReadFull(int fd, char* buffer, std::size_t size) {
 
 }  // namespace
 
-Subfolder::~Subfolder() {
-  Close();
-}
-
 void Subfolder::Close() {
-  if (fd_ >= 0) ::close(fd_);
-  fd_ = -1;
+  fd_.Close();
 }
 
 int Subfolder::Open(const std::string& outputFolder, std::string_view relative, bool make) {
@@ -108,20 +90,21 @@ int Subfolder::Open(const std::string& outputFolder, std::string_view relative, 
     }
     fd = next;
   }
-  fd_ = fd;
+  fd_.Reset(fd);
   return 0;
 }
 
 std::string Subfolder::Path() const {
-  if (fd_ < 0) return JoinPath(outputFolder_, relative_);
+  if (!fd_.ok()) return JoinPath(outputFolder_, relative_);
   // The kernel resolves this to the opened folder itself, never again through its names.
-  return "/proc/self/fd/" + std::to_string(fd_);
+  return "/proc/self/fd/" + std::to_string(fd_.get());
 }
 
 Comparison CompareFiles(const std::string& source, const std::string& existing) {
-  Fd in(::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+  Descriptor in(::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
   if (in.get() < 0) return {Sameness::SourceUnread, errno};
-  Fd there(::open(existing.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW));
+  Descriptor there(
+      ::open(existing.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW));
   struct stat a, b;
   if (::fstat(in.get(), &a) != 0) return {Sameness::SourceUnread, errno};
   if (there.get() < 0 || ::fstat(there.get(), &b) != 0 || !S_ISREG(b.st_mode) ||

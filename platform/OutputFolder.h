@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The output folder's side of an import: date folders made inside it, and the test whether a
 // file already there is the copy of a source.
 #pragma once
@@ -7,6 +8,7 @@
 #include <string_view>
 
 #include "Files.h"
+#include "LocalTime.h"
 
 namespace fotarel::platform {
 
@@ -16,16 +18,13 @@ namespace fotarel::platform {
 class Subfolder {
  public:
   Subfolder() = default;
-  Subfolder(const Subfolder&) = delete;
-  Subfolder& operator=(const Subfolder&) = delete;
-  ~Subfolder();
 
   // `relative` like "2006/08"; empty for the output folder itself. Returns 0 or the errno,
   // with failedAt() the part of the path that failed ("2006" when that is a symbolic link:
   // ELOOP; a file: ENOTDIR). Without `make` (a dry run) nothing is made: a missing folder
   // is fine, and exists() then says false.
   int Open(const std::string& outputFolder, std::string_view relative, bool make = true);
-  bool exists() const { return fd_ >= 0; }
+  bool exists() const { return fd_.ok(); }
   const std::string& relative() const { return relative_; }
   const std::string& failedAt() const { return failedAt_; }
   // A path that names the opened folder itself, whatever happens to the names on the way.
@@ -33,7 +32,7 @@ class Subfolder {
 
  private:
   void Close();
-  int fd_ = -1;
+  Descriptor fd_;
   std::string outputFolder_, relative_, failedAt_;
 };
 

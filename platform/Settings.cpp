@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "Settings.h"
 
 #include <dirent.h>
@@ -15,6 +16,7 @@
 #include <map>
 #include <vector>
 
+#include "Descriptor.h"
 #include "Folders.h"
 #include "SettingsFormat.h"
 
@@ -113,22 +115,17 @@ void MakeFolders(const std::string& folder) {
 // the store itself is replaced by a new file on every write.
 class StoreLock {
  public:
-  explicit StoreLock(const std::string& path) {
-    fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd_ < 0) Fail("cannot open", path, errno);
-    while (::flock(fd_, LOCK_EX) != 0) {
+  explicit StoreLock(const std::string& path)
+      : fd_(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600)) {
+    if (!fd_.ok()) Fail("cannot open", path, errno);
+    while (::flock(fd_.get(), LOCK_EX) != 0) {
       if (errno == EINTR) continue;
-      const int error = errno;
-      ::close(fd_);
-      Fail("cannot lock", path, error);
+      Fail("cannot lock", path, errno);  // the descriptor closes with the half-made lock
     }
   }
-  StoreLock(const StoreLock&) = delete;
-  StoreLock& operator=(const StoreLock&) = delete;
-  ~StoreLock() { ::close(fd_); }  // closing releases the lock
 
  private:
-  int fd_ = -1;
+  Descriptor fd_;  // closing it releases the lock
 };
 
 std::string Timestamp() {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings store: one file per user holding that user's hive of keys and named values.
 //
 // The file is $XDG_CONFIG_HOME/fotarel/settings (else ~/.config/fotarel/settings), plain

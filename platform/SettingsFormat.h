@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The text of the settings file, read and written without touching any file: the store
 // (Settings.h) reads the file, hands its text here and writes back what comes from here.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Listing a folder with its subfolders, for importing a card's DCIM tree in one run.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The batch run: every listed file to a capture time, a new name and a copy, with log lines.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "CameraShifts.h"
 
 #include <cerrno>
@@ -8,6 +9,7 @@
 #include "CaptureSource.h"
 #include "Files.h"
 #include "Folders.h"
+#include "System.h"
 
 namespace fotarel {
 

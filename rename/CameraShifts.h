@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A clock shift for each camera of a run: given with --shift-camera, or measured from a photo
 // of a clock with --sync-photo; the photos of every other camera get the run's general shift.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The capture time of a file of any camera format, with what fotarel-cli needs beside the
 // six fields: the sub-seconds, the clock's offset from UTC and the camera's model.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One folder that a run copies into, the output folder or a backup folder, with what the run
 // keeps of it while the copies go there and after the last file: its date folders kept open,
 // its placer, its flush, the copies made into it and its counts.
@@ -116,5 +117,16 @@ class Destination {
   mutable std::atomic<bool> lookFirst_{false};    // a name of this run was found taken here
   mutable std::atomic<bool> unnamedFiles_{true};  // the file system has them
 };
+
+// The folders a run copies into: the output folder, then the backup folders.
+using Destinations = std::vector<std::unique_ptr<Destination>>;
+
+// "Finished.", or "Stopped." when the run was stopped; unless the copies of a folder could
+// not be flushed to disk, which is said instead.
+void SayTheEnd(const Destinations& destinations, bool stopped, LogSink& log);
+// The copies of every folder read back from the disk, the bar going over them again, on
+// `workers` threads beside this one.
+void VerifyAll(const Destinations& destinations, const std::string& listFolder,
+               const platform::NameList& names, LogSink& log, ProgressSink& progress, int workers);
 
 }  // namespace fotarel

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where a run's log lines and progress go: the window's log pane and bar, the CLI's output,
 // or a test's recording.
 #pragma once

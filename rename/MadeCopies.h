@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The copies that a run made into one folder, in the order they were made, for what the run
 // does with them after the last file: flush each one alone when the flush of all of them
 // failed, read each one back from the disk.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The new file name: optional pieces in a fixed order, then the original extension.
 #pragma once
 

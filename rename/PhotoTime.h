@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The capture moment of one file, as the time sources give it and the shift changes it.
 #pragma once
 

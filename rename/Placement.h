@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where a copy goes and under which name: the date folder, the rule for a name that is
 // taken, and an identical copy found already there.
 #pragma once

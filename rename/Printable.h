@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Log lines as text that any terminal, pipe or editor shows as one line.
 #pragma once
 

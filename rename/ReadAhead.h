@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading the items of a list ahead of their turns, on other threads, while the calling
 // thread gives each item its turn in the list's order.
 #pragma once

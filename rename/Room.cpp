@@ -1,9 +1,11 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "Room.h"
 
 #include <cerrno>
 #include <map>
 
 #include "Files.h"
+#include "System.h"
 
 namespace fotarel {
 

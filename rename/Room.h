@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Before the first copy of a run: whether the folders it copies into can take the copies.
 #pragma once
 

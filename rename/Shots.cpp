@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "Shots.h"
 
 #include <algorithm>
@@ -135,9 +136,50 @@ std::vector<std::uint32_t> SortedOrder(const platform::NameList& names) {
   return order;
 }
 
-// The files of a shot that name the same shot: a sidecar of one file (IMG_0002.CR2.xmp)
-// only beside that file, and the shot only with a photo or a video in it.
-std::vector<ShotMember> Kept(const platform::NameList& names, std::vector<ShotMember> group) {
+// The part of a file's name that is its own: ".CR2", ".CR2.xmp".
+std::string_view OwnPart(const platform::NameList& names, const ShotMember& m) {
+  const std::string_view name = names.View(m.index);
+  return name.substr(name.size() - m.tail);
+}
+
+// A group whose files share an extension but for its letters' case (IMG_0002.JPG and
+// img_0002.JPG) holds two photos: it is split by the stems' exact letters.
+bool OneExtensionTwice(const platform::NameList& names, const std::vector<ShotMember>& group) {
+  for (std::size_t i = 0; i < group.size(); ++i) {
+    for (std::size_t j = i + 1; j < group.size(); ++j) {
+      if (platform::EqualIgnoringCase(OwnPart(names, group[i]), OwnPart(names, group[j])))
+        return true;
+    }
+  }
+  return false;
+}
+
+std::vector<std::vector<ShotMember>> Split(const platform::NameList& names,
+                                           std::vector<ShotMember> group) {
+  if (!OneExtensionTwice(names, group)) return {std::move(group)};
+  const auto stem = [&](const ShotMember& m) {
+    const std::string_view name = names.View(m.index);
+    return name.substr(0, name.size() - m.tail);
+  };
+  std::vector<std::vector<ShotMember>> parts;
+  for (const ShotMember& m : group) {
+    auto part = std::find_if(parts.begin(), parts.end(),
+                             [&](const auto& p) { return stem(p.front()) == stem(m); });
+    if (part == parts.end()) {
+      parts.push_back({m});
+    } else {
+      part->push_back(m);
+    }
+  }
+  return parts;
+}
+
+// The files of a group that are one shot: a sidecar of one file (IMG_0002.CR2.xmp) only
+// beside that file, and a shot only with a photo or a video in it. Files whose names still
+// differ only in the letters' case of one extension (IMG_0002.JPG, IMG_0002.jpg) are each a
+// photo of their own, as they were before shots.
+std::vector<ShotMember> Kept(const platform::NameList& names,
+                             const std::vector<ShotMember>& group) {
   const auto media = [&](const ShotMember& m) { return IsMedia(m.role); };
   std::vector<ShotMember> kept;
   for (const ShotMember& m : group) {
@@ -146,13 +188,12 @@ std::vector<ShotMember> Kept(const platform::NameList& names, std::vector<ShotMe
     const bool beside =
         key.inner == 0 || std::any_of(group.begin(), group.end(), [&](const ShotMember& o) {
           return media(o) && o.tail == key.inner &&
-                 platform::EqualIgnoringCase(
-                     names.View(o.index).substr(names.View(o.index).size() - o.tail),
-                     name.substr(key.stem, key.inner));
+                 platform::EqualIgnoringCase(OwnPart(names, o), name.substr(key.stem, key.inner));
         });
     if (beside) kept.push_back(m);
   }
   if (kept.size() < 2 || std::none_of(kept.begin(), kept.end(), media)) return {};
+  if (OneExtensionTwice(names, kept)) return {};
   return kept;
 }
 
@@ -223,13 +264,15 @@ Shots::Shots(const platform::NameList& names) : names_(names) {
     if (group.size() < 2) continue;
     std::sort(group.begin(), group.end(),
               [](const ShotMember& a, const ShotMember& b) { return a.index < b.index; });
-    group = Kept(names, std::move(group));
-    if (group.empty()) continue;
-    firsts.emplace_back(group.front().index, static_cast<std::uint32_t>(starts_.size()));
-    starts_.push_back(static_cast<std::uint32_t>(members_.size()));
-    for (const ShotMember& m : group) {
-      grouped[m.index] = true;
-      members_.push_back(m);
+    for (const std::vector<ShotMember>& part : Split(names, std::move(group))) {
+      const std::vector<ShotMember> shot = Kept(names, part);
+      if (shot.empty()) continue;
+      firsts.emplace_back(shot.front().index, static_cast<std::uint32_t>(starts_.size()));
+      starts_.push_back(static_cast<std::uint32_t>(members_.size()));
+      for (const ShotMember& m : shot) {
+        grouped[m.index] = true;
+        members_.push_back(m);
+      }
     }
   }
   if (firsts.empty()) return;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Shots: the files of one press of the shutter, which a run names together. A camera writes
 // IMG_0002.CR2 and IMG_0002.JPG, a phone IMG_0002.HEIC, IMG_0002.MOV (its live photo) and
 // IMG_0002.AAE, and editors add IMG_0002.XMP or IMG_0002.CR2.xmp: files of one folder whose

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Moving a capture time forward or back by days, hours, minutes and seconds, for a camera
 // clock that was wrong.
 #pragma once

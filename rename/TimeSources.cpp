@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "TimeSources.h"
 
 #include <cerrno>
@@ -6,6 +7,7 @@
 #include "Exif.h"
 #include "Files.h"
 #include "Folders.h"
+#include "LocalTime.h"
 
 namespace fotarel {
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The two sources of a file's capture time: its Exif DateTimeOriginal, or its last-write time.
 #pragma once
 

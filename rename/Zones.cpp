@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "Zones.h"
 
 #include <date/tz.h>
@@ -6,7 +7,7 @@
 #include <cstdlib>
 #include <exception>
 
-#include "Files.h"
+#include "LocalTime.h"
 
 namespace fotarel {
 

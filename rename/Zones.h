@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Time zones for naming: which moment a camera's clock reading stands for, and what a clock
 // in another zone showed at that moment.
 #pragma once

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Draws Fotarel's pictures: the folder button picture, the maker's logo and the program icon.
 
 Only Python's standard library is used, so anyone can redraw them. The PNGs are committed;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the program settles before and right after Qt starts: whether there is a display to
 // start on, and how the program names itself to the desktop.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Small controls of the main window that Qt has no exact match for.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "FileListBox.h"
 
 #include <QContextMenuEvent>
@@ -10,6 +11,7 @@
 
 #include "Files.h"
 #include "Folders.h"
+#include "System.h"
 #include "Text.h"
 #include "Tree.h"
 

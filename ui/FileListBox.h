@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The list of a folder's files, filtered by a mask, in the order of names without regard to
 // letter case.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The windows' fonts and sizes: as designed at the desktop's usual text size, and larger by
 // the same measure when the user has asked the desktop for larger text.
 #pragma once

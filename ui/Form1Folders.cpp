@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's folders: the two pickers, a folder dropped on the window, the file list
 // and the input folder it awaits, and its subfolders.
 #include <QDir>
@@ -11,9 +12,9 @@
 
 #include <cerrno>
 
-#include "Files.h"
 #include "Folders.h"
 #include "Options.h"
+#include "System.h"
 #include "Text.h"
 #include "Unit1.h"
 #include "WebLinks.h"

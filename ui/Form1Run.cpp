@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's run: the options read from the controls and the Options menu, the run on
 // a thread of its own while every control but Stop waits, and its summary.
 #include <QApplication>
@@ -17,6 +18,7 @@
 #include "Options.h"
 #include "RunDisplay.h"
 #include "Summary.h"
+#include "System.h"
 #include "Text.h"
 #include "Unit1.h"
 #include "reg.h"
@@ -198,12 +200,20 @@ void TForm1::StartRun(bool check) {
   const QString text = SummaryText(summary, options, static_cast<int>(unread.size()));
   Memo1->appendPlainText(text);
   StatusBar1->SetPanelText(1, text);
+  // A line for each backup folder too, as fotarel-cli has.
+  const bool verify = options.verify && !options.dryRun;
+  for (const DestinationSummary& backup : summary.backups) {
+    Memo1->appendPlainText(
+        Readable(backup.folder + ": " +
+                 SummaryLine(CountsOf(summary, backup, verify), options.clash == ClashRule::Counter,
+                             options.dryRun, std::nullopt)));
+  }
 }
 
 // The counts as fotarel-cli gives them; refusals, the one thing to act on, first.
 QString TForm1::SummaryText(const RunSummary& summary, const RunOptions& options,
                             int unreadFolders) const {
-  const SummaryCounts counts = CountsOf(summary, unreadFolders);
+  const SummaryCounts counts = CountsOf(summary, unreadFolders, options.verify && !options.dryRun);
   QString text = Readable(
       SummaryLine(counts, options.clash == ClashRule::Counter, options.dryRun, std::nullopt));
   if (counts.refused > 0)

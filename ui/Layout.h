@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's design: one row per control, and the code that applies the rows.
 #pragma once
 

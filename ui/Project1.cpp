@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program: the main window, then the About window, on Qt's event loop. It takes no
 // arguments of its own.
 #include <QApplication>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's answers to what the window asks of a person or of the desktop: Qt's folder
 // dialog, Qt's message boxes and the desktop's default program for a path or address.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How a batch run shows in the window. The run goes on a thread of its own, so that the
 // window keeps painting and can be told to stop even while a large video is copied; the
 // window's thread takes the run's lines in batches and follows its count.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the windows ask of a person or of the desktop, behind one small interface each, so
 // that tests can stand in. The program passes the Qt implementations (QtSeams.h).
 #pragma once

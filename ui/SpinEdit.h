@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // An edit field for a whole number with two small arrow buttons.
 //
 // Qt's spin box corrects and rejects text while it is typed; this one lets the user type

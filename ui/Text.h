@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // File names and paths are byte strings; the widgets show QStrings. These two functions are
 // the only crossing between them.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window: every option of a renaming run is the state of one of its controls.
 #pragma once
 

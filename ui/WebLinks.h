@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The maker's web pages: the Help menu, the status bar and the About window open these, and
 // the About window and the status bar show them.
 #pragma once

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The About window, the settings procedures and the program's pictures.
 
 # Unit reg needs no Qt: a library of its own, so the store's tests link it without the windows.

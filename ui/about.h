@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Unit about: the About window, TAboutForm, with the product's name and version, the maker's
 // logo and web addresses and a short description.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Unit reg: one text value read or written directly under a key of the user's settings
 // hive (platform/Settings.h keeps the hive in a file of the user's configuration folder).
 #pragma once

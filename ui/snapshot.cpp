@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // fotarel-snapshot DIR [LANGUAGE]: draws the main window as the user first sees it into
 // DIR/main-window.png, and the About window into DIR/about-window.png, on Qt's offscreen
 // platform, so that anyone can look at the layout without a desktop; in English, or with

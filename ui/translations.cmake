@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The windows' texts in other languages: each translations/fotarel_LANGUAGE.ts is compiled
 # into the program, and the build makes the template for a new language from the sources.
 find_package(Qt6 REQUIRED COMPONENTS LinguistTools)

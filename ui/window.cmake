@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 target_sources(fotarel_ui PRIVATE
   Text.cpp
   Controls.cpp

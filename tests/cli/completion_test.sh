@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The bash completion of fotarel-cli, loaded the way bash-completion loads it, completing one
 # command line after another.
 # Usage: completion_test.sh COMPLETION_FILE FOTAREL_CLI

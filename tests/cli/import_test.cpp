@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Importing a card with the real fotarel-cli: bursts, imports run twice, two runs at once,
 // folder trees, date folders, the summary and the quiet log.
 #include <gtest/gtest.h>

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The installed manual page, rendered by man as a reader sees it, describes every option that
 # --help shows, under the program's name and version, and renders without a warning.
 # Usage: man_page_test.sh MAN FOTAREL_CLI PAGE

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # What fotarel-cli prints and returns for its own options, exactly: one message in its own
 # form on standard error (nothing from getopt besides), nothing on standard output, status 2.
 # Usage: usage_messages_test.sh FOTAREL_CLI VERSION

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Drives the real fotarel program in a real X server from inside it. Qt loads this file as a
 // generic plugin (QT_QPA_GENERIC_PLUGINS=fotarel-e2e), so the program runs unchanged with its
 // own seams: Qt's folder dialog, Qt's message boxes and the desktop's open (xdg-open). Each

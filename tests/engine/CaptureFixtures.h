@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Small byte fixtures for the capture-time reader: numbers, boxes and chunks, each written
 // out in full so that a test shows the layout it is about.
 #pragma once

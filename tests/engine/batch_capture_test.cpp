@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The batch run with fotarel-cli's options: the reader of every format, sub-seconds, a shift
 // per camera and names in another zone, on real files in temporary folders.
 #include <gtest/gtest.h>

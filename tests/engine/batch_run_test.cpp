@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "BatchRun.h"
 
 #include <fcntl.h>
@@ -20,6 +21,7 @@
 #include "JpegBuilder.h"
 #include "RecordingSinks.h"
 #include "RefusedReads.h"
+#include "System.h"
 #include "TempDir.h"
 
 namespace fotarel {

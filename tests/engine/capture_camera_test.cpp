@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The capture-time reader on the camera formats with no Exif of their own or no public sample:
 // MRW, X3F, CRW, camera AVI, AVCHD streams and DV, built as cameras write them, one detail
 // per case; and XMP dates, inside files and as a sidecar.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The capture-time reader on real camera files: every row of the formats corpus's two tables,
 // the JPEG corpus against the window's reader, and every file, with the camera files built
 // for the formats no sample exists for, against exiftool.

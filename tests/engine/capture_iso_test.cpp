@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The capture-time reader on small built ISO base media files: HEIF stills, CR3, videos.
 #include <gtest/gtest.h>
 

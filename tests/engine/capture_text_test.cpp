@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The one trimming of stored texts, which camera models, Exif offsets and XMP values share.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // XMP's capture dates, read only where the Exif holds none: inside JPEG, TIFF, PNG, HEIF and
 // WebP, and as a sidecar of its own.
 #include <gtest/gtest.h>

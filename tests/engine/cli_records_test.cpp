@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What fotarel-cli gives a script: records of NUL-ended fields with the names as they are on
 // disk (--null), and a missing output folder said once, before any file.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // End-to-end runs of the real fotarel-cli on temporary folders.
 #include <fcntl.h>
 #include <gtest/gtest.h>

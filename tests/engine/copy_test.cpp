@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
@@ -7,13 +8,17 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <utility>
 #include <vector>
 
 #include "CopyWays.h"
 #include "Files.h"
+#include "LocalTime.h"
 #include "ScopedEnv.h"
+#include "System.h"
 #include "TempDir.h"
 
 namespace fotarel::platform {
@@ -319,6 +324,51 @@ TEST(RemoveStaleTemporaries, RemovesOnlyThoseOfProcessesThatAreGone) {
   EXPECT_TRUE(test::Exists(link));
   EXPECT_EQ(test::ReadFile(elsewhere), "kept");
   RemoveStaleTemporaries(dir / "missing");  // nothing to do, and no harm
+}
+
+// A copy killed in the middle leaves its hidden temporary under this machine's name and its
+// own process id, so that the next run here, and only here, knows it for a dead one.
+TEST(RemoveStaleTemporaries, RemovesWhatAKilledCopyOfThisMachineLeft) {
+  test::TempDir dir;
+  const std::string out = dir.Mkdir("out");
+  // Large enough that the copy is still writing when the temporary is seen.
+  const std::string source = dir / "big.jpg";
+  for (std::size_t size = std::size_t{32} << 20;; size *= 4) {
+    ASSERT_LE(size, std::size_t{512} << 20) << "every copy ended before its temporary was seen";
+    {
+      std::ofstream big(source, std::ios::binary | std::ios::trunc);
+      const std::string block(1 << 20, 'x');
+      for (std::size_t done = 0; done < size; done += block.size()) big << block;
+    }
+    const pid_t child = ::fork();
+    if (child == 0) {
+      CopyNoReplaceVia(CopyWay::RenamedTemporary, source, out + "/20060830-big.jpg");
+      ::_exit(0);
+    }
+    // The counter goes on from the parent's, whose copies came before the fork.
+    const std::string first = test::TemporaryOf(child);
+    const std::string prefix = first.substr(0, first.size() - std::string("0.part").size());
+    std::string seen;
+    for (int look = 0; look < 20000 && seen.empty(); ++look) {
+      for (const auto& entry : std::filesystem::directory_iterator(out)) {
+        const std::string name = entry.path().filename().string();
+        if (name.starts_with(prefix)) seen = name;
+      }
+      if (seen.empty() && ::waitpid(child, nullptr, WNOHANG) == child) break;
+    }
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    // Seen too late, or not at all: the copy had ended. Again with a larger file, into an
+    // empty folder.
+    if (seen.empty() || !test::Exists(out + "/" + seen)) {
+      std::filesystem::remove_all(out);
+      std::filesystem::create_directory(out);
+      continue;
+    }
+    RemoveStaleTemporaries(out);
+    EXPECT_FALSE(test::Exists(out + "/" + seen));
+    return;
+  }
 }
 
 TEST(LocalTime, UsesTheOffsetInForceAtTheMoment) {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Large files copied past the page cache, on the file systems of the tests' temporary folders
 // (those that take direct I/O) and on memory's, which says nothing of direct I/O and gets the
 // copy through the page cache.
@@ -25,6 +26,7 @@
 #include "Files.h"
 #include "RunProgram.h"
 #include "ScopedEnv.h"
+#include "System.h"
 #include "TempDir.h"
 
 namespace fotarel::platform {

@@ -1,4 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The checks of a dry run and the final flush, on real folders.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -7,7 +9,10 @@
 #include <functional>
 
 #include "Child.h"
+#include "Copy.h"
+#include "Descriptor.h"
 #include "Files.h"
+#include "Flush.h"
 #include "TempDir.h"
 
 namespace fotarel::platform {
@@ -93,6 +98,37 @@ TEST(FolderSync, OpensTheFolderAtOnce) {
   FolderSync sync(d / "later");
   d.Mkdir("later");
   EXPECT_EQ(sync.Sync(), ENOENT);
+}
+
+// A descriptor has one owner at a time: moved, it goes with the move; it is closed once,
+// when its last owner goes or is given another.
+TEST(Descriptor, ClosedOnceByItsLastOwner) {
+  const auto open = [](int fd) { return ::fcntl(fd, F_GETFD) != -1; };
+  const int fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  {
+    Descriptor first(fd);
+    Descriptor second(std::move(first));
+    EXPECT_FALSE(first.ok());
+    Descriptor third;
+    third = std::move(second);
+    EXPECT_EQ(third.get(), fd);
+    EXPECT_TRUE(open(fd));
+    third = std::move(third);  // onto itself: still held
+    EXPECT_TRUE(open(fd));
+  }
+  EXPECT_FALSE(open(fd));
+
+  const int other = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+  Descriptor held(other);
+  held.Reset(::open("/dev/null", O_RDONLY | O_CLOEXEC));
+  EXPECT_FALSE(open(other)) << "the one it held before is closed";
+  EXPECT_EQ(held.Close(), 0);
+  EXPECT_FALSE(held.ok());
+  EXPECT_EQ(held.Close(), 0);  // nothing left to close
+  const int released = Descriptor(::open("/dev/null", O_RDONLY | O_CLOEXEC)).Release();
+  EXPECT_TRUE(open(released)) << "a released descriptor is the caller's";
+  ::close(released);
 }
 
 }  // namespace

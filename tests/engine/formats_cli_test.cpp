@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // fotarel-cli over the formats corpus: every dated file named as the corpus's own table says
 // (exiftool's reading of each file), with sub-seconds, in other zones, with camera shifts.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Copies onto real FAT and exFAT volumes mounted through FUSE, the way a card or a stick is
 // often mounted, and onto a FUSE file system whose close fails. Mounting needs root, /dev/fuse
 // and the tools; without them each test says what is missing and skips.
@@ -21,10 +22,10 @@
 
 #include "BatchRun.h"
 #include "CopyWays.h"
-#include "Files.h"
 #include "JpegBuilder.h"
 #include "Placement.h"
 #include "RecordingSinks.h"
+#include "System.h"
 #include "TempDir.h"
 
 extern char** environ;

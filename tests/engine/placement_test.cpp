@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where a copy goes: date folders, counter names and copies already there, on real folders.
 #include "Placement.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The reading ahead on its own: every item read once and given its turn once, in order, each
 // reading before its turn and after the turn of the item that had its place; failures of
 // either side end the run without leaving a thread waiting; too few threads to be had.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The run reads files, and copies their data, ahead of their turn on other threads. Whatever
 // the number of threads, it must make the same copies under the same names, with the same
 // lines in the same order, as one file after another; and it must not move more data.

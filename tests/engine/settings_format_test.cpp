@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings file's text on its own: every byte of every name and value comes back as it
 // was written, edited files read as meant, and what is not understood is said to be so.
 #include "SettingsFormat.h"
@@ -51,6 +52,7 @@ TEST(SettingsFormat, EditedAndDamagedTexts) {
       {"a value before any key", "fotarel-settings 1\n" + value + "\n[A\\B]\n" + value, true, false,
        1},
       {"a key that is no key", "fotarel-settings 1\n[A\\\\B]\n" + value, true, false, 0},
+      {"a key that is no key, alone", "fotarel-settings 1\n[A\\\\B]\n", true, false, 0},
       {"an unknown type", "fotarel-settings 1\n[A\\B]\n\"input\" = text \"/x\"", true, false, 0},
       {"a cut quote", "fotarel-settings 1\n[A\\B]\n\"input\" = sz \"/x", true, false, 0},
       {"a bad escape", "fotarel-settings 1\n[A\\B]\n\"input\" = sz \"\\xZZ\"", true, false, 0},

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings store and unit reg on a real store file in a temporary configuration folder.
 #include <gtest/gtest.h>
 #include <pwd.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Shots: the RAW, JPEG, HEIC and movie of one press of the shutter, and the sidecars beside
 // them, are named together. The grouping of names, then whole runs on real files: which file
 // gives the shot's time, the counter a burst's shots share, and the sidecars that follow.
@@ -76,6 +77,12 @@ TEST(Shots, GroupsTheFilesOfOneFolderByTheirNames) {
       {"another name between a shot's files",
        {"IMG_0011.CR2", "IMG_0011.edit.jpg", "IMG_0011.JPG"},
        {{"IMG_0011|.CR2", "IMG_0011|.JPG"}, {"IMG_0011.edit|.jpg"}}},
+      {"two files of one extension are two photos",
+       {"IMG_0012.JPG", "img_0012.JPG", "IMG_0012.CR2", "img_0012.cr2"},
+       {{"IMG_0012|.JPG", "IMG_0012|.CR2"}, {"img_0012|.JPG", "img_0012|.cr2"}}},
+      {"or two extensions that differ in case",
+       {"IMG_0014.CR2", "IMG_0014.JPG", "IMG_0014.jpg"},
+       {{"IMG_0014|.CR2"}, {"IMG_0014|.JPG"}, {"IMG_0014|.jpg"}}},
       {"a shot stands where its first file does; dots in the stem",
        {"a.b.NEF", "a.b.edit.jpg", "a.b.JPG", "a.JPG"},
        {{"a.b|.NEF", "a.b|.JPG"}, {"a.b.edit|.jpg"}, {"a|.JPG"}}},
@@ -280,6 +287,13 @@ TEST(ShotRuns, TimeFromTheRawThenTheStillThenTheVideo) {
        {{"IMG_0010.XMP", Xmp("exif:DateTimeOriginal=\"2012-03-04T05:06:07\"")}},
        nullptr,
        {"IMG_0010.XMP--> No EXIF found"}},
+      {"two JPEGs that differ in case are two photos",
+       {{"IMG_0013.CR2", kCr2},
+        {"IMG_0013.JPG", test::CameraJpeg("2009:01:02 03:04:05")},
+        {"img_0013.JPG", test::CameraJpeg("2009:01:02 03:04:05")}},
+       nullptr,
+       {Stamped(kCr2Stamp, "IMG_0013.CR2"), Stamped(kCr2Stamp, "IMG_0013.JPG"),
+        Stamped("20090102-030405", "img_0013.JPG")}},
       {"no file with a date: each is without one",
        {{"IMG_0005.NEF", brokenNef}, {"IMG_0005.JPG", noExif}, {"IMG_0005.AAE", "<plist/>"}},
        nullptr,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Folder trees read for an import, date folders made in the output folder, and the test
 // whether a file already there is a source's copy: on real folders.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // fotarel-cli's options for sub-seconds, zones, long shifts and camera shifts, on real files in
 // temporary folders.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The output's disk at fault, on a file system (XFS or ext4) of its own on a loop device.
 //
 // Power cuts in the middle of runs: the file system is shut down at a random moment of a run
@@ -28,6 +29,7 @@
 #include "LoopVolume.h"
 #include "RecordingSinks.h"
 #include "RunProgram.h"
+#include "System.h"
 #include "TempDir.h"
 
 namespace fotarel {

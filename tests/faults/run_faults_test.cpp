@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs under faults, on real file systems: a full disk, a run killed in the middle of many
 // files and of one large file, two runs into one folder at once, a photo that changes
 // between the listing and its copy, and a target that appears during its own copy. Every
@@ -27,9 +28,9 @@
 
 #include "BatchRun.h"
 #include "CopyWays.h"
-#include "Files.h"
 #include "JpegBuilder.h"
 #include "RecordingSinks.h"
+#include "System.h"
 #include "TempDir.h"
 
 namespace fotarel {

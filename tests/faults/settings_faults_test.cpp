@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings store under faults that a desktop sees: a program killed in the middle of a
 // write, several copies writing at once while they are killed, and a settings folder that
 // cannot be written. Each case checks the file afterwards: whole, every acknowledged write

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the harnesses check beyond "no crash". A broken promise aborts, so that libFuzzer
 // keeps the input as a crash and the replay test fails on it.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The reader of every photo and video format on any bytes, through a memfd opened by path as
 // a photo is. Beyond ending cleanly: the same fields on every read, texts no longer than the
 // file, a date that the bytes hold as it is (Exif) or whose numbers they hold in that order (a

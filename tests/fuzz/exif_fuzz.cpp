@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Exif reader on any bytes. The bytes stand in a memfd and the reader opens it by path,
 // as it opens a photo. Beyond ending cleanly, a read must give texts that are bytes of the
 // file and no longer than an Exif segment, and the same fields every time.

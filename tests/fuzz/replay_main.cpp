@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs a fuzz target's harness once on each file named (folders are walked), without
 // libFuzzer: the regression fixtures and the seeds go through the same checks in every build.
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings store on any file and any sequence of writes. The input is the file the store
 // finds (any bytes, a damaged one too) and the writes to make; a model of the values follows
 // the writes. After each one every value reads back exactly as written, twice alike, under

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Camera files of the formats that no public sample with a date exists for, built byte by byte
 // as the camera writes them (from each format's description), and files that keep their date
 // in XMP alone. Each holds one capture time; exiftool reads each the same way.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Test bodies that must run in a process of their own: under a file-size limit, or as a user
 // whom permission bits stop (tests run as root in CI, and root passes every permission check).
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A FUSE file system whose close of a written file fails with EIO, as the close of a file on
 // a full or lost NFS server does: every write succeeds, and the error comes only when the data
 // would be flushed. With --fsync, the close succeeds and the flush to disk (fsync) fails

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The formats corpus: real camera files in two folders (the formats read for longest, and
 // those added since), each with expected.tsv, exiftool's reading of every file.
 #pragma once

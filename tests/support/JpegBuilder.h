@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Builds small JPEG files with an Exif header, one detail at a time, so that a test shows
 // exactly the layout it is about.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A real file system of its own for one test: an image file in a temporary folder, made
 // with mkfs and mounted through a loop device. It can be shut down as a power cut would stop
 // it, and mounted again, which replays its log. Needs root, loop devices and the tools; the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Sinks that keep what a run reports, for comparing whole line lists.
 #pragma once
 

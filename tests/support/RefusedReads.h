@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A file whose reads the kernel refuses, as a failing disk does: every read of it, by any
 // process, fails with EIO while an object of this class lives. It is a fanotify listener that
 // denies each read (with EPERM where the kernel cannot give another errno), so it needs

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs a real program with its standard output and error caught in files.
 #pragma once
 

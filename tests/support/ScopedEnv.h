@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // An environment variable for the length of a scope, as this process and its children see
 // it; the old value, or its absence, comes back after.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // TZ for the length of a scope, as the C library and every child process see it; the old value
 // comes back after.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Input folders of real photos for the window's runs, copied from the corpus at run time.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One stand-in for the three seams: a queue of scripted calls with their answers, and a log
 // of the calls made. A call that was not scripted, or one of another kind than the next
 // scripted one, is a fault; so is a scripted call that never came.

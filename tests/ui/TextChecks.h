@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the user reads in a window, found on the live widgets: every text by the object that
 // shows it, and the controls whose text is cut off.
 #pragma once

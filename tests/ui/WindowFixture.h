@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real main window on the offscreen platform, started in a working folder and with a
 // home folder and a settings store of its own, all temporary and empty.
 //

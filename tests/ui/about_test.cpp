@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The About window, built for real on the offscreen platform with a stand-in for the shell.
 #include <QApplication>
 #include <QGroupBox>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Enter on a focused button, and folders dropped from a file manager onto "Input and output
 // folders", through the real window on the offscreen platform.
 #include <QApplication>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The folder handlers, the file list and the batch run, on real temporary folders through
 // the real window; only the picker, the message boxes and the shell's open are stand-ins.
 #include <QListView>

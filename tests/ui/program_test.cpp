@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's own start: the check for a display, how it names itself to Qt, and the real
 // dialogs it passes to the windows (Qt's message boxes and folder dialog), driven on the
 // offscreen platform.

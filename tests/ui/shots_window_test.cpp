@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window's run names a shot's files together, as fotarel-cli does: the engine is the same.
 // Real folders and the real window; only the folder picker is a stand-in.
 #include <QCheckBox>

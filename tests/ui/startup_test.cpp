@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Start-up, activation and shut-down of the real main window with the real settings store,
 // and the Help menu's links and About window.
 #include <QApplication>

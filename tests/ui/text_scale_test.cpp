@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window at the desktop's text size: the design's sizes while the desktop's text is
 // no larger than the design's, and every size and font larger by the same measure when it
 // is, with every text still whole.

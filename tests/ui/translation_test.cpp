@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The windows in the user's language: every text a user reads goes through the translation,
 // and where the program has no translation for the locale the texts stay as written.
 #include <QAbstractButton>

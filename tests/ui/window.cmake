@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 fotarel_add_ui_test(window_test window_test.cpp StandIns.h WindowFixture.h)
 fotarel_add_ui_test(folders_run_test folders_run_test.cpp StandIns.h WindowFixture.h)
 fotarel_add_ui_test(startup_test startup_test.cpp StandIns.h WindowFixture.h)

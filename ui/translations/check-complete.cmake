@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs lupdate over the windows' sources into a copy of one translation and fails on any text
 # it leaves untranslated (new in the sources, or changed there) or finds gone from them.
 # cmake -DLUPDATE=... -DTS=fotarel_de.ts -DSCRATCH=... -DSOURCES=a.cpp;b.h -P check-complete.cmake

@@ -1,0 +1,80 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "Flush.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace fotarel::platform {
+
+FolderSync::FolderSync(const std::string& folder)
+    : fd_(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+  if (!fd_.ok()) error_ = errno;
+  struct stat st;
+  if (fd_.ok() ? ::fstat(fd_.get(), &st) == 0 : ::stat(folder.c_str(), &st) == 0)
+    device_ = st.st_dev;
+}
+
+int FolderSync::Sync() {
+  std::uint64_t flush;
+  {
+    const std::lock_guard lock(mutex_);
+    flush = begun_++;
+    written_ = 0;
+  }
+  int error = 0;
+  if (fd_.ok()) {
+    error = ::syncfs(fd_.get()) == 0 ? 0 : errno;
+  } else if (error_ == EACCES) {
+    // A folder that takes files but may not be listed (a drop box): no descriptor of its
+    // file system for syncfs, so every file system is flushed.
+    ::sync();
+  } else {
+    error = error_;
+  }
+  const std::lock_guard lock(mutex_);
+  if (error != 0) failed_ = true;
+  if (!failed_) ended_ = std::max(ended_, flush + 1);
+  changed_.notify_all();
+  return error;
+}
+
+std::uint64_t FolderSync::Written() {
+  const std::lock_guard lock(mutex_);
+  // A flush costs about the same for a few files as for many: the flusher waits for a group.
+  if (++written_ >= kGroup) changed_.notify_all();
+  return begun_;
+}
+
+bool FolderSync::Covered(std::uint64_t moment) {
+  std::unique_lock lock(mutex_);
+  ++waiting_;
+  changed_.notify_all();
+  changed_.wait(lock, [&] { return failed_ || ended_ > moment || !flusher_; });
+  --waiting_;
+  if (!failed_ && ended_ <= moment) {
+    // No thread flushes: this one does.
+    lock.unlock();
+    Sync();
+    lock.lock();
+  }
+  return !failed_ && ended_ > moment;
+}
+
+void FolderSync::FlushWhileWritten(std::stop_token stop) {
+  std::unique_lock lock(mutex_);
+  flusher_ = true;
+  // A failed flush ends the flushing: from then on each copy is flushed alone.
+  const auto due = [&] { return written_ >= kGroup || (written_ > 0 && waiting_ > 0) || failed_; };
+  while (changed_.wait(lock, stop, due) && !failed_) {
+    lock.unlock();
+    Sync();
+    lock.lock();
+  }
+  flusher_ = false;
+  changed_.notify_all();
+}
+
+}  // namespace fotarel::platform

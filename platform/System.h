@@ -1,0 +1,21 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// What the run asks of the machine itself: how many files it may hold open, how many
+// processors it may use, and the system's words for an error.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+namespace fotarel::platform {
+
+// Lets this process have up to `wanted` files open, as far as the hard limit allows (the soft
+// one is often 1,024); returns how many it may have now.
+std::size_t AllowOpenFiles(std::size_t wanted);
+
+// The processors this process may run on (its affinity, as taskset or a container sets it).
+int UsableProcessors();
+
+// The system's text for an errno value.
+std::string ErrorText(int error);
+
+}  // namespace fotarel::platform
