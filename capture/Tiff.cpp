@@ -5,18 +5,17 @@
 #include <algorithm>
 #include <cstring>
 
+#include "ExifWalk.h"
 #include "Formats.h"
 
 namespace fotarel::capture::detail {
 
 namespace {
 
-using platform::ReadFailure;
 using platform::TiffEntry;
 
 constexpr std::uint16_t kModel = 0x0110;
 constexpr std::uint16_t kXmp = 0x02BC;
-constexpr std::uint16_t kExifPointer = 0x8769;
 constexpr std::uint16_t kDateTimeOriginal = 0x9003;
 constexpr std::uint16_t kDateTimeDigitized = 0x9004;
 constexpr std::uint16_t kOffsetTimeOriginal = 0x9011;
@@ -60,62 +59,46 @@ void TakeDateTag(BoundedReader& reader, const TiffEntry& e, std::uint64_t tiff, 
   if (!text.empty()) *field = std::move(text);
 }
 
-// Walks one directory; a directory cut short by the block's end keeps what came before.
-template <class OnEntry>
-void WalkDirectory(BoundedReader& reader, std::uint64_t directory, std::uint64_t end,
-                   OnEntry onEntry) {
-  try {
-    reader.Walk(directory, "a directory", onEntry, end);
-  } catch (const ReadFailure& failure) {
-    if (failure.kind() != ReadFailure::Kind::Cut) throw;
-  }
-}
-
 }  // namespace
 
+// A directory cut short by the block's end keeps the entries before the cut, and the walk goes
+// on to the next.
 void ReadTiffDirectories(BoundedReader& reader, std::uint64_t base, std::uint64_t ifd0,
                          std::uint64_t end, ExifTags& tags, FirstIfd first) {
+  using exif::OnCut;
   if (first == FirstIfd::Exif) {
-    WalkDirectory(reader, ifd0, end,
+    exif::WalkIfd(reader, ifd0, end, OnCut::Stop, "the Exif directory",
                   [&](const TiffEntry& e) { TakeDateTag(reader, e, base, end, tags); });
     return;
   }
-  std::uint32_t exifIfd = 0;
   std::uint64_t xmpAt = 0, xmpSize = 0;
-  WalkDirectory(reader, ifd0, end, [&](const TiffEntry& e) {
-    switch (e.tag) {
-      case kModel:
-        tags.model = Trimmed(reader.Text(e, base, kTextRoom, end));
-        break;
-      case kExifPointer:
-        exifIfd = reader.U32(e.field.data());
-        break;
-      case kDngVersion:
-        tags.dng = true;
-        break;
-      case kXmp:  // bytes, at an offset however few
-        xmpAt = base + reader.U32(e.field.data());
-        xmpSize = e.count;
-        break;
-      default:
-        TakeDateTag(reader, e, base, end, tags);
-        break;
-    }
-  });
-  if (exifIfd != 0) {
-    WalkDirectory(reader, base + exifIfd, end,
-                  [&](const TiffEntry& e) { TakeDateTag(reader, e, base, end, tags); });
-  }
+  exif::WalkIfd0AndExif(reader, base, ifd0, end, OnCut::Stop,
+                        [&](exif::Ifd ifd, const TiffEntry& e) {
+                          if (ifd == exif::Ifd::Exif)
+                            return TakeDateTag(reader, e, base, end, tags);
+                          switch (e.tag) {
+                            case kModel:
+                              tags.model = Trimmed(reader.Text(e, base, kTextRoom, end));
+                              break;
+                            case kDngVersion:
+                              tags.dng = true;
+                              break;
+                            case kXmp:  // bytes, at an offset however few
+                              xmpAt = base + reader.U32(e.field.data());
+                              xmpSize = e.count;
+                              break;
+                            default:
+                              TakeDateTag(reader, e, base, end, tags);
+                              break;
+                          }
+                        });
   if (xmpSize > 4) ReadXmpPacket(reader, xmpAt, std::min(xmpAt + xmpSize, end), tags);
 }
 
 void ReadTiffBlock(BoundedReader& reader, std::uint64_t begin, std::uint64_t end, ExifTags& tags,
                    FirstIfd first) {
-  const unsigned char* header = reader.Bytes(begin, 8, end);
-  if (!header) return;
-  // Any mark other than "MM" is read as little-endian, as the JPEG reader does.
-  reader.bigEndian = header[0] == 'M' && header[1] == 'M';
-  ReadTiffDirectories(reader, begin, begin + reader.U32(header + 4), end, tags, first);
+  if (const auto ifd0 = exif::ReadTiffHeader(reader, begin, end, exif::OnCut::Stop))
+    ReadTiffDirectories(reader, begin, *ifd0, end, tags, first);
 }
 
 void ReadExifBlock(BoundedReader& reader, std::uint64_t begin, std::uint64_t end, ExifTags& tags) {

@@ -12,6 +12,7 @@ namespace platform {
 class BoundedReader;
 class ReadOnlyFile;
 struct TextRoom;
+struct TiffEntry;
 }  // namespace platform
 
 // The reader's failure: the file could not be opened, or it ends (or a read fails) inside
@@ -55,11 +56,10 @@ class TExif {
   std::uint32_t ExifIFDOffset() const { return ExifIFDOffset_; }
 
  private:
-  std::uint64_t FindExifSegment(platform::BoundedReader& reader, std::uint64_t& segmentEnd);
-  void ReadIfd0(platform::BoundedReader& reader, std::uint64_t tiff, std::uint64_t directory,
-                const platform::TextRoom& room);
-  void ReadExifIfd(platform::BoundedReader& reader, std::uint64_t tiff, std::uint64_t directory,
-                   const platform::TextRoom& room);
+  void TakeIfd0Entry(platform::BoundedReader& reader, const platform::TiffEntry& e,
+                     std::uint64_t tiff, const platform::TextRoom& room);
+  void TakeExifEntry(platform::BoundedReader& reader, const platform::TiffEntry& e,
+                     std::uint64_t tiff, const platform::TextRoom& room);
 
   std::string ImageDescription_;
   std::string Make_;

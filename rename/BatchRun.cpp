@@ -81,9 +81,6 @@ class Recorder : public LogSink {
   std::vector<std::string>& lines_;
 };
 
-// The folders a run copies into: the output folder, then the backup folders.
-using Destinations = std::vector<std::unique_ptr<Destination>>;
-
 class Run {
  public:
   Run(const std::string& listFolder, const platform::NameList& names, const Shots& shots,
@@ -487,50 +484,7 @@ int WorkersFor(const RunOptions& options, std::size_t files) {
 
 }  // namespace
 
-namespace {
-
-// "Finished." and "Stopped." promise that every copy is on disk; else each folder whose
-// copies could not be flushed says so.
-void LogTheEnd(const Destinations& destinations, bool stopped, LogSink& log) {
-  bool flushed = true;
-  for (const auto& d : destinations) {
-    if (d->summary.flushError == 0) continue;
-    flushed = false;
-    const std::string copies =
-        destinations.size() == 1 ? "The copies" : "The copies in " + d->folder();
-    log.Refusal(copies +
-                " could not be flushed to disk: " + platform::ErrorText(d->summary.flushError));
-  }
-  if (flushed) log.Line(stopped ? "Stopped." : "Finished.");
-}
-
-// Whether the card may be formatted: every copy read back whole, and no file of the card
-// left without its copies (refused, not read, without a date, or after a stop).
-std::string Verdict(const RunSummary& summary, int withoutTurn) {
-  const int failed = summary.FailedVerification();
-  if (failed > 0)
-    return WithThousands(failed) + " copies failed verification: do not format the card.";
-  int missing = summary.refused + summary.withoutDate + withoutTurn;
-  for (const DestinationSummary& backup : summary.backups) missing += backup.refused;
-  const std::string all = "All " + WithThousands(summary.Verified()) + " copies verified";
-  if (missing > 0)
-    return all + ", but " + WithThousands(missing) +
-           " files were not copied: do not format the card.";
-  return all + ": the card can be formatted.";
-}
-
-// The copies of every folder read back from the disk, the bar going over them again.
-void VerifyAll(const Destinations& destinations, const std::string& listFolder,
-               const platform::NameList& names, LogSink& log, ProgressSink& progress) {
-  std::size_t copies = 0;
-  for (const auto& d : destinations) copies += d->copies();
-  if (copies == 0) return;
-  progress.Begin(static_cast<int>(copies) - 1);
-  int position = 0;
-  for (const auto& d : destinations) d->Verify(listFolder, names, log, progress, position);
-}
-
-}  // namespace
+namespace {}  // namespace
 
 int RunSummary::Verified() const {
   int n = verified;
@@ -613,7 +567,7 @@ RunSummary RunInto(const std::string& listFolder, const platform::NameList& name
   for (const auto& d : destinations) d->Flush(names, log);
   const bool verify = options.verify && !options.dryRun;
   if (verify) VerifyAll(destinations, listFolder, names, log, progress);
-  LogTheEnd(destinations, run.summary.stopped, log);
+  SayTheEnd(destinations, run.summary.stopped, log);
   summary = run.summary;
   static_cast<DestinationSummary&>(summary) = destinations.front()->summary;
   for (std::size_t d = 1; d < destinations.size(); ++d)

@@ -212,4 +212,30 @@ void Destination::Verify(const std::string& listFolder, const platform::NameList
   });
 }
 
+// "Finished." and "Stopped." promise that every copy is on disk; else each folder whose
+// copies could not be flushed says so.
+void SayTheEnd(const Destinations& destinations, bool stopped, LogSink& log) {
+  bool flushed = true;
+  for (const auto& d : destinations) {
+    if (d->summary.flushError == 0) continue;
+    flushed = false;
+    const std::string copies =
+        destinations.size() == 1 ? "The copies" : "The copies in " + d->folder();
+    log.Refusal(copies +
+                " could not be flushed to disk: " + platform::ErrorText(d->summary.flushError));
+  }
+  if (flushed) log.Line(stopped ? "Stopped." : "Finished.");
+}
+
+// The copies of every folder read back from the disk, the bar going over them again.
+void VerifyAll(const Destinations& destinations, const std::string& listFolder,
+               const platform::NameList& names, LogSink& log, ProgressSink& progress) {
+  std::size_t copies = 0;
+  for (const auto& d : destinations) copies += d->copies();
+  if (copies == 0) return;
+  progress.Begin(static_cast<int>(copies) - 1);
+  int position = 0;
+  for (const auto& d : destinations) d->Verify(listFolder, names, log, progress, position);
+}
+
 }  // namespace fotarel

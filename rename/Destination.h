@@ -114,4 +114,14 @@ class Destination {
   mutable std::atomic<bool> unnamedFiles_{true};  // the file system has them
 };
 
+// The folders a run copies into: the output folder, then the backup folders.
+using Destinations = std::vector<std::unique_ptr<Destination>>;
+
+// "Finished.", or "Stopped." when the run was stopped; unless the copies of a folder could
+// not be flushed to disk, which is said instead.
+void SayTheEnd(const Destinations& destinations, bool stopped, LogSink& log);
+// The copies of every folder read back from the disk, the bar going over them again.
+void VerifyAll(const Destinations& destinations, const std::string& listFolder,
+               const platform::NameList& names, LogSink& log, ProgressSink& progress);
+
 }  // namespace fotarel

@@ -34,6 +34,11 @@ SummaryCounts CountsOf(const RunSummary& run, const DestinationSummary& backup, 
 std::string SummaryLine(const SummaryCounts& counts, bool counterOn, bool dryRun,
                         std::optional<double> seconds);
 
+// With the copies read back, the run's last line: whether the card may be formatted, that
+// is every copy read back whole and no file of it left without its copies (refused, not
+// read, without a date, or among the `withoutTurn` files after a stop).
+std::string Verdict(const RunSummary& summary, int withoutTurn);
+
 // 1234567 as "1,234,567".
 std::string WithThousands(long long n);
 

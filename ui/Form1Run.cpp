@@ -200,12 +200,20 @@ void TForm1::StartRun(bool check) {
   const QString text = SummaryText(summary, options, static_cast<int>(unread.size()));
   Memo1->appendPlainText(text);
   StatusBar1->SetPanelText(1, text);
+  // A line for each backup folder too, as fotarel-cli has.
+  const bool verify = options.verify && !options.dryRun;
+  for (const DestinationSummary& backup : summary.backups) {
+    Memo1->appendPlainText(
+        Readable(backup.folder + ": " +
+                 SummaryLine(CountsOf(summary, backup, verify), options.clash == ClashRule::Counter,
+                             options.dryRun, std::nullopt)));
+  }
 }
 
 // The counts as fotarel-cli gives them; refusals, the one thing to act on, first.
 QString TForm1::SummaryText(const RunSummary& summary, const RunOptions& options,
                             int unreadFolders) const {
-  const SummaryCounts counts = CountsOf(summary, unreadFolders);
+  const SummaryCounts counts = CountsOf(summary, unreadFolders, options.verify && !options.dryRun);
   QString text = Readable(
       SummaryLine(counts, options.clash == ClashRule::Counter, options.dryRun, std::nullopt));
   if (counts.refused > 0)

@@ -33,6 +33,32 @@ std::string ApplySetFileTime(const OptionTexts& texts, RunOptions& options) {
   return {};
 }
 
+std::string ApplyVerify(const OptionTexts& texts, RunOptions& options) {
+  options.verify = texts[0] == "yes";
+  return {};
+}
+
+// One text: the folder that gets a copy of each photo too, or empty for none.
+bool TakesBackup(std::size_t, const std::string&) {
+  return true;
+}
+
+// The folder picker; cancelled, it leaves no backup folder, as its prompt says.
+std::optional<OptionTexts> EditBackup(const OptionTexts&, const OptionContext& context) {
+  std::string folder;
+  const std::string prompt =
+      QCoreApplication::translate("fotarel::TOptionsMenu",
+                                  "Also copy each photo into this folder (Cancel: into no other)")
+          .toStdString();
+  context.picker.SelectFolder(prompt, folder);
+  return OptionTexts{folder};
+}
+
+std::string ApplyBackup(const OptionTexts& texts, RunOptions& options) {
+  if (!texts[0].empty()) options.backups = {texts[0]};
+  return {};
+}
+
 // In the order of the menu. Captions are marked for translation here and translated when
 // the menu is made.
 const OptionItem kItems[] = {
@@ -72,6 +98,22 @@ const OptionItem kItems[] = {
      nullptr,
      nullptr,
      ApplySetFileTime},
+    {Kind::Check,
+     QT_TRANSLATE_NOOP("fotarel::TOptionsMenu", "Verify the copies"),
+     {"verify"},
+     kNoYes,
+     {},
+     nullptr,
+     nullptr,
+     ApplyVerify},
+    {Kind::Dialog,
+     QT_TRANSLATE_NOOP("fotarel::TOptionsMenu", "Also copy to…"),
+     {"backup"},
+     {},
+     {""},
+     TakesBackup,
+     EditBackup,
+     ApplyBackup},
     {Kind::Dialog,
      QT_TRANSLATE_NOOP("fotarel::TOptionsMenu", "Time zone…"),
      {"zone", "camerazone"},

@@ -131,6 +131,46 @@ TEST(Backup, AFolderThatCannotBeHadStopsTheRunBeforeItsFirstCopy) {
   }
 }
 
+// The bytes this process has read from disks so far (its threads' too).
+std::uint64_t BytesReadFromDisks() {
+  std::ifstream io("/proc/self/io");
+  std::string key;
+  std::uint64_t value = 0;
+  while (io >> key >> value) {
+    if (key == "read_bytes:") return value;
+  }
+  ADD_FAILURE() << "no read_bytes in /proc/self/io";
+  return 0;
+}
+
+// A large video, not in memory, goes to the output folder and to a backup folder from one
+// read of the card: neither copy reads it past the page cache, where the other would have to
+// read it from the card again.
+TEST(Backup, OneReadOfTheCardServesEveryFolder) {
+  if (const std::string why = test::WhyNoLoopVolume("ext4"); !why.empty()) GTEST_SKIP() << why;
+  test::TempDir dir;
+  test::LoopVolume card("ext4", dir.Mkdir("card"), std::uint64_t{160} << 20);
+  ASSERT_EQ(card.why(), "");
+  constexpr std::size_t kSize = std::size_t{80} << 20;
+  std::string video = test::CameraJpeg("2006:08:30 18:42:11");
+  video.resize(kSize);
+  for (std::size_t i = 4096; i < kSize; i += 4096) video[i] = static_cast<char>(i >> 12);
+  test::WriteFile(card.mount() + "/MVI_0001.JPG", video);
+  ASSERT_EQ(card.Remount(), "");  // nothing of it in memory
+  const std::string out = dir.Mkdir("out"), backup = dir.Mkdir("backup");
+  RunOptions options;
+  options.backups = {backup};
+  test::RecordingLog log;
+  test::RecordingProgress progress;
+  const std::uint64_t before = BytesReadFromDisks();
+  const RunSummary summary = RunBatch(card.mount(), {"MVI_0001.JPG"}, out, options, log, progress);
+  const std::uint64_t read = BytesReadFromDisks() - before;
+  EXPECT_TRUE(summary.AllDone());
+  EXPECT_TRUE(test::ReadFile(backup + "/20060830-MVI_0001.JPG") == video);
+  EXPECT_GE(read, kSize) << "the card was not read from its disk";
+  EXPECT_LT(read, kSize + kSize / 4) << "the card was read more than once";
+}
+
 // Another writer that fills a folder's disk once the run has found room there.
 class FillAtBegin : public test::RecordingProgress {
  public:
@@ -264,6 +304,45 @@ TEST(Verify, ACopyChangedOnTheDiskBehindThePageCacheIsRefusedAndRemoved) {
   EXPECT_FALSE(summary.AllDone());
   EXPECT_EQ(progress.begins, 2);
   EXPECT_EQ(progress.positions.back(), 4);
+}
+
+// A bar that takes a photo away from the card when the copies start to be read back.
+class TakeAwayAtVerification : public test::RecordingProgress {
+ public:
+  explicit TakeAwayAtVerification(std::string photo) : photo_(std::move(photo)) {}
+  void Begin(int maximum) override {
+    RecordingProgress::Begin(maximum);
+    if (begins == 2) {
+      EXPECT_EQ(::unlink(photo_.c_str()), 0);
+    }
+  }
+
+ private:
+  std::string photo_;
+};
+
+// A copy whose photo cannot be read again is not verified: it stays, the card is not to be
+// formatted, and the run did not do all it should.
+TEST(Verify, ACopyWhosePhotoCannotBeReadAgainStaysUnverified) {
+  test::TempDir dir;
+  Photo(dir, "a.jpg", "2006:08:30 18:42:11");
+  const std::string b = Photo(dir, "b.jpg", "2006:08:30 18:42:12");
+  const std::string out = dir.Mkdir("out");
+  RunOptions options;
+  options.verify = true;
+  test::RecordingLog log;
+  TakeAwayAtVerification progress(b);
+  const RunSummary summary = RunBatch(dir / "in", {"a.jpg", "b.jpg"}, out, options, log, progress);
+  EXPECT_EQ(log.lines,
+            (Lines{"a.jpg-->20060830-a.jpg", "b.jpg-->20060830-b.jpg",
+                   "b.jpg-->20060830-b.jpg (not verified: the photo could not be read again: No "
+                   "such file or directory)",
+                   "Finished.", "1 copies failed verification: do not format the card."}));
+  EXPECT_EQ(test::ListNames(out), "20060830-a.jpg 20060830-b.jpg");
+  EXPECT_EQ(summary.verified, 1);
+  EXPECT_EQ(summary.failedVerification, 1);
+  EXPECT_EQ(summary.refused, 0);
+  EXPECT_FALSE(summary.AllDone());
 }
 
 // The verdict: the card may be formatted only when every file of it has its copies, each

@@ -62,6 +62,9 @@ TEST(CaptureJpeg, DateTagsInTheirOrder) {
       {"zeros everywhere: no date, the model still read",
        Camera("0000:00:00 00:00:00").Build(),
        {.model = "Cam"}},
+      {"a later Exif pointer replaces one past the end",
+       JpegBuilder().Ifd0Text(0x0110, "Cam").Ifd0Raw(0x8769, 4, 1, 0x7000).Date(kDate).Build(),
+       Found(kDate)},
       {"model trimmed of trailing spaces", Camera(kDate, "EOS 5D   ").Build(),
        Found(kDate, "EOS 5D")},
       {"byte-order mark neither II nor MM is read as II",
@@ -76,23 +79,48 @@ TEST(CaptureJpeg, DateTagsInTheirOrder) {
   });
 }
 
-// A JPEG may put any number of 0xFF fill bytes before a marker: both the window's reader and
-// the reader of every format walk past them, to the Exif and on to the XMP.
-TEST(CaptureJpeg, FillBytesBeforeMarkersInBothReaders) {
+// The one walk of the marker segments, under both the window's reader and the reader of
+// every format: any number of 0xFF fill bytes before a marker, markers without a length, and
+// the start of scan, after which no Exif is looked for.
+TEST(CaptureJpeg, TheMarkerWalkOfBothReaders) {
+  const std::string photo = Camera(kDate).Jfif().Build();
+  auto after = [&](std::string_view markers) {
+    return photo.substr(0, 2) + std::string(markers) + photo.substr(2);
+  };
+  using namespace std::string_view_literals;
+  struct Case {
+    std::string_view name;
+    std::string bytes;
+    bool dated;
+  } cases[] = {
+      {"a fill byte", Camera(kDate).Jfif().FillBytes(1).Build(), true},
+      {"two fill bytes", Camera(kDate).Jfif().FillBytes(2).Build(), true},
+      {"seven fill bytes", Camera(kDate).Jfif().FillBytes(7).Build(), true},
+      {"a restart marker", after("\xFF\xD3"sv), true},
+      {"a TEM marker", after("\xFF\x01"sv), true},
+      {"a restart marker after fill bytes", after("\xFF\xFF\xD0"sv), true},
+      {"the start of scan before the Exif", after("\xFF\xDA\x00\x02"sv), false},
+      {"the end of image before the Exif", after("\xFF\xD9"sv), false},
+  };
   test::TempDir dir;
-  const std::string xmp = test::XmpPacket(" exif:DateTimeOriginal=\"2010-10-21T11:22:48+01:00\"");
-  for (int fill : {1, 2, 7}) {
-    SCOPED_TRACE(fill);
-    const std::string path = dir.Write("photo.jpg", Camera(kDate).Jfif().FillBytes(fill).Build());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = dir.Write("photo.jpg", c.bytes);
     TExif exif;
     exif.ReadFromFile(path);
-    EXPECT_EQ(exif.DateTimeOriginal(), kDate);
-    EXPECT_EQ(exif.Model(), "Cam");
-    ExpectRead(test::ReadFile(path), Found(kDate, "Cam", "JPEG"));
-    Want fromXmp = Found("2010:10:21 11:22:48", "Cam", "JPEG");
-    fromXmp.offset = "+01:00";
-    ExpectRead(JpegBuilder().Ifd0Text(0x0110, "Cam").FillBytes(fill).Xmp(xmp).Build(), fromXmp);
+    EXPECT_EQ(exif.HasExif(), c.dated);
+    EXPECT_EQ(exif.DateTimeOriginal(), c.dated ? kDate : "");
+    ExpectRead(c.bytes, c.dated ? Found(kDate, "Cam", "JPEG") : Want{.format = "JPEG"});
   }
+  // Past an Exif without a date, on to the XMP, fill bytes between.
+  Want fromXmp = Found("2010:10:21 11:22:48", "Cam", "JPEG");
+  fromXmp.offset = "+01:00";
+  ExpectRead(JpegBuilder()
+                 .Ifd0Text(0x0110, "Cam")
+                 .FillBytes(3)
+                 .Xmp(test::XmpPacket(" exif:DateTimeOriginal=\"2010-10-21T11:22:48+01:00\""))
+                 .Build(),
+             fromXmp);
 }
 
 // A text whose offset points past the end of the APP1 segment is not read, even where the

@@ -35,7 +35,8 @@ struct OptionSet {
   bool check = false;                   // File, Check in the window; --dry-run
   // Options of the window's store, as a run before left them (for those set in a dialog).
   std::map<std::string, std::string> stored = {};
-  int runs = 1;  // the lines of the last run are compared
+  int runs = 1;                    // the lines of the last run are compared
+  const char* last = "Finished.";  // the log's last line
 };
 
 void Click(QWidget* control) {
@@ -142,6 +143,18 @@ const OptionSet kOptionSets[] = {
      {"Canon EOS R6: +0:01:00:00", "iPhone XR: -1:00:00:30", "Other photos: +0:00:00:05"},
      false,
      {{"cameras", "Canon EOS R6=+0:01:00:00\niPhone XR=-1:00:00:30\n"}}},
+    {"the card, its copies read back from the disk",
+     Photos::Card,
+     CardArgs({"--verify"}),
+     [](TForm1& form) {
+       CardClicks(form);
+       form.Options->Action(Item("verify"))->trigger();
+     },
+     {"Finished."},
+     false,
+     {},
+     1,
+     nullptr},
 };
 
 std::vector<std::string> Lines(const std::string& text) {
@@ -209,7 +222,9 @@ void FrontEndsTest::sameLinesAndTree() {
   const std::string summary =
       std::regex_replace(windowLines.back(), std::regex("^[0-9,]+ refused, see above: "), "");
   windowLines.pop_back();
-  QCOMPARE(windowLines.back(), std::string("Finished."));
+  if (set.last) QCOMPARE(windowLines.back(), std::string(set.last));
+  QVERIFY2(set.last || windowLines.back().find("copies verified") != std::string::npos,
+           windowLines.back().c_str());
   for (const std::string& line : set.among)
     QVERIFY2(std::find(windowLines.begin(), windowLines.end(), line) != windowLines.end(),
              line.c_str());

@@ -98,6 +98,7 @@ class OptionsTest : public QObject {
   void timeZoneDialog();
   void cameraClocksDialog();
   void zoneWithoutACameraZone();
+  void verifiedCopiesIntoABackupFolder();
 };
 
 void OptionsTest::readAtTheFirstActivation_data() {
@@ -142,6 +143,15 @@ void OptionsTest::readAtTheFirstActivation_data() {
                                << "America/New_York"
                                << "America/New_York";
   QTest::newRow("camera shifts") << "cameras" << shifts << shifts;
+  QTest::newRow("verify") << "verify"
+                          << "yes"
+                          << "yes";
+  QTest::newRow("verify unknown") << "verify"
+                                  << "YES"
+                                  << "no";
+  QTest::newRow("backup folder") << "backup"
+                                 << "/media/backup"
+                                 << "/media/backup";
   QTest::newRow("camera shift that does not read") << "cameras"
                                                    << "Canon EOS R6=+0:01:00:00\nNIKON D70=soon\n"
                                                    << "";
@@ -303,6 +313,38 @@ void OptionsTest::zoneWithoutACameraZone() {
            QString("The machine's time zone is not one of the system's zones: choose the "
                    "camera's zone in Options, Time zone…"));
   QCOMPARE(fotarel::test::ListNames(out.path()), std::string());
+}
+
+// "Also copy to…" picks the folder (cancelled: none), "Verify the copies" reads them back:
+// each is stored, and the run copies into both folders, says each folder's counts and ends
+// with the verdict.
+void OptionsTest::verifiedCopiesIntoABackupFolder() {
+  fixture.Start(WindowFixture::Store::AsGiven);
+  TempDir in, out, backup;
+  in.Write("IMG_0001.JPG", fotarel::test::CameraJpeg("2006:08:30 18:42:11"));
+  fotarel::TOptionsMenu& options = *form().Options;
+  fixture.seams.Pick(backup.path());
+  options.Action(Item("backup"))->trigger();
+  QCOMPARE(Stored("backup"), backup.path());
+  options.Action(Item("verify"))->trigger();
+  QCOMPARE(Stored("verify"), std::string("yes"));
+  fixture.seams.Pick(in.path());
+  QTest::mouseClick(form().Button1, Qt::LeftButton);
+  fixture.seams.Pick(out.path());
+  QTest::mouseClick(form().Button2, Qt::LeftButton);
+  QTest::mouseClick(form().Button3, Qt::LeftButton);
+  const QStringList lines = form().Memo1->toPlainText().split('\n');
+  QCOMPARE(lines.mid(0, 3), (QStringList{"IMG_0001.JPG-->20060830-IMG_0001.JPG", "Finished.",
+                                         "All 2 copies verified: the card can be formatted."}));
+  QCOMPARE(lines.size(), 5);
+  QVERIFY2(lines[4].startsWith(QString::fromStdString(backup.path()) + ": 1 copied"),
+           qPrintable(lines[4]));
+  QCOMPARE(fotarel::test::ListNames(backup.path()), std::string("20060830-IMG_0001.JPG"));
+  QCOMPARE(fotarel::test::ListNames(out.path()), std::string("20060830-IMG_0001.JPG"));
+
+  fixture.seams.Cancel();
+  options.Action(Item("backup"))->trigger();
+  QCOMPARE(Stored("backup"), std::string());
 }
 
 QTEST_MAIN(OptionsTest)

@@ -40,7 +40,9 @@ QString Caption(const QWidget* control) {
   return {};
 }
 
-QString Example(TForm1& form) { return form.Label1->text(); }
+QString Example(TForm1& form) {
+  return form.Label1->text();
+}
 
 }  // namespace
 
@@ -143,10 +145,20 @@ void WindowTest::startingStates_data() {
       {"GroupBox5", "GroupBox4", {8, 96, 153, 377}, "Input file list", true, true, -1},
       {"FileListBox1", "GroupBox5", {8, 16, 137, 353}, "", true, true, -1},
       {"RadioGroup3", "GroupBox8", {8, 24, 265, 105}, "Output file name options", true, true, -1},
-      {"CheckBox1", "GroupBox8", {40, 70, 225, 17},
-       "if no EXIF info found, use file creation time", true, true, 0},
-      {"GroupBox1", "GroupBox8", {8, 136, 265, 201},
-       "Rename file - what should the new file name contain?", true, true, -1},
+      {"CheckBox1",
+       "GroupBox8",
+       {40, 70, 225, 17},
+       "if no EXIF info found, use file creation time",
+       true,
+       true,
+       0},
+      {"GroupBox1",
+       "GroupBox8",
+       {8, 136, 265, 201},
+       "Rename file - what should the new file name contain?",
+       true,
+       true,
+       -1},
       {"GroupBox2", "GroupBox8", {8, 344, 265, 129}, "Change time in file name?", true, true, -1},
       {"PRE", "GroupBox1", {16, 24, 57, 17}, "Prefix", true, true, 0},
       {"Edit3", "GroupBox1", {72, 22, 97, 21}, "", true, false, -1},
@@ -178,8 +190,7 @@ void WindowTest::startingStates_data() {
   };
   for (const Row& row : rows) {
     QTest::newRow(row.name) << QString(row.name) << QString(row.parent) << row.geometry
-                            << row.caption << row.visible
-                            << row.enabled << row.checked;
+                            << row.caption << row.visible << row.enabled << row.checked;
   }
 }
 
@@ -261,11 +272,11 @@ void WindowTest::menus() {
   QCOMPARE(bar, (QStringList{"File", "Options", "Help"}));
   QCOMPARE(captions(form().Options1),
            (QStringList{"Include subfolders", "Date folders", "When the name is taken",
-                        "Set the copies' file time to the capture time", "Time zone…",
-                        "Camera clocks…"}));
+                        "Set the copies' file time to the capture time", "Verify the copies",
+                        "Also copy to…", "Time zone…", "Camera clocks…"}));
   // The Part's items keep no shortcut; Stop has Escape, and is there only during a run.
-  QCOMPARE(captions(form().File1), (QStringList{"Rename", "Check (nothing is copied)", "Stop",
-                                                "shortcut!", "|", "Exit"}));
+  QCOMPARE(captions(form().File1),
+           (QStringList{"Rename", "Check (nothing is copied)", "Stop", "shortcut!", "|", "Exit"}));
   QCOMPARE(form().Stop1->shortcut(), QKeySequence(Qt::Key_Escape));
   QVERIFY(!form().Stop1->isEnabled());
   QCOMPARE(captions(form().Help1),
@@ -284,12 +295,29 @@ void WindowTest::menus() {
 // Tab walks the groups in their order and, in the name group, the pieces of the name before
 // "Prefix" and "Suffix"; the disabled fields, labels and picture buttons are passed over.
 void WindowTest::tabOrder() {
-  const QStringList expected = {
-      "only JPEG", "FileListBox1", "Button1",   "Button2",  "use \"create info\" time from the photo (EXIF)",
-      "CheckBox1", "YY",           "MM",        "DD",       "Minus1",
-      "HH",        "MIN",          "SS",        "Minus2",   "FN",
-      "PRE",       "SUF",          "keep original time",    "SpinEdit1",
-      "SpinEdit2", "SpinEdit3",    "Memo1",     "Button3"};
+  const QStringList expected = {"only JPEG",
+                                "FileListBox1",
+                                "Button1",
+                                "Button2",
+                                "use \"create info\" time from the photo (EXIF)",
+                                "CheckBox1",
+                                "YY",
+                                "MM",
+                                "DD",
+                                "Minus1",
+                                "HH",
+                                "MIN",
+                                "SS",
+                                "Minus2",
+                                "FN",
+                                "PRE",
+                                "SUF",
+                                "keep original time",
+                                "SpinEdit1",
+                                "SpinEdit2",
+                                "SpinEdit3",
+                                "Memo1",
+                                "Button3"};
   form().RadioGroup2->Item(0)->setFocus();
   QStringList visited;
   for (int i = 0; i < expected.size(); ++i) {
@@ -307,8 +335,12 @@ void WindowTest::enablingFollowsPrefixAndSuffix_data() {
   QTest::addColumn<QString>("box");
   QTest::addColumn<QString>("edit");
   QTest::addColumn<QString>("withText");
-  QTest::newRow("prefix") << "PRE" << "Edit3" << "ab20060830-IMAGE.JPG";
-  QTest::newRow("suffix") << "SUF" << "Edit4" << "20060830-IMAGEab.JPG";
+  QTest::newRow("prefix") << "PRE"
+                          << "Edit3"
+                          << "ab20060830-IMAGE.JPG";
+  QTest::newRow("suffix") << "SUF"
+                          << "Edit4"
+                          << "20060830-IMAGEab.JPG";
 }
 
 // Checking enables the field and puts the caret in it; unchecking greys it out and keeps its
@@ -352,10 +384,9 @@ void WindowTest::exampleFollowsClicks_data() {
   QTest::addColumn<QStringList>("clicks");
   QTest::addColumn<QString>("example");
   QTest::newRow("opening switches") << QStringList{} << "20060830-IMAGE.JPG";
-  QTest::newRow("every switch off")
-      << QStringList{"YY", "MM", "DD", "Minus1", "FN"} << ".JPG";
-  QTest::newRow("only the time")
-      << QStringList{"YY", "MM", "DD", "Minus1", "FN", "HH", "MIN", "SS"} << "184211.JPG";
+  QTest::newRow("every switch off") << QStringList{"YY", "MM", "DD", "Minus1", "FN"} << ".JPG";
+  QTest::newRow("only the time") << QStringList{"YY", "MM", "DD", "Minus1", "FN", "HH", "MIN", "SS"}
+                                 << "184211.JPG";
   QTest::newRow("every switch on, empty texts")
       << QStringList{"HH", "MIN", "SS", "Minus2", "PRE", "SUF"} << "20060830-184211-IMAGE.JPG";
   QTest::newRow("second dash alone")
@@ -427,34 +458,43 @@ void WindowTest::spinEdits_data() {
   };
 
   QTest::newRow("minutes typed above the bound, held on leaving")
-      << "SpinEdit2" << typing("75") << "75" << "59" << 59 << 0;
+      << "SpinEdit2" << typing("75") << "75"
+      << "59" << 59 << 0;
   QTest::newRow("minutes typed below the bound, held on leaving")
-      << "SpinEdit2" << typing("-5") << "-5" << "0" << 0 << 0;
-  QTest::newRow("hours have no bounds") << "SpinEdit1" << typing("-3") << "-3" << "-3" << -3 << 0;
+      << "SpinEdit2" << typing("-5") << "-5"
+      << "0" << 0 << 0;
+  QTest::newRow("hours have no bounds") << "SpinEdit1" << typing("-3") << "-3"
+                                        << "-3" << -3 << 0;
   QTest::newRow("decimal number reads as the minimum")
       << "SpinEdit2" << typing("1" + separator + "5") << "1" + separator + "5"
       << "1" + separator + "5" << 0 << 0;
-  QTest::newRow("plus sign") << "SpinEdit3" << typing("+7") << "+7" << "+7" << 7 << 0;
-  QTest::newRow("letters and blanks refused")
-      << "SpinEdit3" << typing("1a 2") << "12" << "12" << 12 << 2;
+  QTest::newRow("plus sign") << "SpinEdit3" << typing("+7") << "+7"
+                             << "+7" << 7 << 0;
+  QTest::newRow("letters and blanks refused") << "SpinEdit3" << typing("1a 2") << "12"
+                                              << "12" << 12 << 2;
   QTest::newRow("Enter refused") << "SpinEdit2" << step(typing("3"), Qt::Key_Return, 1) << "3"
                                  << "3" << 3 << 1;
   QTest::newRow("up arrow held at the bound")
-      << "SpinEdit2" << step(typing("58"), Qt::Key_Up, 3) << "59" << "59" << 59 << 0;
+      << "SpinEdit2" << step(typing("58"), Qt::Key_Up, 3) << "59"
+      << "59" << 59 << 0;
   QTest::newRow("down arrow held at the bound")
-      << "SpinEdit3" << step(typing("0"), Qt::Key_Down, 1) << "0" << "0" << 0 << 0;
+      << "SpinEdit3" << step(typing("0"), Qt::Key_Down, 1) << "0"
+      << "0" << 0 << 0;
   QTest::newRow("down arrow without bounds")
-      << "SpinEdit1" << step(typing("0"), Qt::Key_Down, 2) << "-2" << "-2" << -2 << 0;
+      << "SpinEdit1" << step(typing("0"), Qt::Key_Down, 2) << "-2"
+      << "-2" << -2 << 0;
   QTest::newRow("step from a typed value past the bound")
-      << "SpinEdit2" << step(typing("75"), Qt::Key_Up, 1) << "59" << "59" << 59 << 0;
+      << "SpinEdit2" << step(typing("75"), Qt::Key_Up, 1) << "59"
+      << "59" << 59 << 0;
   QTest::newRow("step from a text that is not a number")
-      << "SpinEdit2" << step(typing("1" + separator + "5"), Qt::Key_Up, 1) << "1" << "1" << 1
-      << 0;
+      << "SpinEdit2" << step(typing("1" + separator + "5"), Qt::Key_Up, 1) << "1"
+      << "1" << 1 << 0;
   QTest::newRow("step stops at the largest number")
       << "SpinEdit1" << step(typing("2147483647"), Qt::Key_Up, 1) << "2147483647"
       << "2147483647" << 2147483647 << 0;
   QTest::newRow("number too large reads as the minimum")
-      << "SpinEdit1" << typing("99999999999") << "99999999999" << "99999999999" << 0 << 0;
+      << "SpinEdit1" << typing("99999999999") << "99999999999"
+      << "99999999999" << 0 << 0;
 }
 
 void WindowTest::spinEdits() {
@@ -504,17 +544,16 @@ void CompareAfterResize(TForm1& form, QSize by, const std::map<QString, QMargins
                                ? was
                                : was.adjusted(change->second.left(), change->second.top(),
                                               change->second.right(), change->second.bottom());
-    QVERIFY2(after.at(name) == expected,
-             qPrintable(QString("%1: %2,%3 %4x%5, expected %6,%7 %8x%9")
-                            .arg(name)
-                            .arg(after.at(name).x())
-                            .arg(after.at(name).y())
-                            .arg(after.at(name).width())
-                            .arg(after.at(name).height())
-                            .arg(expected.x())
-                            .arg(expected.y())
-                            .arg(expected.width())
-                            .arg(expected.height())));
+    QVERIFY2(after.at(name) == expected, qPrintable(QString("%1: %2,%3 %4x%5, expected %6,%7 %8x%9")
+                                                        .arg(name)
+                                                        .arg(after.at(name).x())
+                                                        .arg(after.at(name).y())
+                                                        .arg(after.at(name).width())
+                                                        .arg(after.at(name).height())
+                                                        .arg(expected.x())
+                                                        .arg(expected.y())
+                                                        .arg(expected.width())
+                                                        .arg(expected.height())));
   }
 }
 

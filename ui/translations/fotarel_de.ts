@@ -420,6 +420,18 @@
         <source>Camera clocks…</source>
         <translation>Kamerauhren…</translation>
     </message>
+    <message>
+        <source>Also copy each photo into this folder (Cancel: into no other)</source>
+        <translation>Jedes Foto auch in diesen Ordner kopieren (Abbrechen: in keinen weiteren)</translation>
+    </message>
+    <message>
+        <source>Verify the copies</source>
+        <translation>Kopien prüfen</translation>
+    </message>
+    <message>
+        <source>Also copy to…</source>
+        <translation>Auch kopieren nach…</translation>
+    </message>
 </context>
 <context>
     <name>fotarel::TSyncPhotoDialog</name>
