@@ -8,16 +8,12 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <memory>
 #include <sstream>
-#include <system_error>
-#include <thread>
-#include <vector>
 
 #include "Descriptor.h"
 
@@ -81,10 +77,6 @@ int OpenFromDisk(const std::string& copy) {
 // Direct I/O wants its buffer, and the lengths it reads, aligned to the disk's blocks.
 constexpr std::size_t kAlign = 4096;
 constexpr std::size_t kChunk = std::size_t{1} << 20;
-
-// Copies read back at once: a disk answers many reads in about the time of one, and a copy
-// of a small file is one read (20,000 of 8 KiB took 16.7 s one after another).
-constexpr std::size_t kReadersBack = 8;
 
 struct FreeAligned {
   void operator()(char* p) const { std::free(p); }
@@ -166,28 +158,6 @@ ReadBackResult CompareWithDisk(const std::string& source, const std::string& cop
     done += n;
   }
   return {};
-}
-
-std::vector<ReadBackResult> CompareWithDisk(
-    const std::vector<std::pair<std::string, std::string>>& pairs) {
-  std::vector<ReadBackResult> results(pairs.size());
-  std::atomic<std::size_t> next{0};
-  const auto work = [&] {
-    for (std::size_t i; (i = next++) < pairs.size();)
-      results[i] = CompareWithDisk(pairs[i].first, pairs[i].second);
-  };
-  {
-    std::vector<std::jthread> threads;
-    for (std::size_t t = 1; t < kReadersBack && t < pairs.size(); ++t) {
-      try {
-        threads.emplace_back(work);
-      } catch (const std::system_error&) {
-        break;  // fewer threads: this one reads the rest
-      }
-    }
-    work();
-  }
-  return results;
 }
 
 }  // namespace fotarel::platform

@@ -6,8 +6,6 @@
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <utility>
-#include <vector>
 
 namespace fotarel::platform {
 
@@ -42,8 +40,5 @@ struct ReadBackResult {
 // cached pages let go of first where the file system has no direct I/O), holds the bytes of
 // `source`, which is read as any file is.
 ReadBackResult CompareWithDisk(const std::string& source, const std::string& copy);
-// The same for each (source, copy), several at once; the results in the same order.
-std::vector<ReadBackResult> CompareWithDisk(
-    const std::vector<std::pair<std::string, std::string>>& pairs);
 
 }  // namespace fotarel::platform

@@ -566,7 +566,7 @@ RunSummary RunInto(const std::string& listFolder, const platform::NameList& name
   }
   for (const auto& d : destinations) d->Flush(names, log);
   const bool verify = options.verify && !options.dryRun;
-  if (verify) VerifyAll(destinations, listFolder, names, log, progress);
+  if (verify) VerifyAll(destinations, listFolder, names, log, progress, workers);
   SayTheEnd(destinations, run.summary.stopped, log);
   summary = run.summary;
   static_cast<DestinationSummary&>(summary) = destinations.front()->summary;

@@ -82,8 +82,9 @@ class Destination {
   void Flush(const platform::NameList& names, LogSink& log);
   // Each copy read back from the disk and compared with its photo; one that differs is
   // removed, logged and counted as refused. `position`: the bar's, moved on for each.
+  // `workers`: threads that read back at once beside this one (0: one after another).
   void Verify(const std::string& listFolder, const platform::NameList& names, LogSink& log,
-              ProgressSink& progress, int& position);
+              ProgressSink& progress, int& position, int workers);
   std::size_t copies() const { return copies_.size(); }
 
   // The end of a line that says a copy was not made here.
@@ -93,9 +94,9 @@ class Destination {
 
  private:
   const platform::Subfolder* OpenFolder(const std::string& dateFolder, std::string& refusal);
-  // What reading `copy` back found, counted and said.
-  void Verified(const platform::NameList& names, const MadeCopies::Copy& copy,
-                const platform::ReadBackResult& back, LogSink& log);
+  // What a copy's read-back makes of it: verified, or refused and removed, with its line.
+  void Judge(const MadeCopies::Copy& copy, const platform::ReadBackResult& back,
+             const platform::NameList& names, LogSink& log);
   // Removes the copy `path` (below the folder), which turned out not to be safe, and says so.
   void Unmake(const platform::NameList& names, std::uint32_t file, const std::string& path,
               const std::string& why, LogSink& log);
@@ -123,8 +124,9 @@ using Destinations = std::vector<std::unique_ptr<Destination>>;
 // "Finished.", or "Stopped." when the run was stopped; unless the copies of a folder could
 // not be flushed to disk, which is said instead.
 void SayTheEnd(const Destinations& destinations, bool stopped, LogSink& log);
-// The copies of every folder read back from the disk, the bar going over them again.
+// The copies of every folder read back from the disk, the bar going over them again, on
+// `workers` threads beside this one.
 void VerifyAll(const Destinations& destinations, const std::string& listFolder,
-               const platform::NameList& names, LogSink& log, ProgressSink& progress);
+               const platform::NameList& names, LogSink& log, ProgressSink& progress, int workers);
 
 }  // namespace fotarel

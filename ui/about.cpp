@@ -55,21 +55,21 @@ void PaintAsButtonFace(QWidget* box) {
 TAboutForm::TAboutForm(ShellOpen& shell, const std::string& ProgramVersion, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
       shell_(shell),
-      programVersion_(ProgramVersion),
-      scale_(TextScale()) {
+      programVersion_(ProgramVersion) {
+  // Laid out in the design's pixels and never rescaled for the desktop's text size,
+  // unlike the main window.
   setWindowTitle(tr("About..."));
-  setFixedSize(Scaled(QSize(488, 352), scale_));
-  setFont(WindowFont(13, scale_));
+  setFixedSize(488, 352);
+  setFont(WindowFont(13, 1));
   BuildControls();
   FillTexts();
   FormCreate(this);
 }
 
-// Positions and sizes in pixels, relative to the parent, as the window was designed; all of
-// them grow with the text.
+// Positions and sizes in pixels, relative to the parent, as the window was designed.
 void TAboutForm::BuildControls() {
   const auto place = [this](QWidget* control, int left, int top, int width, int height) {
-    control->setGeometry(Scaled(QRect(left, top, width, height), scale_));
+    control->setGeometry(left, top, width, height);
   };
   Button1 = new QPushButton(tr("OK"), this);
   place(Button1, 200, 320, 75, 25);
@@ -80,7 +80,7 @@ void TAboutForm::BuildControls() {
   Image2 = new QLabel(GroupBox1);
   Image2->setPixmap(QPixmap(":/pictures/logo.png"));
   // Sized to the picture, which keeps its pixels.
-  Image2->setGeometry(QRect(Scaled(QPoint(8, 20), scale_), Image2->pixmap().size()));
+  Image2->setGeometry(QRect(QPoint(8, 20), Image2->pixmap().size()));
   Label1 = new QLabel("Fotarel", GroupBox1);
   place(Label1, 255, 116, 201, 24);
   Label2 = new QLabel(GroupBox1);
@@ -93,7 +93,7 @@ void TAboutForm::BuildControls() {
   Image2->installEventFilter(this);
   Memo2->setReadOnly(true);
   PaintAsButtonFace(Memo2);
-  Label1->setFont(WindowFont(20, scale_, true));
+  Label1->setFont(WindowFont(20, 1, true));
   Label1->setAlignment(Qt::AlignRight | Qt::AlignTop);
   QPalette blue = Label1->palette();
   blue.setColor(QPalette::WindowText, Qt::blue);
@@ -131,7 +131,7 @@ void TAboutForm::FormCreate(QObject*) {
   Label1->setText("Fotarel " + QString::fromStdString(programVersion_));
   const QFontMetrics metrics(Label1->font());
   const int width = metrics.horizontalAdvance(Label1->text());
-  Label1->setGeometry(Scaled(kLabel1Right, scale_) - width, Label1->y(), width, metrics.height());
+  Label1->setGeometry(kLabel1Right - width, Label1->y(), width, metrics.height());
 }
 
 // Modal showing: rejecting ends it with the cancel result and hides the window.

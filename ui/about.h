@@ -18,8 +18,8 @@ namespace fotarel {
 
 // Created hidden at start-up, after the main window has set ProgramVersion, and shown
 // modally by the Help menu's "About..."; the same window serves every showing. Fixed size,
-// laid out in pixels for 96 pixels per inch and larger by the desktop's text scale, with no
-// close button in its caption bar.
+// laid out in pixels for 96 pixels per inch at any desktop text size, with no close button
+// in its caption bar.
 class TAboutForm : public QDialog {
   Q_OBJECT
 
@@ -48,7 +48,6 @@ class TAboutForm : public QDialog {
 
   ShellOpen& shell_;
   std::string programVersion_;
-  double scale_;  // the desktop's text scale when the window was built
   bool placed_ = false;
 };
 

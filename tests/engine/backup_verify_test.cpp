@@ -7,11 +7,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "BatchRun.h"
@@ -241,32 +243,38 @@ TEST(Backup, ABackupFolderThatFillsRefusesThereAlone) {
   EXPECT_EQ(log.lines.back(), "Finished.");
 }
 
-// A bar that, when the copies start to be read back, changes the bytes of one copy on the
-// disk itself, where the page cache does not see it: in the volume's image, under the copy.
+// Changes 8 bytes of the copy at `copy` on the disk itself, where the page cache does not
+// see it: in the volume's image, under the copy.
+void ChangeBehindTheCache(test::LoopVolume& volume, const std::string& copy) {
+  const std::int64_t at = volume.ImageOffset(copy, 100);
+  ASSERT_GE(at, 0) << "the copy's place on the disk";
+  const int image = ::open(volume.image().c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(image, 0);
+  char bytes[8];
+  ASSERT_EQ(::pread(image, bytes, sizeof bytes, at), 8);
+  for (char& b : bytes) b = static_cast<char>(~b);
+  ASSERT_EQ(::pwrite(image, bytes, sizeof bytes, at), 8);
+  ::close(image);
+}
+
+// A bar that, when the copies start to be read back, changes the bytes of some copies on the
+// disk itself, where the page cache does not see it.
 class ChangeOnTheDisk : public test::RecordingProgress {
  public:
-  ChangeOnTheDisk(test::LoopVolume& volume, std::string copy)
-      : volume_(volume), copy_(std::move(copy)) {}
+  ChangeOnTheDisk(test::LoopVolume& volume, std::vector<std::string> copies)
+      : volume_(volume), copies_(std::move(copies)) {}
   void Begin(int maximum) override {
     RecordingProgress::Begin(maximum);
     if (begins != 2) return;
-    const std::int64_t at = volume_.ImageOffset(copy_, 100);
-    ASSERT_GE(at, 0) << "the copy's place on the disk";
-    const int image = ::open(volume_.image().c_str(), O_RDWR | O_CLOEXEC);
-    ASSERT_GE(image, 0);
-    char bytes[8];
-    ASSERT_EQ(::pread(image, bytes, sizeof bytes, at), 8);
-    for (char& b : bytes) b = static_cast<char>(~b);
-    ASSERT_EQ(::pwrite(image, bytes, sizeof bytes, at), 8);
-    ::close(image);
-    cached = test::ReadFile(copy_);
+    for (const std::string& copy : copies_) ChangeBehindTheCache(volume_, copy);
+    cached = test::ReadFile(copies_.front());
   }
 
-  std::string cached;  // the copy as a plain read still saw it after the change
+  std::string cached;  // the first copy as a plain read still saw it after the change
 
  private:
   test::LoopVolume& volume_;
-  std::string copy_;
+  std::vector<std::string> copies_;
 };
 
 TEST(Verify, ACopyChangedOnTheDiskBehindThePageCacheIsRefusedAndRemoved) {
@@ -283,7 +291,7 @@ TEST(Verify, ACopyChangedOnTheDiskBehindThePageCacheIsRefusedAndRemoved) {
   RunOptions options;
   options.verify = true;
   test::RecordingLog log;
-  ChangeOnTheDisk progress(volume, out + "/20060830-IMG_2.JPG");
+  ChangeOnTheDisk progress(volume, {out + "/20060830-IMG_2.JPG"});
   const RunSummary summary = RunBatch(dir / "in", names, out, options, log, progress);
 
   EXPECT_TRUE(progress.cached == test::ReadFile(dir / "in/IMG_2.JPG"))
@@ -405,6 +413,49 @@ TEST(Verify, TheVerdictSaysWhetherTheCardCanBeFormatted) {
     EXPECT_EQ(summary.verdict, c.verdict);
     EXPECT_EQ(summary.Verified(), c.verified);
     EXPECT_EQ(summary.FailedVerification(), 0);
+  }
+}
+
+// More copies than are read back at once, and than one group of them: each read-back is
+// judged as its own copy's, in the order they were made, the same on threads as without.
+TEST(Verify, ManyCopiesReadBackAtOnceAreJudgedInTheirOrder) {
+  if (const std::string why = test::WhyNoLoopVolume("ext4"); !why.empty()) GTEST_SKIP() << why;
+  test::TempDir dir;
+  std::vector<std::string> names;
+  for (int i = 0; i < 1100; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "IMG_%04d.JPG", i);
+    names.push_back(name);
+    Photo(dir, name, "2006:08:30 18:42:11");
+  }
+  const std::string changed[] = {"IMG_0070.JPG", "IMG_1050.JPG"};
+  for (const int workers : {0, 3}) {
+    SCOPED_TRACE(testing::Message() << workers << " threads");
+    test::LoopVolume volume("ext4", dir.Mkdir("volume" + std::to_string(workers)),
+                            std::uint64_t{64} << 20);
+    ASSERT_EQ(volume.why(), "");
+    const std::string out = volume.mount();
+    RunOptions options;
+    options.verify = true;
+    options.workers = workers;
+    test::RecordingLog log;
+    ChangeOnTheDisk progress(volume,
+                             {out + "/20060830-" + changed[0], out + "/20060830-" + changed[1]});
+    const RunSummary summary = RunBatch(dir / "in", names, out, options, log, progress);
+    Lines expected;
+    for (const std::string& name : names) expected.push_back(name + "-->20060830-" + name);
+    for (const std::string& name : changed) {
+      expected.push_back(name + "-->20060830-" + name +
+                         " (not copied: read back from the disk, the copy differs from the "
+                         "photo)");
+    }
+    expected.push_back("Finished.");
+    expected.push_back("2 copies failed verification: do not format the card.");
+    EXPECT_EQ(log.lines, expected);
+    EXPECT_EQ(summary.verified, 1098);
+    EXPECT_EQ(summary.failedVerification, 2);
+    EXPECT_EQ(progress.positions.back(), 1099);
+    EXPECT_FALSE(test::Exists(out + "/20060830-" + changed[1]));
   }
 }
 

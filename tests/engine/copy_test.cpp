@@ -349,15 +349,20 @@ TEST(RemoveStaleTemporaries, RemovesWhatAKilledCopyOfThisMachineLeft) {
     const std::string first = test::TemporaryOf(child);
     const std::string prefix = first.substr(0, first.size() - std::string("0.part").size());
     std::string seen;
-    for (int look = 0; look < 20000 && seen.empty(); ++look) {
+    // Until the copy shows its temporary or ends, however long a loaded machine takes to
+    // start it.
+    bool ended = false;
+    while (seen.empty() && !ended) {
       for (const auto& entry : std::filesystem::directory_iterator(out)) {
         const std::string name = entry.path().filename().string();
         if (name.starts_with(prefix)) seen = name;
       }
-      if (seen.empty() && ::waitpid(child, nullptr, WNOHANG) == child) break;
+      ended = seen.empty() && ::waitpid(child, nullptr, WNOHANG) == child;
     }
-    ::kill(child, SIGKILL);
-    ::waitpid(child, nullptr, 0);
+    if (!ended) {  // once reaped, its id may be another process's
+      ::kill(child, SIGKILL);
+      ::waitpid(child, nullptr, 0);
+    }
     // Seen too late, or not at all: the copy had ended. Again with a larger file, into an
     // empty folder.
     if (seen.empty() || !test::Exists(out + "/" + seen)) {

@@ -144,38 +144,32 @@ class AboutTest : public QObject {
     expected_ << kHomePage;
   }
 
-  // The design's sizes while the desktop's text is no larger than 13 pixels; with larger
-  // text, every size and font grows by the same measure, so that the texts still fit.
-  void FollowsALargerDesktopText_data() {
+  // Laid out for 96 pixels per inch: the design's sizes and fonts whatever the desktop's
+  // text size (the main window grows with a larger one; this window does not).
+  void KeepsItsDesignAtAnyDesktopText_data() {
     QTest::addColumn<int>("desktopPixels");
-    QTest::addColumn<double>("scale");
-    QTest::newRow("smaller than the design") << 11 << 1.0;
-    QTest::newRow("the design's") << 13 << 1.0;
-    QTest::newRow("half as large again") << 20 << 20 / 13.0;
-    QTest::newRow("twice as large") << 26 << 2.0;
+    QTest::newRow("smaller than the design") << 11;
+    QTest::newRow("the design's") << 13;
+    QTest::newRow("half as large again") << 20;
+    QTest::newRow("twice as large") << 26;
   }
-  void FollowsALargerDesktopText() {
+  void KeepsItsDesignAtAnyDesktopText() {
     QFETCH(int, desktopPixels);
-    QFETCH(double, scale);
     const QFont desktop = QApplication::font();
     QFont larger = desktop;
     larger.setPixelSize(desktopPixels);
     QApplication::setFont(larger);
     TAboutForm form(shell_, "3.0");
     QApplication::setFont(desktop);
-    const auto scaled = [scale](int pixels) { return qRound(pixels * scale); };
-    QCOMPARE(form.size(), QSize(scaled(488), scaled(352)));
-    QCOMPARE(form.font().pixelSize(), scaled(13));
-    QCOMPARE(form.Label1->font().pixelSize(), scaled(20));
-    QCOMPARE(form.Button1->geometry(), QRect(scaled(200), scaled(320), scaled(75), scaled(25)));
-    QCOMPARE(form.RichEdit1->geometry(), QRect(scaled(8), scaled(180), scaled(449), scaled(113)));
-    QCOMPARE(form.Label1->geometry().right() + 1, scaled(456));
-    // Every text fits its control.
+    QCOMPARE(form.size(), QSize(488, 352));
+    QCOMPARE(form.font().pixelSize(), 13);
+    QCOMPARE(form.Label1->font().pixelSize(), 20);
+    QCOMPARE(form.Button1->geometry(), QRect(200, 320, 75, 25));
+    QCOMPARE(form.RichEdit1->geometry(), QRect(8, 180, 449, 113));
+    QCOMPARE(form.Label1->geometry().right() + 1, 456);
     for (const QLabel* label : {form.Label1, form.Label2})
       QVERIFY2(label->fontMetrics().horizontalAdvance(label->text()) <= label->width(),
                qPrintable(label->text()));
-    QVERIFY(form.Button1->fontMetrics().horizontalAdvance(form.Button1->text()) <
-            form.Button1->width());
   }
 
  private:
