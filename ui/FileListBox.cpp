@@ -102,7 +102,7 @@ bool TFileListBox::Recheck() {
   return true;
 }
 
-void TFileListBox::SetSubfolders(bool on, const std::string& leaveOut) {
+void TFileListBox::SetSubfolders(bool on, const std::vector<std::string>& leaveOut) {
   if (on == subfolders_ && (!on || leaveOut == leaveOut_)) return;
   subfolders_ = on;
   leaveOut_ = leaveOut;

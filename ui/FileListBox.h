@@ -67,8 +67,8 @@ class TFileListBox : public QListView {
 
   // With subfolders: the files of the folders below too, by their paths below the folder
   // ("DCIM/100CANON/IMG_0001.JPG"); hidden folders, links to folders and `leaveOut` (the
-  // output folder) are not entered. A change re-reads the folder.
-  void SetSubfolders(bool on, const std::string& leaveOut);
+  // output and backup folders) are not entered. A change re-reads the folder.
+  void SetSubfolders(bool on, const std::vector<std::string>& leaveOut);
   bool Subfolders() const { return subfolders_; }
   // The subfolders that the latest reading could not read, by their paths, with the errno.
   const std::vector<std::pair<std::string, int>>& Unread() const { return unread_; }
@@ -109,7 +109,7 @@ class TFileListBox : public QListView {
   int missing_ = 0;
   std::string mask_;
   bool subfolders_ = false;
-  std::string leaveOut_;
+  std::vector<std::string> leaveOut_;
   std::vector<std::pair<std::string, int>> unread_;
   QMenu* popup_ = nullptr;
 };

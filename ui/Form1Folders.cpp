@@ -170,7 +170,11 @@ void TForm1::TakeOutputFolder(const std::string* picked) {
 void TForm1::ListSubfolders() {
   const bool on = Options->Text("subfolders") == "yes";
   if (on == FileListBox1->Subfolders() && (!on || FileListBox1->Missing())) return;
-  FileListBox1->SetSubfolders(on, Edit2->Path());
+  // The copies of this run are not among its photos, in the output folder or a backup one.
+  std::vector<std::string> leaveOut{Edit2->Path()};
+  if (const std::string backup = Options->Text("backup"); !backup.empty())
+    leaveOut.push_back(backup);
+  FileListBox1->SetSubfolders(on, leaveOut);
 }
 
 void TForm1::SpeedButton1Click(QObject*) {

@@ -203,16 +203,20 @@ void OptionsTest::clicksAreStoredAndComeBack() {
 }
 
 // The files below the input folder by their paths: not in hidden folders, not through links
-// to folders, not in the output folder when it lies inside.
+// to folders, not in the output folder or the backup folder when they lie inside.
 void OptionsTest::subfoldersListed() {
   fixture.Start();
   TempDir dir;
   const std::string card = dir / "card";
   std::filesystem::create_directories(card + "/sorted");
+  std::filesystem::create_directories(card + "/spare");
   dir.Write("card/sorted/20060830-IMG_0001.JPG", "an earlier copy");
+  dir.Write("card/spare/20060830-IMG_0001.JPG", "an earlier backup");
   std::filesystem::create_directory_symlink(card + "/DCIM", card + "/DCIM link");
   fixture.seams.Pick(card + "/sorted");
   QTest::mouseClick(form().Button2, Qt::LeftButton);
+  fixture.seams.Pick(card + "/spare");
+  form().Options->Action(Item("backup"))->trigger();
   ListCard(card);
   QCOMPARE(form().FileListBox1->Items(),
            (std::vector<std::string>{"DCIM/100CANON/IMG_0001.CR3", "DCIM/100CANON/IMG_0002.JPG",
