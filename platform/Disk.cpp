@@ -48,21 +48,6 @@ std::optional<std::uint64_t> LargestFileOf(const std::string& type) {
   return std::nullopt;
 }
 
-// Reads up to `size` bytes, fewer only at the end of the file; -1 on an error.
-ssize_t ReadFull(int fd, char* buffer, std::size_t size) {
-  std::size_t done = 0;
-  while (done < size) {
-    const ssize_t n = ::read(fd, buffer + done, size - done);
-    if (n == 0) break;
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return -1;
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  return static_cast<ssize_t>(done);
-}
-
 // The copy opened to be read from its disk; -1 with errno set.
 int OpenFromDisk(const std::string& copy) {
   const int fd = ::open(copy.c_str(), O_RDONLY | O_DIRECT | O_CLOEXEC | O_NOFOLLOW);

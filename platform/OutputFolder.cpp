@@ -11,6 +11,7 @@
 #include <ctime>
 #include <vector>
 
+#include "Descriptor.h"
 #include "Folders.h"
 
 namespace fotarel::platform {
@@ -37,21 +38,6 @@ int OpenOrMake(int parent, const std::string& name) {
   // Another run may make it between the two calls: EEXIST then is as good as made.
   if (::mkdirat(parent, name.c_str(), 0777) != 0 && errno != EEXIST) return -1;
   return OpenFolder(parent, name);
-}
-
-// Reads up to `size` bytes, fewer only at the end of the file; -1 on an error.
-ssize_t ReadFull(int fd, char* buffer, std::size_t size) {
-  std::size_t done = 0;
-  while (done < size) {
-    const ssize_t n = ::read(fd, buffer + done, size - done);
-    if (n == 0) break;
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return -1;
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  return static_cast<ssize_t>(done);
 }
 
 }  // namespace

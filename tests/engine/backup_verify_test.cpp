@@ -173,22 +173,6 @@ TEST(Backup, OneReadOfTheCardServesEveryFolder) {
   EXPECT_LT(read, kSize + kSize / 4) << "the card was read more than once";
 }
 
-// Another writer that fills a folder's disk once the run has found room there.
-class FillAtBegin : public test::RecordingProgress {
- public:
-  explicit FillAtBegin(std::string folder) : folder_(std::move(folder)) {}
-  void Begin(int maximum) override {
-    struct statvfs fs;
-    if (begins == 0 && ::statvfs(folder_.c_str(), &fs) == 0)
-      test::WriteFile(folder_ + "/filler",
-                      std::string(fs.f_bavail * fs.f_frsize - 700 * 1024, 'f'));
-    RecordingProgress::Begin(maximum);
-  }
-
- private:
-  std::string folder_;
-};
-
 // A backup folder whose disk fills refuses there what no longer fits, with the system's
 // reason and its name in the line; the output folder has every copy.
 TEST(Backup, ABackupFolderThatFillsRefusesThereAlone) {
@@ -210,7 +194,7 @@ TEST(Backup, ABackupFolderThatFillsRefusesThereAlone) {
   RunOptions options;
   options.backups = {backup};
   test::RecordingLog log;
-  FillAtBegin progress(backup);
+  test::FillAtBegin progress(backup, 700 * 1024);
   const RunSummary summary = RunBatch(dir / "in", names, out, options, log, progress);
 
   Tree inOut;

@@ -378,22 +378,6 @@ TEST_P(FuseVolume, TheProgramCopiesOntoItAndFindsTheCopiesOnTheSecondRun) {
 // fails when the volume fills must remove both; a run killed in the middle of a photo leaves
 // that name empty, never a part of the photo, and the next run must refuse it (status 1)
 // rather than count it as copied.
-// Another writer that fills the volume once the run has found room for it, leaving 1 MiB.
-class FillAtBegin : public test::RecordingProgress {
- public:
-  explicit FillAtBegin(std::string folder) : folder_(std::move(folder)) {}
-  void Begin(int maximum) override {
-    struct statvfs fs;
-    ASSERT_EQ(::statvfs(folder_.c_str(), &fs), 0);
-    const std::size_t free = static_cast<std::size_t>(fs.f_bavail) * fs.f_frsize;
-    test::WriteFile(folder_ + "/filler", std::string(free - (1 << 20), 'f'));
-    RecordingProgress::Begin(maximum);
-  }
-
- private:
-  std::string folder_;
-};
-
 TEST_P(FuseVolume, AFullVolumeRefusesWhatDoesNotFitAndKeepsNoPartialCopy) {
   const std::string in = dir_.Mkdir("in");
   const std::string photo = test::CameraJpeg("2006:08:30 18:42:11") + PatternBytes(300000);
@@ -408,7 +392,7 @@ TEST_P(FuseVolume, AFullVolumeRefusesWhatDoesNotFitAndKeepsNoPartialCopy) {
   const std::string full =
       GetParam().name == "FAT" ? "Operation not permitted" : "No space left on device";
   test::RecordingLog log;
-  FillAtBegin progress(mount_);
+  test::FillAtBegin progress(mount_, 1 << 20);
   const fotarel::RunSummary summary =
       fotarel::RunBatch(in, names, mount_, fotarel::RunOptions{}, log, progress);
   EXPECT_FALSE(summary.AllDone());

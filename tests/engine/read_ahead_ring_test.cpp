@@ -11,12 +11,13 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <fstream>
 #include <functional>
 #include <mutex>
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "TempDir.h"
 
 namespace fotarel {
 namespace {
@@ -141,17 +142,6 @@ TEST(ReadAheadRing, ATurnEndsTheRun) {
   }
 }
 
-// The process's address space in use now, in bytes.
-std::uint64_t AddressSpace() {
-  std::ifstream status("/proc/self/status");
-  std::string key;
-  while (status >> key) {
-    std::uint64_t kib = 0;
-    if (key == "VmSize:" && status >> kib) return kib * 1024;
-  }
-  return 0;
-}
-
 // Runs `body` in a child that can start at most `threads` more threads, and gives its exit
 // status: 77 when that limit did not hold, -1 when it did not end within a minute.
 int WithThreadsToBeHad(int threads, const std::function<int()>& body) {
@@ -165,7 +155,7 @@ int WithThreadsToBeHad(int threads, const std::function<int()>& body) {
     ::pthread_attr_init(&attr);
     ::pthread_attr_setstacksize(&attr, kStack);
     ::pthread_setattr_default_np(&attr);
-    const rlimit limit{AddressSpace() + threads * kStack + kStack / 8, RLIM_INFINITY};
+    const rlimit limit{test::AddressSpace() + threads * kStack + kStack / 8, RLIM_INFINITY};
     ::setrlimit(RLIMIT_AS, &limit);
     ::_exit(body());
   }

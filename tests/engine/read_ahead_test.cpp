@@ -31,16 +31,6 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-// The files of a folder and below, by relative path, with their bytes.
-std::map<std::string, std::string> Files(const std::string& folder) {
-  std::map<std::string, std::string> files;
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
-    if (entry.is_regular_file())
-      files[entry.path().lexically_relative(folder).string()] = test::ReadFile(entry.path());
-  }
-  return files;
-}
-
 // What a run left: its lines, its counts, its positions and the output folder's files; and
 // how many lines the log held after each file's turn.
 struct Result {
@@ -164,7 +154,7 @@ Result RunWith(const Scenario& scenario, Ahead ahead, int count, bool slowTurns 
   result.lines = log.lines;
   result.positions = progress.positions;
   result.linesAfter = counting.linesAfter;
-  result.output = Files(out);
+  result.output = test::FilesBelow(out);
   // Every copy holds the bytes of the photo its line names.
   for (const std::string& line : log.lines) {
     const auto arrow = line.find("-->");
@@ -362,17 +352,6 @@ TEST(ReadAhead, RunIntoAFolderHoldingItsCopiesMovesNoData) {
     }
 }
 
-// The process's address space in use now, in bytes.
-std::uint64_t AddressSpace() {
-  std::ifstream status("/proc/self/status");
-  std::string key;
-  while (status >> key) {
-    std::uint64_t kib = 0;
-    if (key == "VmSize:" && status >> kib) return kib * 1024;
-  }
-  return 0;
-}
-
 // Where no thread can be started (here a limit on memory, elsewhere one on processes), the run
 // goes one file after another and still copies every photo.
 TEST(ReadAhead, WithoutThreadsToBeHadGoesOneFileAfterAnother) {
@@ -389,7 +368,7 @@ TEST(ReadAhead, WithoutThreadsToBeHadGoesOneFileAfterAnother) {
     ::pthread_attr_init(&attr);
     ::pthread_attr_setstacksize(&attr, kStack);
     ::pthread_setattr_default_np(&attr);
-    const rlimit limit{AddressSpace() + kStack / 8, RLIM_INFINITY};
+    const rlimit limit{test::AddressSpace() + kStack / 8, RLIM_INFINITY};
     ::setrlimit(RLIMIT_AS, &limit);
     int code = 2;  // the run threw
     try {

@@ -159,15 +159,6 @@ struct Mode {
 constexpr Mode kModes[] = {
     {"one file after another", 0, false}, {"reading ahead", 2, false}, {"a dry run", 2, true}};
 
-std::map<std::string, std::string> Files(const std::string& folder) {
-  std::map<std::string, std::string> files;
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
-    if (entry.is_regular_file())
-      files[entry.path().lexically_relative(folder).string()] = test::ReadFile(entry.path());
-  }
-  return files;
-}
-
 // Runs the case in each mode: the lines it says; every copy holds its own file's bytes, and
 // nothing else is written.
 void Check(const Case& c) {
@@ -200,7 +191,7 @@ void Check(const Case& c) {
     // The files of a shot may stand apart in the list; the bar never moves back.
     EXPECT_TRUE(std::is_sorted(progress.positions.begin(), progress.positions.end()));
 
-    std::map<std::string, std::string> written = Files(out);
+    std::map<std::string, std::string> written = test::FilesBelow(out);
     for (const File& f : c.before) written.erase(f.name);
     std::map<std::string, std::string> copies;
     for (const std::string& line : log.lines) {

@@ -67,16 +67,6 @@ std::string PhotoOf(const std::string& copy) {
   return dash == std::string::npos ? std::string() : copy.substr(dash + 1);
 }
 
-// What the output folder holds: each file's path below it and its bytes.
-std::map<std::string, std::string> Files(const std::string& folder) {
-  std::map<std::string, std::string> files;
-  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
-    if (entry.is_regular_file())
-      files[entry.path().lexically_relative(folder).string()] = test::ReadFile(entry.path());
-  }
-  return files;
-}
-
 struct CrashCase {
   const char* type;
   const char* name;
@@ -159,11 +149,11 @@ TEST_P(Crash, EveryNameHoldsItsWholePhotoAndARunAgainCompletesTheImport) {
     ASSERT_EQ(volume.Remount(), "");
 
     // A copy whose name had not reached the disk is gone, not partial.
-    ExpectWholeCopies(Files(out), photos);
+    ExpectWholeCopies(test::FilesBelow(out), photos);
 
     const test::ProgramResult again = test::RunProgram(program, args, logs);
     EXPECT_EQ(again.status, 0) << again.out << again.err;
-    const auto all = ExpectWholeCopies(Files(out), photos);
+    const auto all = ExpectWholeCopies(test::FilesBelow(out), photos);
     EXPECT_EQ(all.size(), photos.size());
     if (HasFailure()) break;
   }

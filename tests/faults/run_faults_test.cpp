@@ -276,22 +276,6 @@ TEST(RunFaults, FullDiskRefusesWhatDoesNotFitAndLeavesNoPartialCopy) {
   card.ExpectUnchanged();
 }
 
-// Another writer that fills the disk once the run has found room for it.
-class FillAtBegin : public test::RecordingProgress {
- public:
-  explicit FillAtBegin(std::string folder) : folder_(std::move(folder)) {}
-  void Begin(int maximum) override {
-    struct statvfs fs;
-    ASSERT_EQ(::statvfs(folder_.c_str(), &fs), 0);
-    const std::size_t free = static_cast<std::size_t>(fs.f_bavail) * fs.f_frsize;
-    test::WriteFile(folder_ + "/filler", std::string(free - 700 * 1024, 'f'));
-    RecordingProgress::Begin(maximum);
-  }
-
- private:
-  std::string folder_;
-};
-
 TEST(RunFaults, DiskThatFillsDuringTheRunRefusesWhatNoLongerFits) {
   TempDir dir;
   const std::string out = dir.Mkdir("out");
@@ -300,7 +284,7 @@ TEST(RunFaults, DiskThatFillsDuringTheRunRefusesWhatNoLongerFits) {
   Card card(dir, "card");
   AddSmallAndLarge(card);
   test::RecordingLog log;
-  FillAtBegin progress(out);
+  test::FillAtBegin progress(out, 700 * 1024);
   const RunSummary summary =
       RunBatch(card.folder(), card.names(), out, RunOptions{}, log, progress);
   const auto copies = ExpectWholeCopies(out, card, {{"filler", StampOf(out + "/filler")}}, false);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <string_view>
 
@@ -35,6 +36,10 @@ void SetLastWrite(const std::string& path, std::int64_t seconds, long nanosecond
 std::int64_t LastWriteSeconds(const std::string& path);
 // The names in a folder, sorted by bytes.
 std::string ListNames(const std::string& folder);
+// Every file of a folder and below: its path below the folder, and its bytes.
+std::map<std::string, std::string> FilesBelow(const std::string& folder);
+// The address space this process uses now, in bytes.
+std::uint64_t AddressSpace();
 // The id of a process that has just ended and been reaped, so that no process has it.
 int GoneProcessId();
 // The hidden temporary that a copy of `processId` on this machine makes first, as a killed
