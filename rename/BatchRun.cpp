@@ -538,9 +538,11 @@ RunSummary RunInto(const std::string& listFolder, const platform::NameList& name
   for (const std::string& backup : options.backups)
     destinations.push_back(
         std::make_unique<Destination>(backup, options.clash, true, options.dryRun));
-  if (checkRoom) {
-    std::vector<const Destination*> all;
-    for (const auto& d : destinations) all.push_back(d.get());
+  std::vector<const Destination*> all;
+  for (const auto& d : destinations) all.push_back(d.get());
+  // A dry run copies nothing before it ends, so it judges the room from the sizes its own
+  // walk had, without looking at every file a second time first.
+  if (checkRoom && !options.dryRun) {
     const std::string why = CheckRoom(listFolder, names, all, [&] {
       return PlannedBytes(listFolder, names, outputFolder, options);
     });
@@ -567,8 +569,19 @@ RunSummary RunInto(const std::string& listFolder, const platform::NameList& name
   for (const auto& d : destinations) d->Flush(names, log);
   const bool verify = options.verify && !options.dryRun;
   if (verify) VerifyAll(destinations, listFolder, names, log, progress, workers);
-  SayTheEnd(destinations, run.summary.stopped, log);
+  std::string noRoom;
+  if (checkRoom && options.dryRun && !run.summary.stopped) {
+    std::vector<std::uint64_t> bytes;
+    for (const auto& d : destinations) bytes.push_back(d->summary.bytes);
+    noRoom = CheckPlannedRoom(all, bytes);
+  }
+  // The real run would stop before its first copy: that is how the dry run ends.
+  if (noRoom.empty())
+    SayTheEnd(destinations, run.summary.stopped, log);
+  else
+    log.Refusal(noRoom);
   summary = run.summary;
+  summary.notStarted = noRoom;
   static_cast<DestinationSummary&>(summary) = destinations.front()->summary;
   for (std::size_t d = 1; d < destinations.size(); ++d)
     summary.backups.push_back(destinations[d]->summary);

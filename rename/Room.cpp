@@ -52,6 +52,18 @@ std::string FirstShort(const std::map<std::uint64_t, Need>& needs) {
   return {};
 }
 
+// The file systems of `destinations` that can be had, each with its free space.
+std::map<std::uint64_t, Need> NeedsOf(const std::vector<const Destination*>& destinations) {
+  std::map<std::uint64_t, Need> needs;
+  for (const Destination* d : destinations) {
+    const platform::DiskRoom& room = d->room();
+    if (room.error) continue;  // a folder that is not there: each copy says so
+    Need& need = needs[room.device];
+    if (!need.first) need = {d, room.free, 0};
+  }
+  return needs;
+}
+
 // Why `folder` cannot take copies, or empty.
 std::string WhyNot(const std::string& folder) {
   const int error = platform::CanTakeFiles(folder);
@@ -81,19 +93,17 @@ std::string CheckBackups(const std::string& outputFolder, const std::vector<std:
 std::string CheckRoom(const std::string& listFolder, const platform::NameList& names,
                       const std::vector<const Destination*>& destinations,
                       const std::function<std::vector<std::uint64_t>()>& plan) {
-  std::map<std::uint64_t, Need> needs;
-  for (const Destination* d : destinations) {
-    const platform::DiskRoom& room = d->room();
-    if (room.error) continue;  // a folder that is not there: each copy says so
-    Need& need = needs[room.device];
-    if (!need.first) need = {d, room.free, 0};
-  }
+  std::map<std::uint64_t, Need> needs = NeedsOf(destinations);
   if (needs.empty()) return {};
   AddListed(listFolder, names, destinations, needs);
   if (FirstShort(needs).empty()) return {};
   // Only what is not there already counts, as the run itself would find it.
-  for (auto& [device, need] : needs) need.bytes = 0;
-  const std::vector<std::uint64_t> bytes = plan();
+  return CheckPlannedRoom(destinations, plan());
+}
+
+std::string CheckPlannedRoom(const std::vector<const Destination*>& destinations,
+                             const std::vector<std::uint64_t>& bytes) {
+  std::map<std::uint64_t, Need> needs = NeedsOf(destinations);
   for (std::size_t i = 0; i < destinations.size() && i < bytes.size(); ++i) {
     if (!destinations[i]->room().error) needs[destinations[i]->room().device].bytes += bytes[i];
   }

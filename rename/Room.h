@@ -26,4 +26,9 @@ std::string CheckRoom(const std::string& listFolder, const platform::NameList& n
                       const std::vector<const Destination*>& destinations,
                       const std::function<std::vector<std::uint64_t>()>& plan);
 
+// The same judgement from what a run would copy into each of `destinations`, in their order:
+// a dry run's own bytes, which it has without looking at any file again.
+std::string CheckPlannedRoom(const std::vector<const Destination*>& destinations,
+                             const std::vector<std::uint64_t>& bytes);
+
 }  // namespace fotarel

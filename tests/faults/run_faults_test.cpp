@@ -333,21 +333,32 @@ TEST(RunFaults, RoomIsCheckedBeforeTheFirstCopy) {
       const std::string& photo = card.names()[i];
       test::WriteFile(out + "/" + kDatePiece + photo, test::ReadFile(card.folder() + "/" + photo));
     }
-    Cli cli = StartCli({card.folder(), out}, logs);
-    EXPECT_EQ(cli.Wait(), c.copies ? 0 : 1) << cli.Err();
-    const auto lines = Lines(cli.Out());
-    if (!c.copies) {
-      EXPECT_EQ(lines, std::vector<std::string>{"Not enough space in " + out +
-                                                ": 2 MB needed, 1 MB free"});
-      EXPECT_EQ(Names(out), std::vector<std::string>{});
-      continue;
+    const auto there = Names(out);
+    // A dry run ends with what the real run says about the room, and writes nothing.
+    for (const bool dry : {true, false}) {
+      SCOPED_TRACE(dry ? "dry run" : "run");
+      std::vector<std::string> args{card.folder(), out};
+      if (dry) args.push_back("--dry-run");
+      Cli cli = StartCli(args, logs);
+      EXPECT_EQ(cli.Wait(), c.copies ? 0 : 1) << cli.Err();
+      const auto lines = Lines(cli.Out());
+      const std::string noRoom = "Not enough space in " + out + ": 2 MB needed, 1 MB free";
+      if (!c.copies && !dry) {
+        EXPECT_EQ(lines, std::vector<std::string>{noRoom});
+        EXPECT_EQ(Names(out), there);
+        continue;
+      }
+      ASSERT_EQ(lines.size(), card.names().size() + 1) << cli.Out();
+      for (std::size_t i = 0; i < card.names().size(); ++i) {
+        const std::string& photo = card.names()[i];
+        EXPECT_EQ(lines[i], static_cast<int>(i) < c.there ? AlreadyLine(photo) : CopiedLine(photo));
+      }
+      EXPECT_EQ(lines.back(), c.copies ? "Finished." : noRoom);
+      if (dry)
+        EXPECT_EQ(Names(out), there);
+      else
+        EXPECT_EQ(ExpectWholeCopies(out, card, {}, false).size(), card.names().size());
     }
-    ASSERT_EQ(lines.size(), card.names().size() + 1) << cli.Out();
-    for (std::size_t i = 0; i < card.names().size(); ++i) {
-      const std::string& photo = card.names()[i];
-      EXPECT_EQ(lines[i], static_cast<int>(i) < c.there ? AlreadyLine(photo) : CopiedLine(photo));
-    }
-    EXPECT_EQ(ExpectWholeCopies(out, card, {}, false).size(), card.names().size());
   }
 }
 
