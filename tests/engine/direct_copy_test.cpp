@@ -122,9 +122,9 @@ TEST(CopyDirectly, EverySizeWholeAndPastThePageCache) {
   }
 }
 
-// A file system that does not say how it aligns direct I/O (memory's), and a source that is
-// in the page cache already, are left to the other copies: nothing is written and the flags
-// stay.
+// A file system that does not say how it aligns direct I/O (memory's), on either side, and a
+// source that is in the page cache already, are left to the other copies: nothing is written
+// and the flags stay.
 TEST(CopyDirectly, LeftToTheOtherCopies) {
   test::TempDir dir;
   std::unique_ptr<test::TempDir> memory;
@@ -134,14 +134,22 @@ TEST(CopyDirectly, LeftToTheOtherCopies) {
   }
   struct Case {
     std::string_view name;
-    const test::TempDir* place;
-  } cases[] = {{"a file system that takes no direct I/O", memory.get()},
-               {"a source in the page cache", &dir}};
-  for (const Case& c : cases) {
-    if (!c.place) continue;
+    const test::TempDir* from;
+    const test::TempDir* to;
+    bool cached;  // the source just written; else read from the disk, where it can be
+  } cases[] = {{"a file system that takes no direct I/O", memory.get(), memory.get(), true},
+               {"a target on a file system that takes no direct I/O", &dir, memory.get(), false},
+               {"a source in the page cache", &dir, &dir, true}};
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    if (!c.from || !c.to) continue;
     SCOPED_TRACE(c.name);
-    const std::string source = c.place->Write("in", Pattern(100000));  // cached: just written
-    const Opened files = Open(source, *c.place / "out");
+    const std::string source = *c.from / ("in" + std::to_string(i));
+    if (c.cached)
+      test::WriteFile(source, Pattern(100000));
+    else if (!WrittenToDisk(source, Pattern(100000)))
+      continue;  // its pages stay: the case above is this one then
+    const Opened files = Open(source, *c.to / ("out" + std::to_string(i)));
     const int flags = ::fcntl(files.out, F_GETFL);
     EXPECT_EQ(CopyDirectly(files.in, 100000, files.out), -1);
     EXPECT_EQ(::fcntl(files.out, F_GETFL), flags);
@@ -243,7 +251,9 @@ TEST(CopyNoReplace, LargeFilesShareTheirBlocksWhereTheFileSystemCan) {
   } unmount{mounted};
   const std::string bytes = Pattern(kDirectCopyFrom + 12345);
   const std::string source = mounted + "/VIDEO.MP4";
-  test::WriteFile(source, bytes);
+  // Read from the disk, as a card's video is: a copy that moved its data would go past the
+  // page cache and share nothing.
+  WrittenToDisk(source, bytes);
   ASSERT_EQ(CopyNoReplace(source, mounted + "/new.mp4").result, CopyResult::Copied);
   EXPECT_TRUE(SharesAllItsBlocks(mounted + "/new.mp4"));
   EXPECT_TRUE(test::ReadFile(mounted + "/new.mp4") == bytes);
