@@ -363,9 +363,18 @@ TEST(RemoveStaleTemporaries, RemovesWhatAKilledCopyOfThisMachineLeft) {
       ::kill(child, SIGKILL);
       ::waitpid(child, nullptr, 0);
     }
+    // The temporary as the killed copy left it: a way may give it a name of its own after
+    // its first, so the name seen then may be gone.
+    if (!seen.empty()) {
+      seen.clear();
+      for (const auto& entry : std::filesystem::directory_iterator(out)) {
+        const std::string name = entry.path().filename().string();
+        if (name.starts_with(prefix)) seen = name;
+      }
+    }
     // Seen too late, or not at all: the copy had ended. Again with a larger file, into an
     // empty folder.
-    if (seen.empty() || !test::Exists(out + "/" + seen)) {
+    if (seen.empty()) {
       std::filesystem::remove_all(out);
       std::filesystem::create_directory(out);
       continue;
