@@ -9,6 +9,7 @@
 #include <cerrno>
 
 #include "CopyWays.h"
+#include "Disk.h"
 #include "Files.h"
 #include "Folders.h"
 
@@ -16,17 +17,7 @@ namespace fotarel::platform {
 
 namespace {
 
-// 0 when new files can be made in `folder`, else the errno that making one would give.
-int CheckFolder(const std::string& folder) {
-  struct stat st;
-  if (::stat(folder.c_str(), &st) != 0) return errno;
-  if (!S_ISDIR(st.st_mode)) return ENOTDIR;
-  // As the effective user, so that root passes where root could write.
-  if (::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0) return errno;
-  return 0;
-}
-
-// What CheckFolder's `error` and a target name too long make of a copy.
+// What CanTakeFiles's `error` and a target name too long make of a copy.
 CopyOutcome FolderOutcome(int error, bool tooLong) {
   if (error == ENOENT || error == ENOTDIR) return {CopyResult::NoFolder, error};
   if (error != 0) return {CopyResult::SystemError, error};
@@ -43,7 +34,7 @@ CopyOutcome CheckCopy(const std::string& source, const std::string& target) {
   ReadOnlyFile file;
   if (file.Open(source) != ReadOnlyFile::OpenResult::Opened)
     return {CopyResult::SystemError, file.error()};
-  return FolderOutcome(CheckFolder(FolderOf(target)), tooLong);
+  return FolderOutcome(CanTakeFiles(FolderOf(target)), tooLong);
 }
 
 // The longest name that `folder` takes when it holds no entries at all, else 0.
@@ -81,7 +72,7 @@ CopyOutcome CopyTarget::Check(const std::string& name) {
   // The output folder is asked once a run; a folder inside it, each time.
   const std::string target = JoinPath(folder_.path(), name);
   if (!direct || folderError_ < 0) {
-    const int error = CheckFolder(FolderOf(target));
+    const int error = CanTakeFiles(FolderOf(target));
     if (!direct) return FolderOutcome(error, tooLong);
     folderError_ = error;
   }

@@ -60,7 +60,7 @@ class CopyTarget {
   bool& lookFirst_;
   CopyWay& firstWay_;
   FolderSync* flush_;
-  int folderError_ = -1;    // CheckFolder's answer for the folder itself, once asked
+  int folderError_ = -1;    // CanTakeFiles's answer for the folder itself, once asked
   long emptyNameMax_ = -1;  // for Check: the name limit of a folder that was empty, else 0
 };
 

@@ -135,14 +135,9 @@ TEST(Backup, AFolderThatCannotBeHadStopsTheRunBeforeItsFirstCopy) {
 
 // The bytes this process has read from disks so far (its threads' too).
 std::uint64_t BytesReadFromDisks() {
-  std::ifstream io("/proc/self/io");
-  std::string key;
-  std::uint64_t value = 0;
-  while (io >> key >> value) {
-    if (key == "read_bytes:") return value;
-  }
-  ADD_FAILURE() << "no read_bytes in /proc/self/io";
-  return 0;
+  const std::uint64_t bytes = test::ProcessIo("read_bytes:");
+  if (bytes == 0) ADD_FAILURE() << "no read_bytes in /proc/self/io";
+  return bytes;
 }
 
 // A large video, not in memory, goes to the output folder and to a backup folder from one

@@ -300,14 +300,9 @@ TEST(ReadAhead, StopEndsTheRunBetweenTwoFiles) {
 
 // The bytes this process has written so far, copy_file_range's included.
 std::uint64_t BytesWritten() {
-  std::ifstream io("/proc/self/io");
-  std::string key;
-  std::uint64_t value = 0;
-  while (io >> key >> value) {
-    if (key == "wchar:") return value;
-  }
-  ADD_FAILURE() << "no wchar in /proc/self/io";
-  return 0;
+  const std::uint64_t bytes = test::ProcessIo("wchar:");
+  if (bytes == 0) ADD_FAILURE() << "no wchar in /proc/self/io";
+  return bytes;
 }
 
 // A run again into the folder that holds its copies finds each one there. Only the first

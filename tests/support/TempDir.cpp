@@ -146,4 +146,14 @@ std::uint64_t AddressSpace() {
   return 0;
 }
 
+std::uint64_t ProcessIo(std::string_view key) {
+  std::ifstream io("/proc/self/io");
+  std::string name;
+  std::uint64_t value = 0;
+  while (io >> name >> value) {
+    if (name == key) return value;
+  }
+  return 0;
+}
+
 }  // namespace fotarel::test

@@ -40,6 +40,9 @@ std::string ListNames(const std::string& folder);
 std::map<std::string, std::string> FilesBelow(const std::string& folder);
 // The address space this process uses now, in bytes.
 std::uint64_t AddressSpace();
+// A count of /proc/self/io, e.g. "read_bytes:" (read from disks) or "wchar:" (written, the
+// kernel's own copies included), for this process and its threads so far; 0 when missing.
+std::uint64_t ProcessIo(std::string_view key);
 // The id of a process that has just ended and been reaped, so that no process has it.
 int GoneProcessId();
 // The hidden temporary that a copy of `processId` on this machine makes first, as a killed
