@@ -27,6 +27,8 @@ get_target_property(FOTAREL_UI_SOURCES fotarel_ui SOURCES)
 list(TRANSFORM FOTAREL_UI_SOURCES PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/ REGEX "^[^/]")
 list(FILTER FOTAREL_UI_SOURCES INCLUDE REGEX "\\.(cpp|h)$")
 set(FOTAREL_TS_TEMPLATE ${CMAKE_CURRENT_BINARY_DIR}/translations/fotarel.ts)
+# lupdate writes no folder of its own, and only some generators make the outputs' folders.
+file(MAKE_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/translations)
 add_custom_command(
   OUTPUT ${FOTAREL_TS_TEMPLATE}
   COMMAND Qt6::lupdate -silent -no-obsolete -source-language en ${FOTAREL_UI_SOURCES}
