@@ -3,6 +3,7 @@
 // groups for the copies written ahead.
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -20,7 +21,10 @@ namespace fotarel::platform {
 // It also flushes for the copies written ahead and named later, a group at a time: a flush
 // that began after a copy's data were written has them on the disk. Such flushes are made
 // on a thread of their own (FlushWhileWritten) while the copies go on, or else when a copy
-// waits for one.
+// waits for one. A flush costs about the same for one copy as for hundreds, so a copy that
+// waits for one does not start it: the flush waits for a group of copies written, for the
+// last copies of the run, or for the writing to pause a moment (the readers are slow, or
+// ahead as far as they may go).
 class FolderSync {
  public:
   explicit FolderSync(const std::string& folder);
@@ -34,7 +38,10 @@ class FolderSync {
   // ended. False once a flush has failed: which data it lost, only each file's own flush can
   // tell.
   bool Covered(std::uint64_t moment);
-  // Flushes each time something was written since the last flush began, until `stop`.
+  // No more copies will be written into it: the copies that wait need not wait for more.
+  void AllWritten();
+  // Flushes each time something was written since the last flush began and a group is due,
+  // until `stop`.
   void FlushWhileWritten(std::stop_token stop);
   std::uint64_t device() const { return device_; }
 
@@ -47,10 +54,34 @@ class FolderSync {
   std::uint64_t begun_ = 0;
   std::uint64_t ended_ = 0;  // every flush that began before this one ended well
   bool failed_ = false;
+  using Clock = std::chrono::steady_clock;
+  // Whether a flush is due, for the copies that wait, at `now`; else when it will be.
+  bool Due(Clock::time_point now, Clock::time_point& next) const;
+
   static constexpr int kGroup = 256;  // copies written that are worth a flush of their own
-  int written_ = 0;                   // copies written since the latest flush began
-  int waiting_ = 0;                   // copies waiting for a flush to name them
-  bool flusher_ = false;              // a thread runs FlushWhileWritten
+  // A pause in the writing after which the copies that wait are flushed without their group,
+  // and the longest a copy waits for one.
+  static constexpr auto kPause = std::chrono::milliseconds(50);
+  static constexpr auto kLongest = std::chrono::seconds(1);
+  int written_ = 0;  // copies written since the latest flush began
+  int waiting_ = 0;  // copies waiting for a flush to name them
+  Clock::time_point firstWrite_;  // of the copies written since the latest flush began
+  Clock::time_point lastWrite_;
+  Clock::time_point waitSince_;   // the first of the copies that wait began to wait
+  bool allWritten_ = false;
+  bool flusher_ = false;  // a thread runs FlushWhileWritten
 };
+
+// The flushes this process has made so far: of whole file systems, and of single files' data.
+// For the tests, which count them for a run.
+struct FlushCount {
+  std::uint64_t fileSystems = 0;
+  std::uint64_t files = 0;
+};
+FlushCount Flushes();
+// fdatasync of `fd`, counted: 0 or the errno.
+int FlushFileData(int fd);
+// fsync of `fd`, counted: 0 or the errno.
+int FlushFileWhole(int fd);
 
 }  // namespace fotarel::platform

@@ -446,10 +446,8 @@ std::size_t ShotsAhead(std::size_t destinations) {
 // Reads the `n` shots ahead of their turn on `workers` threads, while this thread gives each
 // shot its turn in the list's order. Reading, copying and naming stay the same steps as one
 // shot after another; only the reading and the writing of the data overlap with the naming.
-// The first shot goes alone, so that a run into a folder that holds its copies already moves
-// the data of that one shot only, before the copies made ahead start looking first. False
-// when no thread could be started, and nothing was done. `flushes`: of the folders copied
-// into, whose copies written ahead are named after them.
+// False when no thread could be started, and nothing was done. `flushes`: of the folders
+// copied into, whose copies written ahead are named after them.
 bool ReadShotsAhead(Run& run, std::size_t n, int workers, std::size_t destinations,
                     const std::vector<platform::FolderSync*>& flushes) {
   const std::size_t ahead = ShotsAhead(destinations);
@@ -462,8 +460,22 @@ bool ReadShotsAhead(Run& run, std::size_t n, int workers, std::size_t destinatio
     } catch (const std::system_error&) {  // then the turns flush as they need
     }
   }
+  // Once every shot is read, no more copies are written: the last ones wait for no group.
+  std::atomic<std::size_t> read{0};
+  const auto allRead = [&] {
+    if (++read != n) return;
+    for (platform::FolderSync* flush : flushes) flush->AllWritten();
+  };
   return ReadAhead(
-      n, ahead, workers, [&](std::size_t i) { run.Read(i, readings[i % ahead]); },
+      n, ahead, workers,
+      [&](std::size_t i) {
+        // Counted when it throws too: its turn ends the run.
+        struct Counted {
+          const decltype(allRead)& done;
+          ~Counted() { done(); }
+        } counted{allRead};
+        run.Read(i, readings[i % ahead]);
+      },
       [&](std::size_t i) {
         if (!run.MayGoOn()) return false;
         ShotReading& reading = readings[i % ahead];

@@ -115,6 +115,7 @@ class Destination {
   MadeCopies copies_;
   // Set by a file's turn, read by the readings of the files after it.
   mutable std::atomic<bool> lookFirst_{false};    // a name of this run was found taken here
+  mutable std::atomic<bool> placed_{false};       // a copy has had its turn
   mutable std::atomic<bool> unnamedFiles_{true};  // the file system has them
 };
 

@@ -60,7 +60,6 @@ class Ring {
         const std::lock_guard lock(mutex_);
         place.filled = false;
         place.item = i + ahead_;
-        firstDone_ = true;
       }
       // Once a batch, every waiting reader looks again whether the last place of its batch is
       // free (a short last batch's too: its place frees ahead - 1 turns before the end, and
@@ -97,7 +96,7 @@ class Ring {
     to = std::min(First(batch + 1), count_);
     if (from >= count_) return false;
     const Place& last = places_[(to - 1) % ahead_];
-    freed_.wait(lock, [&] { return stop_ || ((batch == 0 || firstDone_) && last.item == to - 1); });
+    freed_.wait(lock, [&] { return stop_ || last.item == to - 1; });
     return !stop_;
   }
 
@@ -106,7 +105,6 @@ class Ring {
   std::condition_variable freed_, filled_;
   std::vector<Place> places_;
   std::size_t nextBatch_ = 0;
-  bool firstDone_ = false;
   bool stop_ = false;
 };
 

@@ -20,9 +20,8 @@ using AheadTurn = std::function<bool(std::size_t index)>;
 inline constexpr std::size_t kAheadBatch = 8;
 
 // Runs read(i) on up to `workers` threads and turn(i) on this one, for each i below `count`:
-// turn(i) after read(i) and in the order of i, read(i + ahead) after turn(i). The first item
-// is read and has its turn before any other is read, so that what its turn learns reaches
-// every reading after it. `ahead` is a multiple of kAheadBatch.
+// turn(i) after read(i) and in the order of i, read(i + ahead) after turn(i). `ahead` is a
+// multiple of kAheadBatch.
 //
 // A reading that throws is rethrown at its item's turn; a turn that throws, or ends the run,
 // stops the readers, and returns or throws here once they have ended, whatever they were

@@ -29,7 +29,6 @@ class Recorder {
   explicit Recorder(std::size_t ahead) : places_(ahead, kEmpty) {}
 
   void Read(std::size_t i) {
-    if (i > 0 && !firstTurnDone_) Fault("item " + std::to_string(i) + " read before turn 0");
     std::size_t& place = places_[i % places_.size()];
     if (place != kEmpty) Fault("item " + std::to_string(i) + " read into a full place");
     place = i;
@@ -40,7 +39,6 @@ class Recorder {
     if (place != i) Fault("turn " + std::to_string(i) + " without its reading");
     place = kEmpty;
     turns.push_back(i);
-    firstTurnDone_ = true;
     return true;
   }
 
@@ -60,7 +58,6 @@ class Recorder {
 
   // A place is written by one reader and then by the turns, with the ring's lock between.
   std::vector<std::size_t> places_;
-  std::atomic<bool> firstTurnDone_{false};
   std::atomic<std::size_t> reads_{0};
   std::mutex mutex_;
   std::vector<std::string> faults_;
