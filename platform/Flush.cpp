@@ -67,16 +67,14 @@ int FolderSync::Sync() {
 
 std::uint64_t FolderSync::Written() {
   const std::lock_guard lock(mutex_);
-  lastWrite_ = Clock::now();
-  if (written_ == 0) firstWrite_ = lastWrite_;
   if (++written_ >= kGroup) changed_.notify_all();
   return begun_;
 }
 
-void FolderSync::AllWritten() {
+void FolderSync::ReadersIdle(bool idle) {
   const std::lock_guard lock(mutex_);
-  allWritten_ = true;
-  changed_.notify_all();
+  idle_ = idle;
+  if (idle) changed_.notify_all();
 }
 
 bool FolderSync::Due(Clock::time_point now, Clock::time_point& next) const {
@@ -85,11 +83,8 @@ bool FolderSync::Due(Clock::time_point now, Clock::time_point& next) const {
     next = Clock::time_point::max();
     return false;
   }
-  if (allWritten_) return true;
-  // A pause is long beside the time the copies took each, so that a busy machine that writes
-  // them slowly still flushes them in groups.
-  const auto pause = std::max<Clock::duration>(kPause, 16 * (lastWrite_ - firstWrite_) / written_);
-  next = std::min(lastWrite_ + pause, waitSince_ + kLongest);
+  if (idle_) return true;
+  next = waitSince_ + kLongest;
   return now >= next;
 }
 
@@ -106,6 +101,12 @@ bool FolderSync::Covered(std::uint64_t moment) {
     lock.lock();
   }
   return !failed_ && ended_ > moment;
+}
+
+void FolderSync::Flusher(bool coming) {
+  const std::lock_guard lock(mutex_);
+  flusher_ = coming;
+  changed_.notify_all();
 }
 
 void FolderSync::FlushWhileWritten(std::stop_token stop) {

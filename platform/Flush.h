@@ -23,8 +23,8 @@ namespace fotarel::platform {
 // on a thread of their own (FlushWhileWritten) while the copies go on, or else when a copy
 // waits for one. A flush costs about the same for one copy as for hundreds, so a copy that
 // waits for one does not start it: the flush waits for a group of copies written, for the
-// last copies of the run, or for the writing to pause a moment (the readers are slow, or
-// ahead as far as they may go).
+// writing to stop (the last copies of the run, or the readers ahead as far as they may go),
+// or for a copy to have waited long (the readers are slow).
 class FolderSync {
  public:
   explicit FolderSync(const std::string& folder);
@@ -38,10 +38,13 @@ class FolderSync {
   // ended. False once a flush has failed: which data it lost, only each file's own flush can
   // tell.
   bool Covered(std::uint64_t moment);
-  // No more copies will be written into it: the copies that wait need not wait for more.
-  void AllWritten();
+  // No more copies will be written into it (`idle`), or none until a copy that waits has been
+  // named: the copies that wait need not wait for more. False: copies are written again.
+  void ReadersIdle(bool idle);
   // Flushes each time something was written since the last flush began and a group is due,
-  // until `stop`.
+  // until `stop`. Told before its thread starts (`Flusher(true)`), so that the copies that
+  // wait meanwhile leave their flush to it; and when it could not be started.
+  void Flusher(bool coming);
   void FlushWhileWritten(std::stop_token stop);
   std::uint64_t device() const { return device_; }
 
@@ -59,16 +62,13 @@ class FolderSync {
   bool Due(Clock::time_point now, Clock::time_point& next) const;
 
   static constexpr int kGroup = 256;  // copies written that are worth a flush of their own
-  // A pause in the writing after which the copies that wait are flushed without their group,
-  // and the longest a copy waits for one.
-  static constexpr auto kPause = std::chrono::milliseconds(50);
-  static constexpr auto kLongest = std::chrono::seconds(1);
+  // The longest a copy waits for its group: a name shown that much after its data were read
+  // from a slow card, and a stop heeded within it.
+  static constexpr auto kLongest = std::chrono::seconds(2);
   int written_ = 0;  // copies written since the latest flush began
   int waiting_ = 0;  // copies waiting for a flush to name them
-  Clock::time_point firstWrite_;  // of the copies written since the latest flush began
-  Clock::time_point lastWrite_;
-  Clock::time_point waitSince_;   // the first of the copies that wait began to wait
-  bool allWritten_ = false;
+  Clock::time_point waitSince_;  // the first of the copies that wait began to wait
+  bool idle_ = false;            // nothing is written until a copy that waits is named
   bool flusher_ = false;  // a thread runs FlushWhileWritten
 };
 

@@ -455,33 +455,25 @@ bool ReadShotsAhead(Run& run, std::size_t n, int workers, std::size_t destinatio
   // The copies written ahead reach the disk while the next ones are written.
   std::vector<std::jthread> flushers;
   for (platform::FolderSync* flush : flushes) {
+    flush->Flusher(true);
     try {
       flushers.emplace_back([flush](std::stop_token stop) { flush->FlushWhileWritten(stop); });
     } catch (const std::system_error&) {  // then the turns flush as they need
+      flush->Flusher(false);
     }
   }
-  // Once every shot is read, no more copies are written: the last ones wait for no group.
-  std::atomic<std::size_t> read{0};
-  const auto allRead = [&] {
-    if (++read != n) return;
-    for (platform::FolderSync* flush : flushes) flush->AllWritten();
-  };
   return ReadAhead(
-      n, ahead, workers,
-      [&](std::size_t i) {
-        // Counted when it throws too: its turn ends the run.
-        struct Counted {
-          const decltype(allRead)& done;
-          ~Counted() { done(); }
-        } counted{allRead};
-        run.Read(i, readings[i % ahead]);
-      },
+      n, ahead, workers, [&](std::size_t i) { run.Read(i, readings[i % ahead]); },
       [&](std::size_t i) {
         if (!run.MayGoOn()) return false;
         ShotReading& reading = readings[i % ahead];
         run.Finish(i, reading);
         reading = ShotReading{};  // its descriptors closed: a copy never named vanishes
         return true;
+      },
+      // While no reader writes, the copies that wait need not wait for their group.
+      [&](bool idle) {
+        for (platform::FolderSync* flush : flushes) flush->ReadersIdle(idle);
       });
 }
 

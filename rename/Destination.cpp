@@ -76,8 +76,8 @@ void Destination::Prepare(const platform::ReadOnlyFile& file, const std::string&
   if (dryRun_ || !unnamedFiles_ || !IsValidFileName(newName)) return;
   if (room_.largestFile && file.size() > *room_.largestFile) return;
   const std::string target = platform::JoinPath(dateFolder, newName);
-  // Until the first copy has had its turn, nothing says whether the folder holds the run's
-  // copies already: each one made ahead looks first, so that such a run moves no data.
+  // Until the first copy's turn, nothing says whether the folder holds the run's copies
+  // already: each one made ahead looks first, so that such a run moves no data.
   const bool lookFirst = lookFirst_ || !placed_;
   if (!copy.Prepare(output_, target, file, lookFirst, sync_.get())) unnamedFiles_ = false;
 }
@@ -101,9 +101,12 @@ Placement Destination::Place(const std::string& source, const platform::ReadOnly
   }
   latest_ = OpenFolder(dateFolder, refusal);
   if (!latest_) return p;
+  // The copies made ahead look first until this one says whether the folder holds copies.
+  if (!placed_ && !dryRun_ && platform::NameTaken(platform::JoinPath(latest_->Path(), newName)))
+    lookFirst_ = true;
+  placed_ = true;
   p = placer_.Place(source, latest_->Path(), newName, extension, latest_->exists(), file, prepared,
                     from);
-  placed_ = true;
   // Once a name of this run has been found taken, the copies made ahead look first, so that
   // a run into a folder that holds its copies already moves no data.
   if (placer_.TargetExisted()) lookFirst_ = true;

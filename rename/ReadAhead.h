@@ -28,7 +28,11 @@ inline constexpr std::size_t kAheadBatch = 8;
 // waiting for. Fewer readers
 // than `workers` run when no more threads are to be had; when none is, nothing is run and
 // the result is false.
+//
+// `idle`, when given: told true when every reader waits for a place or has ended, so that
+// nothing more is read until a turn frees a place, and false when one reads on.
+using AheadIdle = std::function<void(bool idle)>;
 bool ReadAhead(std::size_t count, std::size_t ahead, int workers, const AheadStep& read,
-               const AheadTurn& turn);
+               const AheadTurn& turn, const AheadIdle& idle = {});
 
 }  // namespace fotarel

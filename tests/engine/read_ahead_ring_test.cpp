@@ -11,6 +11,8 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <mutex>
 #include <stdexcept>
@@ -85,6 +87,48 @@ TEST(ReadAheadRing, EveryItemReadOnceAndGivenItsTurnInOrder) {
         EXPECT_EQ(seen.turns, Upto(count));
         EXPECT_EQ(seen.reads(), count);
       }
+}
+
+// While a turn waits, the readers read up to the ring's end and then wait too: the turn is
+// told so (a flush then need not wait for more copies), and no reading comes while it holds,
+// until a turn frees a place or for good once every item is read.
+TEST(ReadAheadRing, ATurnIsToldWhenNothingMoreIsRead) {
+  constexpr std::size_t kAhead = 2 * kAheadBatch, kCount = 10 * kAhead + 3;
+  for (const int workers : {1, 3}) {
+    SCOPED_TRACE(testing::Message() << workers << " readers");
+    Recorder seen(kAhead);
+    std::mutex mutex;
+    std::condition_variable told;
+    bool idle = false;
+    int busyAgain = 0;  // readers that went on after all had waited
+    std::atomic<int> readWhileIdle{0};
+    const auto read = [&](std::size_t i) {
+      {
+        const std::lock_guard lock(mutex);
+        if (idle) ++readWhileIdle;
+      }
+      seen.Read(i);
+    };
+    const auto turn = [&](std::size_t i) {
+      std::unique_lock lock(mutex);
+      // Not a time that is measured: only a run that never says it ends here.
+      if (!told.wait_for(lock, std::chrono::seconds(30), [&] { return idle; }))
+        ADD_FAILURE() << "never told at turn " << i;
+      lock.unlock();
+      return seen.Turn(i);
+    };
+    const auto onIdle = [&](bool now) {
+      const std::lock_guard lock(mutex);
+      if (idle && !now) ++busyAgain;
+      idle = now;
+      told.notify_all();
+    };
+    ASSERT_TRUE(ReadAhead(kCount, kAhead, workers, read, turn, onIdle));
+    EXPECT_EQ(seen.turns, Upto(kCount));
+    EXPECT_EQ(readWhileIdle, 0);
+    EXPECT_GE(busyAgain, static_cast<int>(kCount / kAhead) - 1);
+    EXPECT_EQ(seen.Faults(), std::vector<std::string>());
+  }
 }
 
 // A failure of either side ends the run at its item, with the readers stopped and joined:
