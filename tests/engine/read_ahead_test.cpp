@@ -380,11 +380,27 @@ TEST(ReadAhead, CopiesMadeAheadAreFlushedInGroups) {
       const platform::FlushCount after = platform::Flushes();
       EXPECT_EQ(summary.copied, kPhotos);
       EXPECT_LE(after.fileSystems - before.fileSystems, kPhotos / 256 + 2);
+      EXPECT_GE(after.fileSystems - before.fileSystems, 1u);  // at the end, for the names
       EXPECT_EQ(after.files - before.files, 0u);
       if (*folders) {
         EXPECT_TRUE(std::filesystem::exists(dir / "out/2024/03/04/20240304-IMG_0999.JPG"));
       }
     }
+  // Made at their turns instead, each copy is flushed alone before its name.
+  test::TempDir dir;
+  dir.Mkdir("in");
+  std::vector<std::string> names;
+  for (int i = 0; i < 20; ++i) {
+    names.push_back("IMG_" + std::to_string(i) + ".JPG");
+    dir.Write("in/" + names.back(), test::CameraJpeg("2024:01:01 10:00:00"));
+  }
+  RunOptions options;
+  options.copyAhead = false;
+  test::RecordingLog log;
+  test::RecordingProgress progress;
+  const platform::FlushCount before = platform::Flushes();
+  EXPECT_EQ(RunBatch(dir / "in", names, dir.Mkdir("out"), options, log, progress).copied, 20);
+  EXPECT_EQ(platform::Flushes().files - before.files, 20u);
 }
 
 // Where no thread can be started (here a limit on memory, elsewhere one on processes), the run
