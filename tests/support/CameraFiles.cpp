@@ -398,7 +398,7 @@ std::string PhotoshopIptc(std::string_view date, std::string_view time) {
   resource += record;
   if (record.size() % 2) resource += '\0';
   // A resource before it, with a name, so that the walk must step over one.
-  std::string before = std::string("8BIM\x03\xED\x03" "abc\0\0\0\x02\0\x48", 16);
+  std::string before = std::string("8BIM\x03\xED\x02" "ab\0\0\0\0\x02\0\x48", 16);
   return std::string("Photoshop 3.0\0", 14) + before + resource;
 }
 
