@@ -220,6 +220,8 @@ struct MovieTimes {
   std::string creationDate;       // QuickTime key com.apple.quicktime.creationdate, ISO 8601
   std::string model;              // QuickTime key com.apple.quicktime.model
   std::string userDate;           // udta/date, ISO 8601
+  std::string maker;              // as CaptureTime::maker
+  std::string makerModel;         // Canon's CNMN, DJI's \xA9mdl
   std::uint64_t mvhdSeconds = 0;  // since 1904-01-01 00:00:00 UTC; 0: not set
 };
 
@@ -265,6 +267,37 @@ void ReadKeys(BoundedReader& reader, const Box& meta, MovieTimes& movie) {
   });
 }
 
+// The user data boxes that tell a movie's maker (as exiftool's QuickTime tables list them):
+// Canon's CNTH, CNCV, CNFV and CNMN (its model), GoPro's GoPr and FIRM (its firmware, whose
+// first letters tell the model), DJI's \xA9dji and \xA9mdl (its camera's model, text alone).
+void ReadMakerBox(BoundedReader& reader, const Box& item, MovieTimes& movie) {
+  constexpr std::uint32_t kDji = 0xA9646A69, kDjiModel = 0xA96D646C;  // \xA9dji, \xA9mdl
+  switch (item.type) {
+    case FourCc("CNMN"):
+      movie.makerModel = Text(reader, item.body, item.end);
+      [[fallthrough]];
+    case FourCc("CNTH"):
+    case FourCc("CNCV"):
+    case FourCc("CNFV"):
+      movie.maker = "Canon";
+      break;
+    case FourCc("FIRM"):
+      movie.maker = "GoPro " + Text(reader, item.body, item.end);
+      break;
+    case FourCc("GoPr"):
+      if (movie.maker.empty()) movie.maker = "GoPro";
+      break;
+    case kDjiModel:
+      movie.makerModel = Text(reader, item.body, item.end);
+      [[fallthrough]];
+    case kDji:
+      movie.maker = "DJI";
+      break;
+    default:
+      break;
+  }
+}
+
 void ReadMovie(BoundedReader& reader, const Box& moov, ExifTags& tags, MovieTimes& movie) {
   ForEachBox(reader, moov.body, moov.end, [&](const Box& box) {
     if (box.type == FourCc("mvhd")) {
@@ -278,6 +311,7 @@ void ReadMovie(BoundedReader& reader, const Box& moov, ExifTags& tags, MovieTime
     } else if (box.type == FourCc("udta")) {
       ForEachBox(reader, box.body, box.end, [&](const Box& item) {
         if (item.type == FourCc("date")) movie.userDate = Text(reader, item.body, item.end);
+        ReadMakerBox(reader, item, movie);
         return true;
       });
     } else if (box.type == FourCc("uuid") && box.userType == kCanonUuid) {
@@ -303,6 +337,7 @@ bool TakeMovieHeaderTime(std::uint64_t seconds, CaptureTime& time) {
   time.subSeconds.clear();
   time.offset = "+00:00";
   time.utc = true;
+  time.movieHeader = true;
   return true;
 }
 
@@ -349,7 +384,10 @@ void ReadIsoMedia(BoundedReader& reader, CaptureTime& time) {
   });
   // A CR3's Exif gives the camera's clock with its offset, as its JPEG twin does.
   if (!TakeExifTime(tags, time)) time.found = TakeMovieTime(movie, time);
-  time.model = !tags.model.empty() ? tags.model : movie.model;
+  time.model = !tags.model.empty() ? tags.model
+               : !movie.model.empty() ? movie.model
+                                      : movie.makerModel;
+  time.maker = movie.maker;
 }
 
 }  // namespace fotarel::capture::detail

@@ -62,13 +62,20 @@ struct Reading {
   std::vector<platform::PreparedCopy> copies;  // made ahead, one for each folder copied into
   std::vector<std::string> lines;  // logged by the reading, to go out at the file's turn
   bool saidNoDate = false;         // its reading has logged that it holds no date
+  std::size_t part = 0;            // the shot's part it is named with
 };
 
-// A shot's reading: each of its files', and the time and date folder they share.
-struct ShotReading {
-  std::vector<Reading> files;  // by their place in the shot
-  TPhotoTime PhotoTime;        // shifted, in the names' zone
+// The time and date folder that the files of one part of a shot share.
+struct PartReading {
+  TPhotoTime PhotoTime;  // shifted, in the names' zone
   std::string folder;
+};
+
+// A shot's reading: each of its files', and its parts': files of one name whose own times
+// disagree are named apart.
+struct ShotReading {
+  std::vector<Reading> files;     // by their place in the shot
+  std::vector<PartReading> parts{1};
 };
 
 // Keeps what a reading logs, so that it goes out with its file's other lines.
@@ -114,10 +121,14 @@ class Run {
   // The shot's turn: its files' log lines, their names taken and their copies named.
   void Finish(std::size_t i, ShotReading& s) {
     const Shot shot = shots_[i];
-    const int from = options_.clash == ClashRule::Counter ? SharedCounter(shot, s) : 0;
+    std::vector<int> from(s.parts.size(), 0);
+    for (std::size_t p = 0; p < from.size() && options_.clash == ClashRule::Counter; ++p)
+      from[p] = SharedCounter(shot, s, p);
     for (std::size_t k = 0; k < shot.size(); ++k) {
       const std::string name = names_[shot[k].index];
-      FinishFile(static_cast<int>(shot[k].index), name, Tail(name, shot[k]), s.files[k], s, from);
+      Reading& r = s.files[k];
+      FinishFile(static_cast<int>(shot[k].index), name, Tail(name, shot[k]), r, s.parts[r.part],
+                 from[r.part]);
     }
     filesDone_ += static_cast<int>(shot.size());
     progress_.Done(filesDone_);
@@ -140,7 +151,7 @@ class Run {
   }
 
   void FinishFile(int index, const std::string& name, std::string_view tail, Reading& r,
-                  const ShotReading& s, int from) {
+                  const PartReading& s, int from) {
     using Outcome = FileRecord::Outcome;
     for (const std::string& line : r.lines) log_.Line(line);
     switch (r.step) {
@@ -198,7 +209,7 @@ class Run {
 
   // The copy into a backup folder, which logs only what goes wrong.
   void Back(Destination& to, const std::string& source, const platform::ReadOnlyFile* file,
-            const std::string& name, int index, const Reading& r, const ShotReading& s,
+            const std::string& name, int index, const Reading& r, const PartReading& s,
             const std::string& newName, platform::PreparedCopy& prepared) {
     std::string refusal;
     const Placement q = to.Place(source, file, s.folder, newName, {}, refusal, &prepared);
@@ -217,7 +228,7 @@ class Run {
 
   // The copy just made into `to` as `newName`, kept for after the last file; what went wrong
   // with its time, or empty.
-  std::string Made(Destination& to, int index, const Reading& r, const ShotReading& s,
+  std::string Made(Destination& to, int index, const Reading& r, const PartReading& s,
                    const std::string& newName) {
     to.Made(static_cast<std::uint32_t>(index), r.status.size, s.folder, newName,
             LastPart(names_.View(static_cast<std::size_t>(index))));
@@ -225,14 +236,15 @@ class Run {
     return to.SetFileTime(newName, CopyTime(s.PhotoTime));
   }
 
-  // The counter the files of a shot share: the first under which all their names are free.  // The
-  // counter the files of a shot share: the first under which all their names are free. One file
-  // alone, and the rule that refuses a taken name, need none.
-  int SharedCounter(const Shot& shot, const ShotReading& s) {
+  // The counter the files of a shot's part share: the first under which all their names are
+  // free. One file alone, and the rule that refuses a taken name, need none.
+  int SharedCounter(const Shot& shot, const ShotReading& s, std::size_t part) {
     std::vector<std::string> sources;
     std::vector<std::size_t> placed;
     for (std::size_t k = 0; k < shot.size(); ++k) {
-      if (s.files[k].step != Reading::Step::Place || !IsValidFileName(s.files[k].newName)) continue;
+      const Reading& r = s.files[k];
+      if (r.part != part || r.step != Reading::Step::Place || !IsValidFileName(r.newName))
+        continue;
       placed.push_back(k);
       sources.push_back(platform::JoinPath(listFolder_, names_[shot[k].index]));
     }
@@ -244,7 +256,7 @@ class Run {
           {sources[j], r.newName,
            std::string_view(r.newName).substr(r.newName.size() - shot[placed[j]].tail)});
     }
-    return output_.SharedCounter(files, s.folder);
+    return output_.SharedCounter(files, s.parts[part].folder);
   }
 
   // One open serves the status, the header and the copy; a file that is not to be placed
@@ -272,12 +284,27 @@ class Run {
   }
 
   // The shot's time, and from it the new name of each of its files, which share all of it
-  // but their own extensions.
+  // but their own extensions; a part whose own time disagrees is named from that time.
   void ReadShot(const Shot& shot, ShotReading& s, LogSink* log) const {
     // Cleared for every shot: nothing of another file's time ever reaches this one's name.
-    FileMoment moment;
-    const std::optional<std::size_t> giver = TimeOfShot(shot, s, moment, log);
-    if (!giver) return;
+    std::vector<FileMoment> moments(shot.size());
+    const ShotParts parts = TimesOfShot(shot, s, moments, log);
+    if (parts.leader.empty()) return;
+    s.parts.resize(parts.leader.size());
+    for (std::size_t k = 0; k < shot.size(); ++k) s.files[k].part = parts.part[k];
+    for (std::size_t p = 0; p < parts.leader.size(); ++p) {
+      const std::size_t giver = parts.leader[p];
+      FileMoment& moment = moments[giver];
+      // A movie names no camera; the still or THM of its shot does.
+      for (std::size_t k = 0; k < shot.size() && moment.model.empty(); ++k) {
+        if (parts.part[k] == p) moment.model = moments[k].model;
+      }
+      NamePart(shot, s, giver, moment, p);
+    }
+  }
+
+  void NamePart(const Shot& shot, ShotReading& s, std::size_t giver, FileMoment& moment,
+                std::size_t part) const {
     // A camera's own shift puts its clock right first; the zone then moves the right time.
     TPhotoTime& PhotoTime = moment.PhotoTime;
     ShiftPhotoTime(PhotoTime, ShiftFor(options_.cameras, moment.model, options_.shift));
@@ -286,18 +313,19 @@ class Run {
     } else if (moment.utc) {
       ToCameraClock(PhotoTime, options_.cameraZone);
     }
-    s.PhotoTime = PhotoTime;
-    const std::string name = names_[shot[*giver].index];
+    PartReading& named = s.parts[part];
+    named.PhotoTime = PhotoTime;
+    const std::string name = names_[shot[giver].index];
     const std::string_view last = LastPart(name);
     const std::string stem =
-        ComposeNewStem(PhotoTime, options_.name, last.substr(0, last.size() - shot[*giver].tail),
+        ComposeNewStem(PhotoTime, options_.name, last.substr(0, last.size() - shot[giver].tail),
                        moment.subSeconds);
-    if (!options_.folders.empty()) s.folder = DateFolder(PhotoTime, options_.folders);
+    if (!options_.folders.empty()) named.folder = DateFolder(PhotoTime, options_.folders);
     for (std::size_t k = 0; k < shot.size(); ++k) {
       Reading& r = s.files[k];
-      if (r.step != Reading::Step::Place) continue;
+      if (r.step != Reading::Step::Place || r.part != part) continue;
       r.newName = stem + std::string(Tail(names_.View(shot[k].index), shot[k]));
-      Prepare(s.folder, r);
+      Prepare(named.folder, r);
     }
   }
 
@@ -310,38 +338,62 @@ class Run {
       destinations_[d]->Prepare(r.file, folder, r.newName, r.copies[d]);
   }
 
-  // The file whose time names the shot, by its place in the shot: with the Exif source the
-  // first of its RAW, still, video, THM and XMP files that holds a date. A shot without one
-  // is named from the file time of its first file with the fallback, and else each of its
-  // files is without a date. The files whose content was read without a date say so only
-  // when the shot has none.
-  std::optional<std::size_t> TimeOfShot(const Shot& shot, ShotReading& s, FileMoment& moment,
-                                        LogSink* direct) const {
+  // The files whose times name the shot, by their places in it: with the Exif source each of
+  // its RAW, still, video, THM and XMP files that holds a date, parted as PartsOf says. A shot
+  // without one is named from the file time of its first file with the fallback, and else
+  // each of its files is without a date. The files whose content was read without a date say
+  // so only when the shot has none.
+  ShotParts TimesOfShot(const Shot& shot, ShotReading& s, std::vector<FileMoment>& moments,
+                        LogSink* direct) const {
     const std::vector<std::size_t> order = shot.TimeOrder();
     if (options_.source == TimeSource::FileTime)
-      return FirstFileTime(shot, s, order, false, moment);
+      return Whole(shot, FirstFileTime(shot, s, order, false, moments));
+    std::vector<std::optional<OwnClock>> clocks(shot.size());
+    bool found = false;
     for (const std::size_t k : order) {
       Reading& r = s.files[k];
-      if (r.step != Reading::Step::Place || !shot.GivesTime(k)) continue;
-      Recorder recorder(r.lines);
       const bool sidecar = shot.size() > 1 && shot[k].role == ShotRole::Xmp;
-      const SourceOutcome time =
-          ReadContent(names_[shot[k].index], r.file, sidecar, moment, direct ? *direct : recorder);
+      // An XMP file holds an editor's date, asked only when the shot's files hold none.
+      if (r.step != Reading::Step::Place || !shot.GivesTime(k) || (sidecar && found)) continue;
+      Recorder recorder(r.lines);
+      const SourceOutcome time = ReadContent(names_[shot[k].index], r.file, sidecar, moments[k],
+                                             direct ? *direct : recorder);
       if (time.result == SourceResult::Found) {
-        for (Reading& other : s.files) other.lines.clear();
-        return k;
+        found = true;
+        clocks[k] = ClockOf(moments[k]);
+        continue;
       }
       r.saidNoDate = time.result == SourceResult::NoDate;
       Settle(r, time);
     }
-    if (options_.fallback) return FirstFileTime(shot, s, order, true, moment);
+    if (found) {
+      for (Reading& other : s.files) other.lines.clear();
+      return PartsOf(shot, clocks);
+    }
+    if (options_.fallback) return Whole(shot, FirstFileTime(shot, s, order, true, moments));
     for (std::size_t k = 0; k < shot.size(); ++k) {
       Reading& r = s.files[k];
       if (r.step != Reading::Step::Place) continue;
       r.step = Reading::Step::WithoutDate;
       if (!r.saidNoDate) r.lines.push_back(names_[shot[k].index] + "--> No EXIF found");
     }
-    return std::nullopt;
+    return {};
+  }
+
+  // A file's moment as PartsOf compares it; the model stays in `moment`.
+  static OwnClock ClockOf(const FileMoment& moment) {
+    OwnClock clock;
+    clock.face = CalendarSeconds(moment.PhotoTime).value_or(0);
+    clock.offset = moment.offset;
+    clock.header = moment.header;
+    clock.model = moment.model;
+    return clock;
+  }
+
+  // The whole shot named from the time of its file `giver`, or from none.
+  static ShotParts Whole(const Shot& shot, std::optional<std::size_t> giver) {
+    if (!giver) return {};
+    return {std::vector<std::size_t>(shot.size(), 0), {*giver}};
   }
 
   // The first file in `order` whose file time can be read. `fresh`: a fresh look at the file
@@ -349,12 +401,12 @@ class Run {
   // it once had.
   std::optional<std::size_t> FirstFileTime(const Shot& shot, ShotReading& s,
                                            const std::vector<std::size_t>& order, bool fresh,
-                                           FileMoment& moment) const {
+                                           std::vector<FileMoment>& moments) const {
     for (const std::size_t k : order) {
       Reading& r = s.files[k];
       if (r.step != Reading::Step::Place) continue;
       const platform::ReadOnlyFile* open = r.opened && !fresh ? &r.file : nullptr;
-      const SourceOutcome time = FileTime(names_[shot[k].index], open, r.status, moment);
+      const SourceOutcome time = FileTime(names_[shot[k].index], open, r.status, moments[k]);
       if (time.result == SourceResult::Found) return k;
       Settle(r, time);
     }

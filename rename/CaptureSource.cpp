@@ -6,6 +6,7 @@
 
 #include "Capture.h"
 #include "Folders.h"
+#include "MovieClocks.h"
 #include "Shots.h"
 #include "TimeSources.h"
 #include "Zones.h"
@@ -32,6 +33,12 @@ std::optional<FileMoment> MomentOf(const capture::CaptureTime& time) {
   moment.offset =
       time.utc ? std::optional<std::int32_t>(0) : ParseOffset(capture::Trimmed(time.offset));
   moment.model = std::string(capture::Trimmed(time.model));
+  moment.header = time.movieHeader;
+  // A camera that writes its own clock in the movie header: read as a photo's Exif is.
+  if (time.movieHeader && HeaderKeepsCameraClock(time.maker)) {
+    moment.utc = false;
+    moment.offset.reset();
+  }
   return moment;
 }
 

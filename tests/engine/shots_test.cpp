@@ -136,6 +136,10 @@ std::string Corpus(const char* file) {
 // A real CR2 of 2007:10:18 13:44:32, and the other corpus files the cases use.
 const std::string kCr2 = Corpus("Canon_EOS-1DsMkIII_truncated.cr2");
 constexpr const char* kCr2Stamp = "20071018-134432";
+// A JPEG of the CR2's camera, at `date`: its twin when that is the CR2's own second.
+std::string Cr2Twin(std::string_view date = "2007:10:18 13:44:32") {
+  return test::CameraJpeg(date, "Canon EOS-1Ds Mark III");
+}
 
 struct File {
   std::string name;
@@ -227,8 +231,8 @@ TEST(ShotRuns, TimeFromTheRawThenTheStillThenTheVideo) {
   const std::string noExif = test::JpegBuilder().WithoutExif().Build();
   const std::string brokenNef = Corpus("Nikon_header128_broken.nef");
   const Case cases[] = {
-      {"the RAW over its JPEG",
-       {{"IMG_0001.JPG", test::CameraJpeg("2007:10:18 13:44:35")}, {"IMG_0001.CR2", kCr2}},
+      {"the RAW over its JPEG, three seconds apart",
+       {{"IMG_0001.JPG", Cr2Twin("2007:10:18 13:44:35")}, {"IMG_0001.CR2", kCr2}},
        nullptr,
        {Stamped(kCr2Stamp, "IMG_0001.JPG"), Stamped(kCr2Stamp, "IMG_0001.CR2")}},
       {"a live photo's still over its movie",
@@ -236,11 +240,11 @@ TEST(ShotRuns, TimeFromTheRawThenTheStillThenTheVideo) {
         {"IMG_3589.HEIC", Corpus("Apple_iPhoneXR_IMG_3589_live.heic")}},
        nullptr,
        {Stamped("20200417-100348", "IMG_3589.MOV"), Stamped("20200417-100348", "IMG_3589.HEIC")}},
-      {"the movie over its THM",
+      {"the THM's Exif over its movie's header",
        {{"MVI_0001.THM", test::CameraJpeg("2023:10:21 10:19:58")},
         {"MVI_0001.MOV", Corpus("Panasonic_DS-CAMERA.mov")}},
        nullptr,
-       {Stamped("20231021-102001", "MVI_0001.THM"), Stamped("20231021-102001", "MVI_0001.MOV")}},
+       {Stamped("20231021-101958", "MVI_0001.THM"), Stamped("20231021-101958", "MVI_0001.MOV")}},
       {"a movie without a date from its THM",
        {{"MVI_0002.MOV", Corpus("ffmpeg_zero-date.mov")},
         {"MVI_0002.THM", test::CameraJpeg("2008:05:06 07:08:09")}},
@@ -256,7 +260,7 @@ TEST(ShotRuns, TimeFromTheRawThenTheStillThenTheVideo) {
       {"a shot's files apart in the list, named at the first one's turn",
        {{"IMG_0011.CR2", kCr2},
         {"IMG_0011.edit.jpg", test::CameraJpeg("2009:01:02 03:04:05")},
-        {"IMG_0011.JPG", test::CameraJpeg("2009:01:02 03:04:05")}},
+        {"IMG_0011.JPG", Cr2Twin()}},
        nullptr,
        {Stamped(kCr2Stamp, "IMG_0011.CR2"), Stamped(kCr2Stamp, "IMG_0011.JPG"),
         Stamped("20090102-030405", "IMG_0011.edit.jpg")}},
@@ -280,7 +284,7 @@ TEST(ShotRuns, TimeFromTheRawThenTheStillThenTheVideo) {
        {"IMG_0010.XMP--> No EXIF found"}},
       {"two JPEGs that differ in case are two photos",
        {{"IMG_0013.CR2", kCr2},
-        {"IMG_0013.JPG", test::CameraJpeg("2009:01:02 03:04:05")},
+        {"IMG_0013.JPG", Cr2Twin()},
         {"img_0013.JPG", test::CameraJpeg("2009:01:02 03:04:05")}},
        nullptr,
        {Stamped(kCr2Stamp, "IMG_0013.CR2"), Stamped(kCr2Stamp, "IMG_0013.JPG"),
@@ -315,11 +319,11 @@ TEST(ShotRuns, ABurstsShotsShareTheirCounters) {
     o.name.FN = o.name.Minus2 = false;
   };
   const std::string second = "2007:10:18 13:44:32";
-  const std::vector<File> burst = {{"IMG_0001.JPG", test::CameraJpeg(second)},
+  const std::vector<File> burst = {{"IMG_0001.JPG", Cr2Twin(second)},
                                    {"IMG_0002.CR2", kCr2},
-                                   {"IMG_0002.JPG", test::CameraJpeg(second) + "2"},
+                                   {"IMG_0002.JPG", Cr2Twin(second) + "2"},
                                    {"IMG_0003.CR2", kCr2 + "3"},
-                                   {"IMG_0003.JPG", test::CameraJpeg(second) + "3"}};
+                                   {"IMG_0003.JPG", Cr2Twin(second) + "3"}};
   const std::string s = kCr2Stamp;
   const std::string taken = " (not copied: a file of that name already exists)";
   const Case cases[] = {
@@ -371,7 +375,7 @@ TEST(ShotRuns, SidecarsFollowTheirPhoto) {
       {"IMG_0003.CR2", kCr2},
       {"IMG_0003.CR2.xmp", "<x:xmpmeta/>"},
       {"IMG_0003.LRV", "low-resolution video"},
-      {"IMG_0003.THM", test::CameraJpeg("2001:01:01 00:00:00")},
+      {"IMG_0003.THM", Cr2Twin()},
       {"IMG_0003.WAV", "RIFF voice memo"},
       {"IMG_0003.XMP", "<x:xmpmeta/>"},
       {"IMG_0009.XMP", "<x:xmpmeta/>"},
