@@ -33,9 +33,10 @@ std::optional<FileMoment> MomentOf(const capture::CaptureTime& time) {
   moment.offset =
       time.utc ? std::optional<std::int32_t>(0) : ParseOffset(capture::Trimmed(time.offset));
   moment.model = std::string(capture::Trimmed(time.model));
-  moment.header = time.movieHeader;
-  // A camera that writes its own clock in the movie header: read as a photo's Exif is.
-  if (time.movieHeader && HeaderKeepsCameraClock(time.maker)) {
+  // A header's time whose zone the file does not say: UTC, or the clock of a camera that
+  // writes its own there, read as a photo's Exif is.
+  moment.header = time.movieHeader && time.utc;
+  if (moment.header && HeaderKeepsCameraClock(time.maker)) {
     moment.utc = false;
     moment.offset.reset();
   }

@@ -114,6 +114,70 @@ TEST(Shots, AskTheirFilesForTheTimeRawFirst) {
   EXPECT_EQ(givers, (Lines{"C.CR2", "C.JPG", "C.MOV", "C.THM", "C.XMP"}));
 }
 
+// Files of one name are one shot when their own times agree, within the few seconds a live
+// photo's movie starts before its still, and their cameras do; a movie header's time within
+// a zone's offset of a photo's; a file without a time of its own joins the first shot.
+TEST(Shots, FilesOfOneNameArePartedByTheirOwnTimes) {
+  constexpr std::int64_t kDay = 86400, kHour = 3600;
+  const std::int64_t t = 1'187'000'000;  // a clock's face, as calendar seconds
+  const auto own = [](std::int64_t face, std::string_view model = "",
+                      std::optional<std::int32_t> offset = std::nullopt, bool header = false) {
+    return std::optional<OwnClock>(OwnClock{face, offset, header, model});
+  };
+  const std::optional<OwnClock> none;
+  const struct Case {
+    std::string_view name;
+    Lines names;  // one shot, in the list's order
+    std::vector<std::optional<OwnClock>> clocks;
+    std::vector<std::size_t> part;
+    std::vector<std::string_view> leaders;
+  } cases[] = {
+      {"a RAW and its JPEG three seconds apart",
+       {"A.CR2", "A.JPG"}, {own(t, "EOS"), own(t + 3, "EOS")}, {0, 0}, {"A.CR2"}},
+      {"four seconds apart: two shots",
+       {"A.CR2", "A.JPG"}, {own(t, "EOS"), own(t + 4, "EOS")}, {0, 1}, {"A.CR2", "A.JPG"}},
+      {"a live photo: its movie a second before the still, both with the zone",
+       {"L.HEIC", "L.MOV", "L.AAE"},
+       {own(t, "iPhone XR", -6 * 3600), own(t - 1, "iPhone XR", -6 * 3600), none},
+       {0, 0, 0}, {"L.HEIC"}},
+      {"the same moment in two zones' clocks",
+       {"Z.HEIC", "Z.MOV"}, {own(t, "", 3600), own(t - 3600, "", 0)}, {0, 0}, {"Z.HEIC"}},
+      {"two cameras' IMG_0001, years apart, with a sidecar",
+       {"IMG_0001.HEIC", "IMG_0001.JPG", "IMG_0001.XMP"},
+       {own(t + 3 * 365 * kDay, "iPhone 13"), own(t, "Canon EOS 40D"), none},
+       {0, 1, 0}, {"IMG_0001.HEIC", "IMG_0001.JPG"}},
+      {"two cameras in the same second",
+       {"B.CR2", "B.JPG"}, {own(t, "EOS"), own(t, "NIKON D70")}, {0, 1}, {"B.CR2", "B.JPG"}},
+      {"a camera that names no model joins on its time",
+       {"B.CR2", "B.JPG"}, {own(t, "EOS"), own(t + 1, "")}, {0, 0}, {"B.CR2"}},
+      {"a movie header two hours off its THM: the THM names it",
+       {"MVI_1.MOV", "MVI_1.THM"}, {own(t + 2 * kHour, "", 0, true), own(t, "Canon")},
+       {0, 0}, {"MVI_1.THM"}},
+      {"a movie header a day and more off: a shot of its own",
+       {"MVI_2.MOV", "MVI_2.THM"}, {own(t + 15 * kHour, "", 0, true), own(t, "Canon")},
+       {1, 0}, {"MVI_2.THM", "MVI_2.MOV"}},
+      {"a movie header of another camera",
+       {"MVI_3.MOV", "MVI_3.THM"}, {own(t, "GoPro", 0, true), own(t, "Canon")},
+       {1, 0}, {"MVI_3.THM", "MVI_3.MOV"}},
+      {"a THM without Exif joins the movie",
+       {"MVI_4.MOV", "MVI_4.THM"}, {own(t, "", 0, true), none}, {0, 0}, {"MVI_4.MOV"}},
+      {"no time at all", {"N.JPG", "N.XMP"}, {none, none}, {0, 0}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const platform::NameList names(c.names);
+    const Shots shots(names);
+    ASSERT_EQ(shots.size(), 1u);
+    const Shot shot = shots[0];
+    // The clocks by the members' places, which follow the list.
+    const ShotParts parts = PartsOf(shot, c.clocks);
+    EXPECT_EQ(parts.part, c.part);
+    std::vector<std::string_view> leaders;
+    for (const std::size_t k : parts.leader) leaders.push_back(c.names[shot[k].index]);
+    EXPECT_EQ(leaders, c.leaders);
+  }
+}
+
 // Each extension that the run lists by default has a role, whatever its letters' case.
 TEST(Shots, EveryListedExtensionHasItsRole) {
   const std::string mask = KnownFilesMask();
