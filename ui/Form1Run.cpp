@@ -131,8 +131,10 @@ class TForm1::RunState {
     for (QAction* item : form_.File1->actions()) Disable(item);
     form_.Stop1->setEnabled(true);
     form_.Memo1->setReadOnly(true);
+    form_.FileListBox1->Hold(true);
   }
   ~RunState() {
+    form_.FileListBox1->Hold(false);
     form_.Memo1->setReadOnly(false);
     form_.Stop1->setEnabled(false);
     for (const auto& [control, enabled] : controls_) control->setEnabled(enabled);
@@ -166,6 +168,20 @@ class TForm1::RunState {
 // step of the run and writes nothing.
 void TForm1::StartRun(bool check) {
   Memo1->clear();
+  // Only folders the user chose; the status bar keeps asking for the one not chosen yet.
+  for (const auto& [field, prompt] : {std::pair{Edit1, kInputPrompt}, {Edit2, kOutputPrompt}}) {
+    if (!field->Path().empty()) continue;
+    Memo1->appendPlainText(tr(prompt) + tr(": nothing was copied."));
+    StatusBar1->SetPanelText(1, tr(prompt));
+    return;
+  }
+  // What is copied is what is there now, not what was there when the list was last read.
+  try {
+    FileListBox1->Reread();
+  } catch (const FolderError&) {
+  } catch (const std::runtime_error&) {
+  }
+  ShowInputState();
   if (FileListBox1->Missing()) {
     Memo1->appendPlainText(MissingInputText() + tr(": nothing was copied."));
     return;
