@@ -81,8 +81,8 @@ class DirectoryWalk {
     if (subIfds) SubDirectories(*subIfds);
     const unsigned char* count = reader_.Bytes(at, 2, end_);
     if (!count) return 0;
-    const unsigned char* next = reader_.Bytes(at + 2 + 12 * std::uint64_t{reader_.U16(count)}, 4,
-                                              end_);
+    const unsigned char* next =
+        reader_.Bytes(at + 2 + 12 * std::uint64_t{reader_.U16(count)}, 4, end_);
     return next ? reader_.U32(next) : 0;
   }
 
@@ -134,8 +134,9 @@ void WalkJpeg(BoundedReader& reader, std::uint64_t begin, std::uint64_t end,
 
 bool Is(BoundedReader& reader, std::uint64_t at, std::string_view magic) {
   const unsigned char* p = reader.Bytes(at, magic.size());
-  return p && std::equal(magic.begin(), magic.end(), p,
-                         [](char m, unsigned char b) { return static_cast<unsigned char>(m) == b; });
+  return p && std::equal(magic.begin(), magic.end(), p, [](char m, unsigned char b) {
+           return static_cast<unsigned char>(m) == b;
+         });
 }
 
 std::vector<Candidate> Candidates(BoundedReader& reader) {

@@ -19,11 +19,11 @@ namespace fs = std::filesystem;
 using namespace std::string_literals;
 
 // Pictures compared by their size first, so that a failure does not print them whole.
-#define EXPECT_SAME_BYTES(a, b)                     \
-  do {                                              \
-    const std::string x = (a), y = (b);             \
-    EXPECT_EQ(x.size(), y.size());                  \
-    EXPECT_TRUE(x == y) << "the bytes differ";      \
+#define EXPECT_SAME_BYTES(a, b)                \
+  do {                                         \
+    const std::string x = (a), y = (b);        \
+    EXPECT_EQ(x.size(), y.size());             \
+    EXPECT_TRUE(x == y) << "the bytes differ"; \
   } while (false)
 
 std::string Preview(const std::string& path) {
@@ -110,7 +110,9 @@ std::string WithThumbnail(std::uint32_t offset, std::uint32_t length, std::uint3
   // II, IFD0 at 8 with no entries pointing to IFD1 at 14; IFD1's two entries, its next
   // offset, then the thumbnail at 44.
   std::string tiff = "II*\0\x08\0\0\0"s;
-  auto u16 = [&](std::uint16_t v) { tiff += static_cast<char>(v & 0xFF), tiff += static_cast<char>(v >> 8); };
+  auto u16 = [&](std::uint16_t v) {
+    tiff += static_cast<char>(v & 0xFF), tiff += static_cast<char>(v >> 8);
+  };
   auto u32 = [&](std::uint32_t v) { u16(v & 0xFFFF), u16(v >> 16); };
   u16(0), u32(14);
   u16(2);
