@@ -15,11 +15,14 @@
 #include <utility>
 
 #include "Folders.h"
+#include "Fonts.h"
+#include "Layout.h"
 #include "Options.h"
 #include "RunDisplay.h"
 #include "Summary.h"
 #include "System.h"
 #include "Text.h"
+#include "Thumbnails.h"
 #include "Unit1.h"
 #include "reg.h"
 
@@ -97,6 +100,20 @@ void TForm1::OptionChanged(const OptionItem& item) {
   for (std::size_t i = 0; i < item.values.size(); ++i)
     WriteRegString(kSettingsKey, item.values[i], texts[i]);
   ListSubfolders();
+  ShowThumbnails();
+}
+
+void TForm1::ShowThumbnails() {
+  const bool on = Options->Text("thumbnails") == "yes";
+  if (on == (thumbnails_ != nullptr)) return;
+  if (!on) {
+    FileListBox1->SetThumbnails(nullptr);
+    thumbnails_.reset();
+    return;
+  }
+  // A camera's thumbnail is 160 by 120: at half that it is seen, and a screen holds a dozen.
+  thumbnails_ = std::make_unique<TThumbnails>(Scaled(Form1Design::kThumbnail, scale_));
+  FileListBox1->SetThumbnails(thumbnails_.get());
 }
 
 OptionContext TForm1::OptionsContext() {
@@ -193,7 +210,7 @@ void TForm1::StartRun(bool check) {
   }
   options.dryRun = check;
   // Copies, made on this thread: the list may change once the run is under way.
-  const platform::NameList names(FileListBox1->Items());
+  const platform::NameList names(FileListBox1->Chosen());
   if (names.empty()) {
     messages_.Information(Bytes(tr(kNoValidFilesText)));
     return;

@@ -22,6 +22,7 @@
 #include "Options.h"
 #include "Settings.h"
 #include "Text.h"
+#include "Thumbnails.h"
 #include "WebLinks.h"
 #include "about.h"
 #include "reg.h"
@@ -474,6 +475,7 @@ void TForm1::FormActivate(QObject* Sender) {
     }
     ListStoredInput();
     ShowKeptAside();
+    ShowThumbnails();
     FirstActivation = 0;
   }
   OsveziPrimer(Sender);
