@@ -11,13 +11,13 @@
 
 #include "Files.h"
 #include "Folders.h"
+#include "Listing.h"
 #include "System.h"
 #include "Text.h"
-#include "Tree.h"
 
 namespace fotarel {
 
-const char* const TFileListBox::kJpegMask = "*.jpg;*.jpeg;*.jpe";
+const char* const TFileListBox::kJpegMask = kJpegFilesMask;
 const char* const TFileListBox::kAllFilesMask = "*.*";
 
 namespace {
@@ -122,16 +122,12 @@ void TFileListBox::Reread() {
     Await(directory_, error);
     CannotEnter(directory_, error);
   }
-  platform::Listing listing;
-  unread_.clear();
-  if (subfolders_) {
-    platform::TreeListing tree = platform::ListTree(directory_, mask_, leaveOut_);
-    listing = {tree.error, std::move(tree.names)};
-    for (auto& [folder, error] : tree.unread) unread_.emplace_back(std::move(folder), error);
-  } else {
-    listing = platform::ListFolder(directory_, mask_);
-  }
-  model_.SetEntries(std::move(listing.names));
+  InputListing listing =
+      ListInput(directory_, {.mask = mask_, .subfolders = subfolders_, .selection = {}}, leaveOut_);
+  std::vector<std::string> names;
+  names.reserve(listing.files.size());
+  for (ListedFile& file : listing.files) names.push_back(std::move(file.path));
+  model_.SetEntries(std::move(names));
   if (listing.error != 0) {
     throw std::runtime_error(Filled(tr("Cannot read the folder \"%1\": %2"),
                                     {directory_, platform::ErrorText(listing.error)}));

@@ -70,8 +70,6 @@ class TFileListBox : public QListView {
   // output and backup folders) are not entered. A change re-reads the folder.
   void SetSubfolders(bool on, const std::vector<std::string>& leaveOut);
   bool Subfolders() const { return subfolders_; }
-  // The subfolders that the latest reading could not read, by their paths, with the errno.
-  const std::vector<std::pair<std::string, int>>& Unread() const { return unread_; }
 
   const std::string& Mask() const { return mask_; }
   // Patterns separated by ";". A different mask re-reads the folder (an awaited one once it
@@ -110,7 +108,6 @@ class TFileListBox : public QListView {
   std::string mask_;
   bool subfolders_ = false;
   std::vector<std::string> leaveOut_;
-  std::vector<std::pair<std::string, int>> unread_;
   QMenu* popup_ = nullptr;
 };
 
