@@ -14,10 +14,13 @@
 #include <optional>
 #include <utility>
 
+#include "Fonts.h"
 #include "Import.h"
+#include "Layout.h"
 #include "Options.h"
 #include "RunDisplay.h"
 #include "Text.h"
+#include "Thumbnails.h"
 #include "Unit1.h"
 #include "reg.h"
 
@@ -56,7 +59,7 @@ ListingChoices TForm1::ReadListingChoices() const {
   return {.mask = RadioGroup2->ItemIndex() == OnlyJpeg ? TFileListBox::kJpegMask
                                                        : TFileListBox::kAllFilesMask,
           .subfolders = Options->Text("subfolders") == "yes",
-          .selection = std::nullopt};
+          .selection = FileListBox1->Chosen()};
 }
 
 std::string TForm1::ReadRunOptions(RunOptions& options) const {
@@ -102,6 +105,20 @@ void TForm1::OptionChanged(const OptionItem& item) {
   for (std::size_t i = 0; i < item.values.size(); ++i)
     WriteRegString(kSettingsKey, item.values[i], texts[i]);
   ListSubfolders();
+  ShowThumbnails();
+}
+
+void TForm1::ShowThumbnails() {
+  const bool on = Options->Text("thumbnails") == "yes";
+  if (on == (thumbnails_ != nullptr)) return;
+  if (!on) {
+    FileListBox1->SetThumbnails(nullptr);
+    thumbnails_.reset();
+    return;
+  }
+  // A camera's thumbnail is 160 by 120: at half that it is seen, and a screen holds a dozen.
+  thumbnails_ = std::make_unique<TThumbnails>(Scaled(Form1Design::kThumbnail, scale_));
+  FileListBox1->SetThumbnails(thumbnails_.get());
 }
 
 OptionContext TForm1::OptionsContext() {

@@ -131,6 +131,14 @@ const OptionItem kItems[] = {
      TakesCameraShifts,
      EditCameraShifts,
      ApplyCameraShifts},
+    {Kind::Check,
+     QT_TRANSLATE_NOOP("fotarel::TOptionsMenu", "Show thumbnails"),
+     {"thumbnails"},
+     kNoYes,
+     {},
+     nullptr,
+     nullptr,
+     nullptr},
 };
 
 QString Translated(const char* text) {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,7 @@ class TOptionsMenu;
 struct OptionItem;
 struct OptionContext;
 class TAboutForm;
+class TThumbnails;
 
 // Set first thing when the main window is created, read by the store and the About window.
 extern std::string ProgramVersion;
@@ -203,6 +205,8 @@ class TForm1 : public QMainWindow {
   void OptionChanged(const OptionItem& item);
   OptionContext OptionsContext();
   void ListSubfolders();
+  // Options > "Show thumbnails": the list's pictures and check boxes, read while it is on.
+  void ShowThumbnails();
 
   NameOptions ReadNameOptions() const;
   // The mask and the subfolders of the list, which the run lists by too.
@@ -229,6 +233,7 @@ class TForm1 : public QMainWindow {
   QFrame* dropHint_ = nullptr;  // over the part of GroupBox7 where a hovering folder goes
   QString statusBeforeDrop_;
   RunDisplay* display_ = nullptr;  // the run's, while it goes
+  std::unique_ptr<TThumbnails> thumbnails_;  // while they are shown
   bool closeAfterRun_ = false;     // a close came during the run: it follows once the run ends
 };
 

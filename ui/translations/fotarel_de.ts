@@ -111,6 +111,14 @@
         <source>List index out of bounds (%1)</source>
         <translation>Listenindex außerhalb des Bereichs (%1)</translation>
     </message>
+    <message>
+        <source>%1: no capture time</source>
+        <translation>%1: keine Aufnahmezeit</translation>
+    </message>
+    <message>
+        <source>%1: taken %2</source>
+        <translation>%1: aufgenommen %2</translation>
+    </message>
 </context>
 <context>
     <name>fotarel::TForm1</name>
@@ -423,6 +431,10 @@
     <message>
         <source>Also copy to…</source>
         <translation>Auch kopieren nach…</translation>
+    </message>
+    <message>
+        <source>Show thumbnails</source>
+        <translation>Vorschaubilder zeigen</translation>
     </message>
 </context>
 <context>
