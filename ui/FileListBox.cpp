@@ -14,11 +14,11 @@
 
 #include "Files.h"
 #include "Folders.h"
+#include "Listing.h"
 #include "Shots.h"
 #include "System.h"
 #include "Text.h"
 #include "Thumbnails.h"
-#include "Tree.h"
 
 namespace fotarel {
 
@@ -198,7 +198,6 @@ void TFileListBox::SetDirectory(const std::string& path) {
 void TFileListBox::Clear() {
   directory_.clear();
   missing_ = 0;
-  unread_.clear();
   watch_.Clear();
   watched_.clear();
   stamps_.clear();
@@ -320,24 +319,20 @@ void TFileListBox::Reread() {
   notified_ = true;
   Watch(directory_);
   if (model_.Thumbnails()) model_.Thumbnails()->SetFolder(directory_);
-  platform::Listing listing;
-  unread_.clear();
-  if (subfolders_) {
-    platform::TreeListing tree = platform::ListTree(directory_, mask_, leaveOut_);
-    listing = {tree.error, std::move(tree.names)};
-    for (auto& [folder, error] : tree.unread) unread_.emplace_back(std::move(folder), error);
-  } else {
-    listing = platform::ListFolder(directory_, mask_);
-  }
+  InputListing listing =
+      ListInput(directory_, {.mask = mask_, .subfolders = subfolders_, .selection = {}}, leaveOut_);
+  std::vector<std::string> names;
+  names.reserve(listing.files.size());
+  for (ListedFile& file : listing.files) names.push_back(std::move(file.path));
   if (subfolders_) {
     std::set<std::string> below;
-    for (const std::string& entry : listing.names)
+    for (const std::string& entry : names)
       for (std::size_t slash = entry.find('/'); slash != std::string::npos;
            slash = entry.find('/', slash + 1))
         below.insert(entry.substr(0, slash));
     for (const std::string& folder : below) Watch(PathOf(folder));
   }
-  model_.SetEntries(std::move(listing.names));
+  model_.SetEntries(std::move(names));
   if (listing.error != 0) {
     throw std::runtime_error(Filled(tr("Cannot read the folder \"%1\": %2"),
                                     {directory_, platform::ErrorText(listing.error)}));
@@ -351,11 +346,11 @@ const std::string& TFileListBox::Item(int index) const {
   return model_.Entries()[static_cast<std::size_t>(index)];
 }
 
-std::vector<std::string> TFileListBox::Chosen() const {
-  if (!model_.Thumbnails()) return Items();
-  std::vector<std::string> chosen;
+std::optional<std::set<std::string>> TFileListBox::Chosen() const {
+  if (!model_.Thumbnails()) return std::nullopt;
+  std::set<std::string> chosen;
   for (int i = 0; i < Count(); ++i)
-    if (model_.Checked(i)) chosen.push_back(Items()[static_cast<std::size_t>(i)]);
+    if (model_.Checked(i)) chosen.insert(Items()[static_cast<std::size_t>(i)]);
   return chosen;
 }
 

@@ -138,10 +138,6 @@
         <source>The input folder %1 cannot be opened: %2</source>
         <translation>Der Eingabeordner %1 lässt sich nicht öffnen: %2</translation>
     </message>
-    <message>
-        <source>: nothing was copied.</source>
-        <translation>: nichts wurde kopiert.</translation>
-    </message>
     <message numerus="yes">
         <source>%n refused, see above: </source>
         <translation>
@@ -152,10 +148,6 @@
     <message>
         <source>Options</source>
         <translation>Optionen</translation>
-    </message>
-    <message>
-        <source>Cannot read the folder %1: %2</source>
-        <translation>Der Ordner %1 lässt sich nicht lesen: %2</translation>
     </message>
     <message>
         <source>Drop here to make it the input folder</source>
@@ -388,6 +380,10 @@
     <message>
         <source>%1 is the output folder: the input folder must be another one, or the copies would lie among the photos they are made from.</source>
         <translation>%1 ist der Ausgabeordner: Der Eingabeordner muss ein anderer sein, sonst lägen die Kopien zwischen den Fotos, aus denen sie gemacht sind.</translation>
+    </message>
+    <message>
+        <source>: nothing was copied.</source>
+        <translation>: nichts wurde kopiert.</translation>
     </message>
 </context>
 <context>
