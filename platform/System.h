@@ -18,4 +18,7 @@ int UsableProcessors();
 // The system's text for an errno value.
 std::string ErrorText(int error);
 
+// Whether `error` says that a path names nothing: the file, or a folder on its way, is gone.
+bool IsGone(int error);
+
 }  // namespace fotarel::platform
