@@ -11,9 +11,11 @@
 
 #include "Files.h"
 #include "Folders.h"
+#include "Listing.h"
+#include "Shots.h"
 #include "System.h"
 #include "Text.h"
-#include "Tree.h"
+#include "Thumbnails.h"
 
 namespace fotarel {
 
@@ -42,21 +44,116 @@ int TFileListModel::rowCount(const QModelIndex& parent) const {
 
 QVariant TFileListModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || index.row() >= rowCount()) return {};
+  const std::string& name = entries_[static_cast<std::size_t>(index.row())];
   switch (role) {
     case Qt::DisplayRole:
-      return Readable(entries_[static_cast<std::size_t>(index.row())]);
+      return Readable(name);
     case Qt::SizeHintRole:
       // No width: long names are cut at the list's edge, with no sideways scrolling.
       return rowHeight_ > 0 ? QVariant(QSize(0, rowHeight_)) : QVariant();
     default:
+      break;
+  }
+  if (!thumbnails_) return {};
+  switch (role) {
+    case Qt::CheckStateRole:
+      return Checked(index.row()) ? Qt::Checked : Qt::Unchecked;
+    case Qt::DecorationRole: {
+      const Thumbnail* t = thumbnails_->Find(name);
+      return t && !t->picture.isNull() ? t->picture : thumbnails_->Placeholder();
+    }
+    case Qt::ToolTipRole: {
+      const Thumbnail* t = thumbnails_->Find(name);
+      if (!t) return Readable(name);
+      return t->time.isEmpty()
+                 ? QCoreApplication::translate("fotarel::TFileListBox", "%1: no capture time")
+                       .arg(Readable(name))
+                 : QCoreApplication::translate("fotarel::TFileListBox", "%1: taken %2")
+                       .arg(Readable(name), t->time);
+    }
+    default:
       return {};
+  }
+}
+
+Qt::ItemFlags TFileListModel::flags(const QModelIndex& index) const {
+  Qt::ItemFlags flags = QAbstractListModel::flags(index);
+  if (thumbnails_ && index.isValid()) flags |= Qt::ItemIsUserCheckable;
+  return flags;
+}
+
+bool TFileListModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+  if (!thumbnails_ || role != Qt::CheckStateRole || !index.isValid()) return false;
+  SetChecked(index.row(), value.value<Qt::CheckState>() == Qt::Checked);
+  return true;
+}
+
+bool TFileListModel::Checked(int row) const {
+  return row >= 0 && row < rowCount() && !unchecked_.count(entries_[static_cast<std::size_t>(row)]);
+}
+
+void TFileListModel::SetChecked(int row, bool checked) {
+  if (row < 0 || row >= rowCount()) return;
+  std::vector<int> rows{row};
+  if (!shotOf_.empty() && shotOf_[static_cast<std::size_t>(row)] >= 0)
+    rows = shots_[static_cast<std::size_t>(shotOf_[static_cast<std::size_t>(row)])];
+  for (int r : rows) {
+    const std::string& name = entries_[static_cast<std::size_t>(r)];
+    if (checked)
+      unchecked_.erase(name);
+    else
+      unchecked_.insert(name);
+    const QModelIndex changed = index(r);
+    emit dataChanged(changed, changed, {Qt::CheckStateRole});
   }
 }
 
 void TFileListModel::SetEntries(std::vector<std::string> entries) {
   beginResetModel();
   entries_ = std::move(entries);
+  FindShots();
   endResetModel();
+}
+
+void TFileListModel::SetThumbnails(TThumbnails* thumbnails) {
+  if (thumbnails == thumbnails_) return;
+  beginResetModel();
+  if (thumbnails_) QObject::disconnect(thumbnails_, nullptr, this, nullptr);
+  thumbnails_ = thumbnails;
+  if (thumbnails_)
+    connect(thumbnails_, &TThumbnails::Ready, this,
+            [this](const std::string& name) { Show(name); });
+  FindShots();
+  endResetModel();
+}
+
+// Only with thumbnails: the names alone need neither.
+void TFileListModel::FindShots() {
+  rows_.clear();
+  shotOf_.clear();
+  shots_.clear();
+  if (!thumbnails_) return;
+  shotOf_.assign(entries_.size(), -1);
+  for (std::size_t i = 0; i < entries_.size(); ++i) rows_.emplace(entries_[i], static_cast<int>(i));
+  const platform::NameList names(entries_);
+  const Shots shots(names);
+  for (std::size_t s = 0; s < shots.size(); ++s) {
+    const Shot shot = shots[s];
+    if (shot.size() < 2) continue;
+    std::vector<int> rows;
+    for (std::size_t k = 0; k < shot.size(); ++k) {
+      rows.push_back(static_cast<int>(shot[k].index));
+      shotOf_[shot[k].index] = static_cast<int>(shots_.size());
+    }
+    shots_.push_back(std::move(rows));
+  }
+}
+
+void TFileListModel::Show(const std::string& name) {
+  const auto row = rows_.find(name);
+  if (row == rows_.end()) return;
+  const QModelIndex changed = index(row->second);
+  emit dataChanged(changed, changed, {Qt::DecorationRole, Qt::ToolTipRole});
 }
 
 TFileListBox::TFileListBox() : directory_(platform::CurrentDirectory()), mask_(kJpegMask) {
@@ -122,16 +219,13 @@ void TFileListBox::Reread() {
     Await(directory_, error);
     CannotEnter(directory_, error);
   }
-  platform::Listing listing;
-  unread_.clear();
-  if (subfolders_) {
-    platform::TreeListing tree = platform::ListTree(directory_, mask_, leaveOut_);
-    listing = {tree.error, std::move(tree.names)};
-    for (auto& [folder, error] : tree.unread) unread_.emplace_back(std::move(folder), error);
-  } else {
-    listing = platform::ListFolder(directory_, mask_);
-  }
-  model_.SetEntries(std::move(listing.names));
+  if (model_.Thumbnails()) model_.Thumbnails()->SetFolder(directory_);
+  InputListing listing =
+      ListInput(directory_, {.mask = mask_, .subfolders = subfolders_, .selection = {}}, leaveOut_);
+  std::vector<std::string> names;
+  names.reserve(listing.files.size());
+  for (ListedFile& file : listing.files) names.push_back(std::move(file.path));
+  model_.SetEntries(std::move(names));
   if (listing.error != 0) {
     throw std::runtime_error(Filled(tr("Cannot read the folder \"%1\": %2"),
                                     {directory_, platform::ErrorText(listing.error)}));
@@ -145,6 +239,23 @@ const std::string& TFileListBox::Item(int index) const {
   return model_.Entries()[static_cast<std::size_t>(index)];
 }
 
+std::optional<std::set<std::string>> TFileListBox::Chosen() const {
+  if (!model_.Thumbnails()) return std::nullopt;
+  std::set<std::string> chosen;
+  for (int i = 0; i < Count(); ++i)
+    if (model_.Checked(i)) chosen.insert(Items()[static_cast<std::size_t>(i)]);
+  return chosen;
+}
+
+void TFileListBox::SetThumbnails(TThumbnails* thumbnails) {
+  if (thumbnails) thumbnails->SetFolder(directory_);
+  model_.SetThumbnails(thumbnails);
+  setIconSize(thumbnails ? thumbnails->Size() : QSize());
+  model_.SetRowHeight(thumbnails ? std::max(namesRowHeight_, thumbnails->Size().height() + 4)
+                                 : namesRowHeight_);
+  doItemsLayout();
+}
+
 int TFileListBox::ItemIndex() const {
   const QModelIndex current = currentIndex();
   return current.isValid() ? current.row() : -1;
@@ -155,7 +266,9 @@ void TFileListBox::SetItemIndex(int index) {
 }
 
 void TFileListBox::SetRowHeight(int height) {
-  model_.SetRowHeight(height);
+  namesRowHeight_ = height;
+  model_.SetRowHeight(
+      model_.Thumbnails() ? std::max(height, model_.Thumbnails()->Size().height() + 4) : height);
   doItemsLayout();
 }
 

@@ -10,8 +10,11 @@
 #include <QAbstractListModel>
 #include <QListView>
 
+#include <optional>
+#include <set>
 #include <stdexcept>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -29,18 +32,40 @@ class FolderError : public std::runtime_error {
   int error_;
 };
 
+class TThumbnails;
+
 class TFileListModel : public QAbstractListModel {
  public:
   int rowCount(const QModelIndex& parent = {}) const override;
   QVariant data(const QModelIndex& index, int role) const override;
+  Qt::ItemFlags flags(const QModelIndex& index) const override;
+  bool setData(const QModelIndex& index, const QVariant& value, int role) override;
 
   const std::vector<std::string>& Entries() const { return entries_; }
   void SetEntries(std::vector<std::string> entries);
   void SetRowHeight(int height) { rowHeight_ = height; }
 
+  // With thumbnails, each row shows its picture and a check box, and tells its capture
+  // time; null: names alone, as without.
+  void SetThumbnails(TThumbnails* thumbnails);
+  TThumbnails* Thumbnails() const { return thumbnails_; }
+  // Whether the row's file is to be copied. The files of one shot (a RAW and its JPEG) are
+  // checked and unchecked together; a file keeps its mark while the folder is re-read.
+  bool Checked(int row) const;
+  void SetChecked(int row, bool checked);
+
  private:
+  void FindShots();
+  void Show(const std::string& name);  // a thumbnail has come
+
   std::vector<std::string> entries_;
   int rowHeight_ = 0;
+  TThumbnails* thumbnails_ = nullptr;
+  std::set<std::string> unchecked_;
+  // With thumbnails: each row by its name, and the rows of each shot of several files.
+  std::unordered_map<std::string, int> rows_;
+  std::vector<int> shotOf_;  // the row's shot in shots_, -1 for a file alone
+  std::vector<std::vector<int>> shots_;
 };
 
 class TFileListBox : public QListView {
@@ -70,8 +95,6 @@ class TFileListBox : public QListView {
   // output and backup folders) are not entered. A change re-reads the folder.
   void SetSubfolders(bool on, const std::vector<std::string>& leaveOut);
   bool Subfolders() const { return subfolders_; }
-  // The subfolders that the latest reading could not read, by their paths, with the errno.
-  const std::vector<std::pair<std::string, int>>& Unread() const { return unread_; }
 
   const std::string& Mask() const { return mask_; }
   // Patterns separated by ";". A different mask re-reads the folder (an awaited one once it
@@ -86,6 +109,14 @@ class TFileListBox : public QListView {
   // Throws std::out_of_range "List index out of bounds (i)" for an index with no entry.
   const std::string& Item(int index) const;
   const std::vector<std::string>& Items() const { return model_.Entries(); }
+  // The entries to copy: the checked ones with thumbnails shown; without them, unset (all).
+  std::optional<std::set<std::string>> Chosen() const;
+
+  // Shows each file's picture and a check box (null: names alone); rows grow to the
+  // pictures' height.
+  void SetThumbnails(TThumbnails* thumbnails);
+  bool Checked(int index) const { return model_.Checked(index); }
+  void SetChecked(int index, bool checked) { model_.SetChecked(index, checked); }
   int ItemIndex() const;  // the current entry, -1 when there is none
   void SetItemIndex(int index);
 
@@ -105,12 +136,12 @@ class TFileListBox : public QListView {
 
  private:
   TFileListModel model_;
+  int namesRowHeight_ = 0;
   std::string directory_;
   int missing_ = 0;
   std::string mask_;
   bool subfolders_ = false;
   std::vector<std::string> leaveOut_;
-  std::vector<std::pair<std::string, int>> unread_;
   QMenu* popup_ = nullptr;
 };
 

@@ -21,6 +21,7 @@
 #include "Layout.h"
 #include "Options.h"
 #include "Text.h"
+#include "Thumbnails.h"
 #include "WebLinks.h"
 #include "about.h"
 #include "reg.h"
@@ -479,6 +480,7 @@ void TForm1::FormActivate(QObject* Sender) {
       ListSubfolders();  // once the output folder is known, which is not listed
     } catch (const std::exception&) {
     }
+    ShowThumbnails();
     FirstActivation = 0;
   }
   OsveziPrimer(Sender);

@@ -68,6 +68,12 @@ constexpr OwnDate kOwnDates[] = {
     {"Leica_M10_truncated100k.dng", "2017:01:05 17:54:40", "LEICA M10",
      "IFD0 entry 25 is a DateTimeOriginal at byte 2552, inside the file; exiftool gives up "
      "IFD0 at entry 17, a text past the cut, and never reaches it"},
+    {"Casio_EX-Z30_IDIT_midnight.avi", "2001:01:27 00:42:00", "",
+     "exiftool turns only a PM hour and leaves \"12:42AM\" at 12:42, noon; on a 12-hour "
+     "clock 12:xxAM is the first hour after midnight"},
+    {"Casio_EX-Z30_IDIT_noon.avi", "2001:01:27 12:42:00", "",
+     "exiftool adds 12 to every PM hour and gives \"12:42PM\" as 24:42; 12:xxPM is the "
+     "first hour after noon"},
     {"30-type_error.jpg", "2013:07:05 03:18:27", "",
      "IFD0's Exif pointer is typed as a text; exiftool does not follow it and gives XMP's "
      "2013-07-05T03:18:27Z, the reader follows it whatever its type, as the window's does, "
@@ -271,7 +277,12 @@ Expected FromExiftool(const Tags& t) {
       first({"Keys:CreationDate", "UserData:DateTimeOriginal", "H264:DateTimeOriginal"});
   const std::string clock = first({"RIFF:DateTimeOriginal", "DV:DateTimeOriginal",
                                    "CanonRaw:DateTimeOriginal", "SigmaRaw:DateTimeOriginal"});
-  const std::string xmp = first({"XMP-exif:DateTimeOriginal", "XMP-photoshop:DateCreated"});
+  std::string xmp = first({"XMP-exif:DateTimeOriginal", "XMP-photoshop:DateCreated"});
+  // A date alone is a capture time only with the IPTC time of day of the same file.
+  const std::string iptcTime = get("IPTC:TimeCreated");
+  if (xmp.size() == 10) xmp = iptcTime.empty() ? "" : xmp + " " + iptcTime;
+  if (xmp.empty() && !get("IPTC:DateCreated").empty() && !iptcTime.empty())
+    xmp = get("IPTC:DateCreated") + " " + iptcTime;
   const std::string movie = get("QuickTime:CreateDate");
   if (!original.empty()) {
     e.found = true;
@@ -319,7 +330,7 @@ TEST(CaptureCorpus, EveryFileAsExiftoolReadsIt) {
   const std::string command =
       "TZ=UTC exiftool -j -n -G1 -a -api QuickTimeUTC -DateTimeOriginal -SubSecTimeOriginal "
       "-OffsetTimeOriginal -CreateDate -SubSecTimeDigitized -OffsetTimeDigitized -CreationDate "
-      "-DateCreated -Model" +
+      "-DateCreated -TimeCreated -Model" +
       files + " 2>/dev/null";
   std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
   ASSERT_TRUE(pipe);

@@ -59,6 +59,9 @@ std::string DvFrame(int year, int month, int day, int hour, int minute, int seco
 // An XMP packet as Adobe's tools write it: one rdf:Description with `attributes` and then
 // `elements`.
 std::string XmpPacket(std::string_view attributes, std::string_view elements = "");
+// A JPEG's Photoshop APP13 segment body ("Photoshop 3.0", one 8BIM resource 0x0404) whose
+// IPTC record holds DateCreated and TimeCreated when given (empty: left out).
+std::string PhotoshopIptc(std::string_view date, std::string_view time);
 // Files that keep `packet` as their format says: a PNG's iTXt, a HEIF's "mime" item, a WebP's
 // "XMP " chunk (each without an Exif date).
 std::string PngWithXmp(const std::string& packet);

@@ -111,6 +111,14 @@
         <source>List index out of bounds (%1)</source>
         <translation>Listenindex außerhalb des Bereichs (%1)</translation>
     </message>
+    <message>
+        <source>%1: no capture time</source>
+        <translation>%1: keine Aufnahmezeit</translation>
+    </message>
+    <message>
+        <source>%1: taken %2</source>
+        <translation>%1: aufgenommen %2</translation>
+    </message>
 </context>
 <context>
     <name>fotarel::TForm1</name>
@@ -130,10 +138,6 @@
         <source>The input folder %1 cannot be opened: %2</source>
         <translation>Der Eingabeordner %1 lässt sich nicht öffnen: %2</translation>
     </message>
-    <message>
-        <source>: nothing was copied.</source>
-        <translation>: nichts wurde kopiert.</translation>
-    </message>
     <message numerus="yes">
         <source>%n refused, see above: </source>
         <translation>
@@ -144,10 +148,6 @@
     <message>
         <source>Options</source>
         <translation>Optionen</translation>
-    </message>
-    <message>
-        <source>Cannot read the folder %1: %2</source>
-        <translation>Der Ordner %1 lässt sich nicht lesen: %2</translation>
     </message>
     <message>
         <source>Drop here to make it the input folder</source>
@@ -431,6 +431,10 @@
     <message>
         <source>Also copy to…</source>
         <translation>Auch kopieren nach…</translation>
+    </message>
+    <message>
+        <source>Show thumbnails</source>
+        <translation>Vorschaubilder zeigen</translation>
     </message>
 </context>
 <context>
