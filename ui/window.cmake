@@ -4,6 +4,7 @@ target_sources(fotarel_ui PRIVATE
   Controls.cpp
   SpinEdit.cpp
   FileListBox.cpp
+  Thumbnails.cpp
   Layout.cpp
   RunDisplay.cpp
   Options.cpp
