@@ -18,6 +18,7 @@
 #include "Fonts.h"
 #include "Layout.h"
 #include "Options.h"
+#include "ProblemsWindow.h"
 #include "RunDisplay.h"
 #include "Summary.h"
 #include "System.h"
@@ -133,6 +134,14 @@ void TForm1::Stop1Click(QObject*) {
   if (display_) display_->RequestStop();
 }
 
+void TForm1::Problems1Click(QObject*) {
+  if (!ProblemsForm) ProblemsForm = new TProblemsForm(this);
+  ProblemsForm->SetProblems(problems_);
+  ProblemsForm->show();
+  ProblemsForm->raise();
+  ProblemsForm->activateWindow();
+}
+
 // While a run goes, every control but Stop is disabled, so that no option changes in the
 // middle of it and no second run starts; the log can be scrolled, not typed into.
 class TForm1::RunState {
@@ -207,13 +216,21 @@ void TForm1::StartRun(bool check) {
                                .arg(Readable(subfolder), Readable(platform::ErrorText(error))));
   RunDisplay display(*Memo1, *ProgressBar1,
                      [this](const QString& text) { StatusBar1->SetPanelText(1, text); });
+  ProblemList problems(display);
+  problems_.clear();
+  for (const auto& [subfolder, error] : unread)
+    problems_.push_back({subfolder, "not read: " + platform::ErrorText(error), Remedy::ReadAgain});
+  Problems1->setEnabled(false);
   RunSummary summary;
   {
     const RunState running(*this, display);
-    summary = display.Run([&](LogSink& log, ProgressSink& progress) {
-      return RunBatch(folder, names, output, options, log, progress);
+    summary = display.Run([&](LogSink&, ProgressSink& progress) {
+      return RunBatch(folder, names, output, options, problems, progress);
     });
   }
+  for (Problem& p : problems.Take(summary.verdict)) problems_.push_back(std::move(p));
+  Problems1->setEnabled(!problems_.empty());
+  if (ProblemsForm) ProblemsForm->SetProblems(problems_);
   const QString text = SummaryText(summary, options, static_cast<int>(unread.size()));
   Memo1->appendPlainText(text);
   StatusBar1->SetPanelText(1, text);
