@@ -6,6 +6,8 @@
 #include <array>
 #include <string_view>
 
+#include "Import.h"
+
 namespace fotarel::cli {
 
 const char* const kVersionText =
@@ -232,8 +234,7 @@ void SetFolders(RunOptions& run, std::string_view pieces) {
 }
 
 ClashRule ParseClashRule(std::string_view rule) {
-  if (rule == "skip") return ClashRule::Skip;
-  if (rule == "counter") return ClashRule::Counter;
+  if (const auto named = ClashRuleNamed(rule)) return *named;
   throw UsageError("--on-clash: expected skip or counter, got '" + std::string(rule) + "'");
 }
 

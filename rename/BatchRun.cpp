@@ -614,4 +614,12 @@ RunSummary RunBatch(const std::string& listFolder, const platform::NameList& nam
   return RunInto(listFolder, names, outputFolder, options, log, progress, true);
 }
 
+RunSummary RunBatch(const std::string& listFolder, const InputListing& listing,
+                    const std::string& outputFolder, const RunOptions& options, LogSink& log,
+                    ProgressSink& progress) {
+  platform::NameList names;
+  for (const ListedFile& file : listing.files) names.Add(file.path);
+  return RunBatch(listFolder, names, outputFolder, options, log, progress);
+}
+
 }  // namespace fotarel

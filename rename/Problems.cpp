@@ -19,6 +19,15 @@ bool Has(std::string_view text, std::initializer_list<std::string_view> parts) {
 // A refusal line of a file, "NAME-->TARGET (not copied: why)": its name and its reason.
 Problem FromLine(std::string_view line) {
   Problem p;
+  // "Cannot read the folder F: why", of the listing: the folder is what was not copied.
+  constexpr std::string_view kUnread = "Cannot read the folder ";
+  if (const auto colon = line.rfind(": ");
+      line.substr(0, kUnread.size()) == kUnread && colon != std::string_view::npos) {
+    p.file = line.substr(kUnread.size(), colon - kUnread.size());
+    p.reason = "not read: " + std::string(line.substr(colon + 2));
+    p.remedy = Remedy::ReadAgain;
+    return p;
+  }
   const auto arrow = line.find("-->");
   const auto open = line.find(" (");
   if (arrow == std::string_view::npos || open == std::string_view::npos || open < arrow ||

@@ -11,11 +11,11 @@
 
 #include "Files.h"
 #include "Folders.h"
+#include "Listing.h"
 #include "Shots.h"
 #include "System.h"
 #include "Text.h"
 #include "Thumbnails.h"
-#include "Tree.h"
 
 namespace fotarel {
 
@@ -220,16 +220,12 @@ void TFileListBox::Reread() {
     CannotEnter(directory_, error);
   }
   if (model_.Thumbnails()) model_.Thumbnails()->SetFolder(directory_);
-  platform::Listing listing;
-  unread_.clear();
-  if (subfolders_) {
-    platform::TreeListing tree = platform::ListTree(directory_, mask_, leaveOut_);
-    listing = {tree.error, std::move(tree.names)};
-    for (auto& [folder, error] : tree.unread) unread_.emplace_back(std::move(folder), error);
-  } else {
-    listing = platform::ListFolder(directory_, mask_);
-  }
-  model_.SetEntries(std::move(listing.names));
+  InputListing listing =
+      ListInput(directory_, {.mask = mask_, .subfolders = subfolders_, .selection = {}}, leaveOut_);
+  std::vector<std::string> names;
+  names.reserve(listing.files.size());
+  for (ListedFile& file : listing.files) names.push_back(std::move(file.path));
+  model_.SetEntries(std::move(names));
   if (listing.error != 0) {
     throw std::runtime_error(Filled(tr("Cannot read the folder \"%1\": %2"),
                                     {directory_, platform::ErrorText(listing.error)}));
@@ -243,11 +239,11 @@ const std::string& TFileListBox::Item(int index) const {
   return model_.Entries()[static_cast<std::size_t>(index)];
 }
 
-std::vector<std::string> TFileListBox::Chosen() const {
-  if (!model_.Thumbnails()) return Items();
-  std::vector<std::string> chosen;
+std::optional<std::set<std::string>> TFileListBox::Chosen() const {
+  if (!model_.Thumbnails()) return std::nullopt;
+  std::set<std::string> chosen;
   for (int i = 0; i < Count(); ++i)
-    if (model_.Checked(i)) chosen.push_back(Items()[static_cast<std::size_t>(i)]);
+    if (model_.Checked(i)) chosen.insert(Items()[static_cast<std::size_t>(i)]);
   return chosen;
 }
 

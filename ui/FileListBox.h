@@ -10,6 +10,7 @@
 #include <QAbstractListModel>
 #include <QListView>
 
+#include <optional>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -94,8 +95,6 @@ class TFileListBox : public QListView {
   // output and backup folders) are not entered. A change re-reads the folder.
   void SetSubfolders(bool on, const std::vector<std::string>& leaveOut);
   bool Subfolders() const { return subfolders_; }
-  // The subfolders that the latest reading could not read, by their paths, with the errno.
-  const std::vector<std::pair<std::string, int>>& Unread() const { return unread_; }
 
   const std::string& Mask() const { return mask_; }
   // Patterns separated by ";". A different mask re-reads the folder (an awaited one once it
@@ -110,8 +109,8 @@ class TFileListBox : public QListView {
   // Throws std::out_of_range "List index out of bounds (i)" for an index with no entry.
   const std::string& Item(int index) const;
   const std::vector<std::string>& Items() const { return model_.Entries(); }
-  // The entries to copy: the checked ones with thumbnails shown, else all of them.
-  std::vector<std::string> Chosen() const;
+  // The entries to copy: the checked ones with thumbnails shown; without them, unset (all).
+  std::optional<std::set<std::string>> Chosen() const;
 
   // Shows each file's picture and a check box (null: names alone); rows grow to the
   // pictures' height.
@@ -143,7 +142,6 @@ class TFileListBox : public QListView {
   std::string mask_;
   bool subfolders_ = false;
   std::vector<std::string> leaveOut_;
-  std::vector<std::pair<std::string, int>> unread_;
   QMenu* popup_ = nullptr;
 };
 

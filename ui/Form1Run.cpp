@@ -14,14 +14,12 @@
 #include <optional>
 #include <utility>
 
-#include "Folders.h"
 #include "Fonts.h"
+#include "Import.h"
 #include "Layout.h"
 #include "Options.h"
 #include "ProblemsWindow.h"
 #include "RunDisplay.h"
-#include "Summary.h"
-#include "System.h"
 #include "Text.h"
 #include "Thumbnails.h"
 #include "Unit1.h"
@@ -56,6 +54,13 @@ NameOptions TForm1::ReadNameOptions() const {
   options.SUF = SUF->isChecked();
   options.suffix = Bytes(Edit4->text());
   return options;
+}
+
+ListingChoices TForm1::ReadListingChoices() const {
+  return {.mask = RadioGroup2->ItemIndex() == OnlyJpeg ? TFileListBox::kJpegMask
+                                                       : TFileListBox::kAllFilesMask,
+          .subfolders = Options->Text("subfolders") == "yes",
+          .selection = FileListBox1->Chosen()};
 }
 
 std::string TForm1::ReadRunOptions(RunOptions& options) const {
@@ -189,70 +194,47 @@ class TForm1::RunState {
 
 // The options are read once, as the run starts; nothing can change them during the run,
 // since every control that holds one is disabled until it ends. A check goes through every
-// step of the run and writes nothing.
+// step of the run and writes nothing. The list shows the folder; the session lists it again
+// as it starts, and says what it finds.
 void TForm1::StartRun(bool check) {
   Memo1->clear();
-  if (FileListBox1->Missing()) {
-    Memo1->appendPlainText(MissingInputText() + tr(": nothing was copied."));
-    return;
-  }
-  RunOptions options;
-  if (const std::string why = ReadRunOptions(options); !why.empty()) {
+  ImportRequest request{.inputFolder = FileListBox1->Directory(),
+                        .listing = ReadListingChoices(),
+                        .outputFolder = Edit2->Path(),
+                        .run = {}};
+  if (const std::string why = ReadRunOptions(request.run); !why.empty()) {
     Memo1->appendPlainText(Readable(why));
     return;
   }
-  options.dryRun = check;
-  // Copies, made on this thread: the list may change once the run is under way.
-  const platform::NameList names(FileListBox1->Chosen());
-  if (names.empty()) {
-    messages_.Information(Bytes(tr(kNoValidFilesText)));
-    return;
-  }
-  const std::string folder = FileListBox1->Directory(), output = Edit2->Path();
-  // As fotarel-cli, a subfolder that could not be read is said first, and counts as refused.
-  const auto unread = FileListBox1->Unread();
-  for (const auto& [subfolder, error] : unread)
-    Memo1->appendPlainText(tr("Cannot read the folder %1: %2")
-                               .arg(Readable(subfolder), Readable(platform::ErrorText(error))));
+  request.run.dryRun = check;
   RunDisplay display(*Memo1, *ProgressBar1,
                      [this](const QString& text) { StatusBar1->SetPanelText(1, text); });
   ProblemList problems(display);
-  problems_.clear();
-  for (const auto& [subfolder, error] : unread)
-    problems_.push_back({subfolder, "not read: " + platform::ErrorText(error), Remedy::ReadAgain});
   Problems1->setEnabled(false);
-  RunSummary summary;
+  ImportResult result;
   {
     const RunState running(*this, display);
-    summary = display.Run([&](LogSink&, ProgressSink& progress) {
-      return RunBatch(folder, names, output, options, problems, progress);
+    display.Run([&](LogSink&, ProgressSink& progress) {
+      result = Import(request, problems, progress);
     });
   }
-  for (Problem& p : problems.Take(summary.verdict)) problems_.push_back(std::move(p));
+  problems_ = problems.Take(result.run.verdict);
   Problems1->setEnabled(!problems_.empty());
   if (ProblemsForm) ProblemsForm->SetProblems(problems_);
-  const QString text = SummaryText(summary, options, static_cast<int>(unread.size()));
-  Memo1->appendPlainText(text);
-  StatusBar1->SetPanelText(1, text);
-  // A line for each backup folder too, as fotarel-cli has.
-  const bool verify = options.verify && !options.dryRun;
-  for (const DestinationSummary& backup : summary.backups) {
-    Memo1->appendPlainText(
-        Readable(backup.folder + ": " +
-                 SummaryLine(CountsOf(summary, backup, verify), options.clash == ClashRule::Counter,
-                             options.dryRun, std::nullopt)));
-  }
+  if (result.run.emptyList) messages_.Information(Bytes(tr(kNoValidFilesText)));
+  ShowSummary(result);
 }
 
-// The counts as fotarel-cli gives them; refusals, the one thing to act on, first.
-QString TForm1::SummaryText(const RunSummary& summary, const RunOptions& options,
-                            int unreadFolders) const {
-  const SummaryCounts counts = CountsOf(summary, unreadFolders, options.verify && !options.dryRun);
-  QString text = Readable(
-      SummaryLine(counts, options.clash == ClashRule::Counter, options.dryRun, std::nullopt));
-  if (counts.refused > 0)
-    text = tr("%n refused, see above: ", "", static_cast<int>(counts.refused)) + text;
-  return text;
+// The session's summary; refusals, the one thing to act on, lead its first line.
+void TForm1::ShowSummary(const ImportResult& result) {
+  const std::vector<std::string> lines = result.SummaryLines(false);
+  if (lines.empty()) return;
+  QString first = Readable(lines.front());
+  if (const long long refused = result.Counts().refused; refused > 0)
+    first = tr("%n refused, see above: ", "", static_cast<int>(refused)) + first;
+  Memo1->appendPlainText(first);
+  StatusBar1->SetPanelText(1, first);
+  for (std::size_t i = 1; i < lines.size(); ++i) Memo1->appendPlainText(Readable(lines[i]));
 }
 
 }  // namespace fotarel

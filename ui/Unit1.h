@@ -13,6 +13,7 @@
 #include "BatchRun.h"
 #include "Controls.h"
 #include "FileListBox.h"
+#include "Import.h"
 #include "Problems.h"
 #include "Seams.h"
 #include "SpinEdit.h"
@@ -203,8 +204,7 @@ class TForm1 : public QMainWindow {
   // (and Escape) can be used.
   void StartRun(bool check);
   class RunState;
-  QString SummaryText(const RunSummary& summary, const RunOptions& options,
-                      int unreadFolders) const;
+  void ShowSummary(const ImportResult& result);
 
   // The Options menu's texts: read at the first activation, stored as they change.
   void LoadOptions();
@@ -215,6 +215,8 @@ class TForm1 : public QMainWindow {
   void ShowThumbnails();
 
   NameOptions ReadNameOptions() const;
+  // The mask and the subfolders of the list, which the run lists by too.
+  ListingChoices ReadListingChoices() const;
   // Empty, or why the run cannot go.
   std::string ReadRunOptions(RunOptions& options) const;
   static std::string FolderText(const std::string& picked);

@@ -393,9 +393,9 @@ TEST_F(Import, UnreadableSubfolder) {
       scratch_.path());
   ::chmod((in_ + "/DCIM/100CANON").c_str(), 0755);
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.out, "DCIM/101CANON/IMG_0002.JPG-->20060831-IMG_0002.JPG\nFinished.\n");
-  EXPECT_EQ(r.err.substr(0, r.err.find('\n')),
-            "fotarel-cli: cannot read the folder " + in_ + "/DCIM/100CANON: Permission denied");
+  EXPECT_EQ(r.out, "Cannot read the folder " + in_ +
+                       "/DCIM/100CANON: Permission denied\n"
+                       "DCIM/101CANON/IMG_0002.JPG-->20060831-IMG_0002.JPG\nFinished.\n");
   EXPECT_EQ(Counts(r), "1 copied, 0 already there, 0 without a date (skipped), 1 refused");
 }
 

@@ -103,20 +103,24 @@ TEST(Problems, RemedyByReason) {
   }
 }
 
-// The refusal lines of files without records (a backup folder's) are taken apart.
+// The refusal lines without records (a backup folder's, a folder not read) are taken apart.
 TEST(Problems, LinesOfABackupFolder) {
   test::RecordingLog log;
   ProblemList problems(log);
   problems.Refusal("IMG_0001.JPG-->20060830-IMG_0001.JPG (/backup: not copied: " +
                    platform::ErrorText(ENOSPC) + ")");
+  problems.Refusal("Cannot read the folder /card/DCIM/101: " + platform::ErrorText(EIO));
   problems.Refusal("All 1 copies verified, but 1 files were not copied: do not format the card.");
   const std::vector<Problem> all =
       problems.Take("All 1 copies verified, but 1 files were not copied: do not format the card.");
-  ASSERT_EQ(all.size(), 1u);
+  ASSERT_EQ(all.size(), 2u);
+  EXPECT_EQ(all[1].file, "/card/DCIM/101");
+  EXPECT_EQ(all[1].reason, "not read: " + platform::ErrorText(EIO));
+  EXPECT_EQ(all[1].remedy, Remedy::ReadAgain);
   EXPECT_EQ(all[0].file, "IMG_0001.JPG");
   EXPECT_EQ(all[0].reason, "/backup: not copied: " + platform::ErrorText(ENOSPC));
   EXPECT_EQ(all[0].remedy, Remedy::FreeSpace);
-  EXPECT_EQ(log.lines.size(), 2u);
+  EXPECT_EQ(log.lines.size(), 3u);
 }
 
 }  // namespace

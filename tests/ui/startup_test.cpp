@@ -166,7 +166,7 @@ void StartupTest::missingInputFolderIsAwaited() {
   QTest::mouseClick(form().RadioGroup2->Item(TForm1::AllFiles), Qt::LeftButton);
   QTest::mouseClick(form().Button3, Qt::LeftButton);
   QCOMPARE(fotarel::test::Lines(form().Memo1->toPlainText()),
-           std::vector<std::string>{notThere + ": nothing was copied."});
+           std::vector<std::string>{"The input folder " + card + " does not exist"});
   QCOMPARE(fotarel::test::ListNames(out), std::string());
   QVERIFY(seams().calls.empty());
 

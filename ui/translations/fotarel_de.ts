@@ -138,10 +138,6 @@
         <source>The input folder %1 cannot be opened: %2</source>
         <translation>Der Eingabeordner %1 lässt sich nicht öffnen: %2</translation>
     </message>
-    <message>
-        <source>: nothing was copied.</source>
-        <translation>: nichts wurde kopiert.</translation>
-    </message>
     <message numerus="yes">
         <source>%n refused, see above: </source>
         <translation>
@@ -152,10 +148,6 @@
     <message>
         <source>Options</source>
         <translation>Optionen</translation>
-    </message>
-    <message>
-        <source>Cannot read the folder %1: %2</source>
-        <translation>Der Ordner %1 lässt sich nicht lesen: %2</translation>
     </message>
     <message>
         <source>Drop here to make it the input folder</source>
