@@ -19,6 +19,7 @@
 #include "Descriptor.h"
 #include "Folders.h"
 #include "SettingsFormat.h"
+#include "System.h"
 
 namespace fotarel::platform {
 
@@ -74,7 +75,7 @@ int ReadBounded(int fd, std::string& text) {
 Loaded LoadStore(const std::string& file) {
   const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
-    if (errno == ENOENT || errno == ENOTDIR) return {false, {}, ParsedHive{}, {}};
+    if (IsGone(errno)) return {false, {}, ParsedHive{}, {}};
     if (errno == ELOOP) return {true, {}, std::nullopt, "is a loop of symbolic links"};
     Fail("cannot open", file, errno);
   }
@@ -183,7 +184,7 @@ void SetAside(const std::string& folder, const std::string& file, const std::str
 }
 
 std::string NameOf(const std::string& path) {
-  return path.substr(path.rfind('/') + 1);
+  return std::string(LastPart(path));
 }
 
 // Where a chain of symbolic links from `path` ends: the file to replace, so that a store
