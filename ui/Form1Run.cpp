@@ -162,8 +162,10 @@ class TForm1::RunState {
     for (QAction* item : form_.File1->actions()) Disable(item);
     form_.Stop1->setEnabled(true);
     form_.Memo1->setReadOnly(true);
+    form_.FileListBox1->Hold(true);
   }
   ~RunState() {
+    form_.FileListBox1->Hold(false);
     form_.Memo1->setReadOnly(false);
     form_.Stop1->setEnabled(false);
     for (const auto& [control, enabled] : controls_) control->setEnabled(enabled);
@@ -198,6 +200,13 @@ class TForm1::RunState {
 // as it starts, and says what it finds.
 void TForm1::StartRun(bool check) {
   Memo1->clear();
+  // Only folders the user chose; the status bar keeps asking for the one not chosen yet.
+  for (const auto& [field, prompt] : {std::pair{Edit1, kInputPrompt}, {Edit2, kOutputPrompt}}) {
+    if (!field->Path().empty()) continue;
+    Memo1->appendPlainText(tr(prompt) + tr(": nothing was copied."));
+    StatusBar1->SetPanelText(1, tr(prompt));
+    return;
+  }
   ImportRequest request{.inputFolder = FileListBox1->Directory(),
                         .listing = ReadListingChoices(),
                         .outputFolder = Edit2->Path(),

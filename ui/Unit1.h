@@ -45,6 +45,9 @@ extern std::string ProgramVersion;
 extern std::uint8_t FirstActivation;
 // Where the store keeps this program's values, below the root of the user's hive.
 extern const char* const kSettingsKey;
+// The pickers' prompts, which the status bar and the log repeat while no folder is chosen.
+extern const char* const kInputPrompt;
+extern const char* const kOutputPrompt;
 
 class TForm1 : public QMainWindow {
   Q_OBJECT
@@ -195,6 +198,10 @@ class TForm1 : public QMainWindow {
   void ShowDropTarget(DropTarget target);
 
   // The input folder that the list awaits, and what the status bar says of it.
+  static std::string StoredFolder(const char* name);
+  void ShowKeptAside();
+  // What the status bar shows when it has nothing to say of the folders or a run.
+  QString IdleText() const;
   void ListStoredInput();
   void WatchInputFolder();
   QString MissingInputText() const;
@@ -229,7 +236,6 @@ class TForm1 : public QMainWindow {
   const double scale_;
   std::vector<QWidget*> controls_;
   Layout* layout_ = nullptr;
-  bool listRead_ = false;
   // Whether this window is the program's active one; activation from another application
   // or back from a modal box does not count as a new activation.
   bool activeForm_ = false;

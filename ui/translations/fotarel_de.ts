@@ -373,6 +373,22 @@
         <source>Problems…</source>
         <translation>Probleme…</translation>
     </message>
+    <message>
+        <source>The settings file was damaged; it is kept as %1</source>
+        <translation>Die Einstellungsdatei war beschädigt; sie ist als %1 aufbewahrt</translation>
+    </message>
+    <message>
+        <source>%1 is the input folder: the output folder must be another one, or the copies would lie among the photos they are made from.</source>
+        <translation>%1 ist der Eingabeordner: Der Ausgabeordner muss ein anderer sein, sonst lägen die Kopien zwischen den Fotos, aus denen sie gemacht sind.</translation>
+    </message>
+    <message>
+        <source>%1 is the output folder: the input folder must be another one, or the copies would lie among the photos they are made from.</source>
+        <translation>%1 ist der Ausgabeordner: Der Eingabeordner muss ein anderer sein, sonst lägen die Kopien zwischen den Fotos, aus denen sie gemacht sind.</translation>
+    </message>
+    <message>
+        <source>: nothing was copied.</source>
+        <translation>: nichts wurde kopiert.</translation>
+    </message>
 </context>
 <context>
     <name>fotarel::TOptionsMenu</name>
