@@ -80,7 +80,7 @@ std::string TForm1::ReadRunOptions(RunOptions& options) const {
   options.shift.minutes = SpinEdit2->Value();
   options.shift.seconds = SpinEdit3->Value();
   options.name = ReadNameOptions();
-  // Every file is read by its content, as fotarel-cli reads it; the JPEGs alone as always.
+  // With all files, each is read by its content (its format's reader); else the JPEGs alone.
   options.reader =
       RadioGroup2->ItemIndex() == AllFiles ? PhotoReader::AllFormats : PhotoReader::Jpeg;
   return Options->Apply(options);
