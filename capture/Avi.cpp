@@ -101,7 +101,13 @@ std::string NumericDate(std::string_view text) {
   if (!t.Number(minute, 2)) return {};
   if (t.Take(":") && !t.Number(second, 2)) return {};
   t.Spaces();
-  if (t.Take("Pp") && hour < 12) hour += 12;
+  // 12-hour clocks count 12:xxAM, 1AM, ..., 11AM, 12:xxPM, 1PM, ..., 11PM: twelve is the
+  // first hour of its half of the day.
+  if (t.Take("Pp")) {
+    if (hour < 12) hour += 12;
+  } else if (t.Take("Aa") && hour == 12) {
+    hour = 0;
+  }
   return Formatted(year, month, day, hour, minute, second);
 }
 

@@ -31,6 +31,60 @@ bool HasExifDate(const ExifTags& tags) {
   return IsDate(tags.dateTimeOriginal) || IsDate(tags.dateTimeDigitized);
 }
 
+namespace {
+
+// IPTC's TimeCreated, "HHMMSS" and a zone "+HHMM", as " HH:MM:SS" and "+HH:MM"; false when
+// it holds no time of day in that form.
+bool IptcTimeOfDay(std::string_view text, std::string& clock, std::string& offset) {
+  const auto digits = [&](std::size_t at, std::size_t n) {
+    if (text.size() < at + n) return false;
+    return std::all_of(text.begin() + at, text.begin() + at + n,
+                       [](char c) { return c >= '0' && c <= '9'; });
+  };
+  if (!digits(0, 6)) return false;
+  clock = " " + std::string(text.substr(0, 2)) + ":" + std::string(text.substr(2, 2)) + ":" +
+          std::string(text.substr(4, 2));
+  offset.clear();
+  if (text.size() >= 11 && (text[6] == '+' || text[6] == '-') && digits(7, 4))
+    offset = std::string(text.substr(6, 3)) + ":" + std::string(text.substr(9, 2));
+  return true;
+}
+
+// An XMP date as TakeIsoDate reads it, but a date alone only with the file's IPTC time of
+// day.
+bool TakeTimedDate(std::string_view text, std::string_view iptcTime, CaptureTime& time) {
+  CaptureTime read;
+  if (!TakeIsoDate(text, read)) return false;
+  if (read.dateTime.size() == 10) {
+    std::string clock, offset;
+    if (!IptcTimeOfDay(iptcTime, clock, offset)) return false;
+    read.dateTime += clock;
+    read.offset = offset;
+    read.utc = false;
+  }
+  time.dateTime = std::move(read.dateTime);
+  time.subSeconds = std::move(read.subSeconds);
+  time.offset = std::move(read.offset);
+  time.utc = read.utc;
+  return true;
+}
+
+// IPTC's DateCreated "CCYYMMDD" with its TimeCreated; a date alone is none.
+bool TakeIptcDate(std::string_view date, std::string_view iptcTime, CaptureTime& time) {
+  std::string clock, offset;
+  if (date.size() != 8 || !IsDate(date) || !IptcTimeOfDay(iptcTime, clock, offset)) return false;
+  if (!std::all_of(date.begin(), date.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    return false;
+  time.dateTime = std::string(date.substr(0, 4)) + ":" + std::string(date.substr(4, 2)) + ":" +
+                  std::string(date.substr(6, 2)) + clock;
+  time.subSeconds.clear();
+  time.offset = offset;
+  time.utc = false;
+  return true;
+}
+
+}  // namespace
+
 // DateTimeOriginal is the moment the shutter opened. CreateDate (DateTimeDigitized) is the
 // moment the picture became digital data: the same for a camera's own files, but for a scan
 // of a film, or a copy that a program re-encoded, it is the later time of the scan or the
@@ -47,8 +101,9 @@ bool TakeExifTime(const ExifTags& tags, CaptureTime& time) {
     time.dateTime = tags.dateTimeDigitized;
     time.subSeconds = tags.subSecDigitized;
     time.offset = tags.offsetDigitized;
-  } else if (TakeIsoDate(tags.xmpDateTimeOriginal, time) ||
-             TakeIsoDate(tags.xmpDateCreated, time)) {
+  } else if (TakeTimedDate(tags.xmpDateTimeOriginal, tags.iptcTime, time) ||
+             TakeTimedDate(tags.xmpDateCreated, tags.iptcTime, time) ||
+             TakeIptcDate(tags.iptcDate, tags.iptcTime, time)) {
     time.found = true;
     return true;
   } else {
@@ -91,8 +146,10 @@ bool TakeIsoDate(std::string_view text, CaptureTime& time) {
   const auto digitsAt = [&](std::size_t at, std::size_t n) {
     return text.size() >= at + n && IsDigits(text.substr(at, n));
   };
-  if (!digitsAt(0, 4) || !digitsAt(5, 2) || !digitsAt(8, 2) || text[4] != '-' || text[7] != '-')
-    return false;
+  // Some editors write XMP dates in Exif's colon form, "2002:07:13 15:58:28"; read alike.
+  const bool dashes = text.size() >= 8 && text[4] == '-' && text[7] == '-';
+  const bool colons = text.size() >= 8 && text[4] == ':' && text[7] == ':';
+  if (!digitsAt(0, 4) || !digitsAt(5, 2) || !digitsAt(8, 2) || (!dashes && !colons)) return false;
   std::string date(text.substr(0, 10));
   date[4] = date[7] = ':';
   std::string_view rest = text.substr(10);

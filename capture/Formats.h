@@ -24,6 +24,9 @@ struct ExifTags {
   // XMP's exif:DateTimeOriginal and photoshop:DateCreated as stored (ISO 8601), read only
   // where the Exif holds no date.
   std::string xmpDateTimeOriginal, xmpDateCreated;
+  // IPTC's DateCreated ("CCYYMMDD") and TimeCreated ("HHMMSS+HHMM") as stored: the date of
+  // a photo that a program described, and the time of day that goes with a date alone.
+  std::string iptcDate, iptcTime;
 };
 
 // Where the first directory of a TIFF block stands: IFD0 (which points at the Exif IFD), or
@@ -50,7 +53,9 @@ bool IsDate(std::string_view text);
 bool HasExifDate(const ExifTags& tags);
 
 // Takes the capture time from the tags: DateTimeOriginal, else CreateDate, else XMP's
-// DateTimeOriginal, else its DateCreated. False when none holds a date.
+// DateTimeOriginal, else its DateCreated, else IPTC's DateCreated and TimeCreated. A date
+// without its time of day ("2006-10-29") is a capture time only with the IPTC TimeCreated of
+// the same file: midnight is never made up. False when none holds a date.
 bool TakeExifTime(const ExifTags& tags, CaptureTime& time);
 
 // An ISO 8601 date as XMP and QuickTime write it, "2019-07-24T11:25:40+0300", as
@@ -99,6 +104,11 @@ std::uint64_t RiffEnd(BoundedReader& reader);
 // Whether the file is an MPEG transport stream: packets of 188 bytes, or of 192 with a time
 // code before each, that begin with their sync byte.
 bool IsTransportStream(BoundedReader& reader);
+
+// The IPTC record of a Photoshop APP13 segment's body [begin, end): DateCreated and
+// TimeCreated into the tags.
+void ReadPhotoshopIptc(BoundedReader& reader, std::uint64_t begin, std::uint64_t end,
+                       ExifTags& tags);
 
 // The JPEG walk alone, over the part [begin, end) of the file: the Exif of its first APP1.
 void ReadJpegExif(BoundedReader& reader, std::uint64_t begin, std::uint64_t end, ExifTags& tags);

@@ -38,6 +38,7 @@ struct TiffEntry {
   std::uint16_t tag;
   std::uint32_t count;
   std::array<unsigned char, 4> field;  // the value field as stored
+  std::uint16_t type = 0;               // 3 SHORT, 4 LONG, ...: how the field holds a number
 };
 
 // How far a text may run from where it starts: to the end of its segment when it starts
@@ -89,7 +90,7 @@ class BoundedReader {
     for (unsigned i = 0; i < count; ++i) {
       const unsigned char* p =
           Need(directory + 2 + 12 * std::uint64_t{i}, 12, "a directory entry", end);
-      onEntry(TiffEntry{U16(p), U32(p + 4), {p[8], p[9], p[10], p[11]}});
+      onEntry(TiffEntry{U16(p), U32(p + 4), {p[8], p[9], p[10], p[11]}, U16(p + 2)});
     }
   }
 

@@ -29,7 +29,8 @@ class FolderSync {
  public:
   explicit FolderSync(const std::string& folder);
 
-  // 0, or the errno of the flush (or of opening the folder).
+  // 0, or the errno of the flush (or of opening the folder); once a flush has failed, that
+  // failure's errno from then on, as the data it lost are not on the disk after later flushes.
   int Sync();
 
   // After a copy's data were written: the moment, by the flushes begun so far.
@@ -57,6 +58,7 @@ class FolderSync {
   std::uint64_t begun_ = 0;
   std::uint64_t ended_ = 0;  // every flush that began before this one ended well
   bool failed_ = false;
+  int failedWith_ = 0;                // the errno of the first flush that failed
   using Clock = std::chrono::steady_clock;
   // Whether a flush is due, for the copies that wait, at `now`; else when it will be.
   bool Due(Clock::time_point now, Clock::time_point& next) const;

@@ -36,6 +36,7 @@ struct Form1Design {
   static constexpr int kFileListRowHeight = 13;
   static constexpr int kCreditPanelWidth = 180;
   static constexpr QSize kFolderPicture{25, 25};
+  static constexpr QSize kThumbnail{80, 60};  // a list row's picture, with thumbnails shown
 };
 
 std::span<const LayoutRow> Form1Layout();

@@ -6,12 +6,15 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "BatchRun.h"
 #include "Controls.h"
 #include "FileListBox.h"
+#include "Import.h"
+#include "Problems.h"
 #include "Seams.h"
 #include "SpinEdit.h"
 
@@ -33,6 +36,8 @@ class TOptionsMenu;
 struct OptionItem;
 struct OptionContext;
 class TAboutForm;
+class TThumbnails;
+class TProblemsForm;
 
 // Set first thing when the main window is created, read by the store and the About window.
 extern std::string ProgramVersion;
@@ -40,6 +45,9 @@ extern std::string ProgramVersion;
 extern std::uint8_t FirstActivation;
 // Where the store keeps this program's values, below the root of the user's hive.
 extern const char* const kSettingsKey;
+// The pickers' prompts, which the status bar and the log repeat while no folder is chosen.
+extern const char* const kInputPrompt;
+extern const char* const kOutputPrompt;
 
 class TForm1 : public QMainWindow {
   Q_OBJECT
@@ -113,6 +121,9 @@ class TForm1 : public QMainWindow {
   // File menu items of a run beyond Rename: a check that writes nothing, and a stop.
   QAction* Check1;
   QAction* Stop1;
+  // After a run with refusals: the window that lists them.
+  QAction* Problems1;
+  TProblemsForm* ProblemsForm = nullptr;
   // The Options menu, between File and Help, and its items (Options.h).
   QMenu* Options1;
   TOptionsMenu* Options = nullptr;
@@ -143,6 +154,7 @@ class TForm1 : public QMainWindow {
   void Button3Click(QObject* Sender);
   void Check1Click(QObject* Sender);
   void Stop1Click(QObject* Sender);
+  void Problems1Click(QObject* Sender);
   void StatusBar1Click(QObject* Sender);
   void Fotarelontheweb1Click(QObject* Sender);
   void Quilosutilitiesforum1Click(QObject* Sender);
@@ -186,6 +198,10 @@ class TForm1 : public QMainWindow {
   void ShowDropTarget(DropTarget target);
 
   // The input folder that the list awaits, and what the status bar says of it.
+  static std::string StoredFolder(const char* name);
+  void ShowKeptAside();
+  // What the status bar shows when it has nothing to say of the folders or a run.
+  QString IdleText() const;
   void ListStoredInput();
   void WatchInputFolder();
   QString MissingInputText() const;
@@ -195,16 +211,19 @@ class TForm1 : public QMainWindow {
   // (and Escape) can be used.
   void StartRun(bool check);
   class RunState;
-  QString SummaryText(const RunSummary& summary, const RunOptions& options,
-                      int unreadFolders) const;
+  void ShowSummary(const ImportResult& result);
 
   // The Options menu's texts: read at the first activation, stored as they change.
   void LoadOptions();
   void OptionChanged(const OptionItem& item);
   OptionContext OptionsContext();
   void ListSubfolders();
+  // Options > "Show thumbnails": the list's pictures and check boxes, read while it is on.
+  void ShowThumbnails();
 
   NameOptions ReadNameOptions() const;
+  // The mask and the subfolders of the list, which the run lists by too.
+  ListingChoices ReadListingChoices() const;
   // Empty, or why the run cannot go.
   std::string ReadRunOptions(RunOptions& options) const;
   static std::string FolderText(const std::string& picked);
@@ -217,7 +236,6 @@ class TForm1 : public QMainWindow {
   const double scale_;
   std::vector<QWidget*> controls_;
   Layout* layout_ = nullptr;
-  bool listRead_ = false;
   // Whether this window is the program's active one; activation from another application
   // or back from a modal box does not count as a new activation.
   bool activeForm_ = false;
@@ -227,6 +245,8 @@ class TForm1 : public QMainWindow {
   QFrame* dropHint_ = nullptr;  // over the part of GroupBox7 where a hovering folder goes
   QString statusBeforeDrop_;
   RunDisplay* display_ = nullptr;  // the run's, while it goes
+  std::unique_ptr<TThumbnails> thumbnails_;  // while they are shown
+  std::vector<Problem> problems_;            // of the last run
   bool closeAfterRun_ = false;     // a close came during the run: it follows once the run ends
 };
 

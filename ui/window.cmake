@@ -4,6 +4,8 @@ target_sources(fotarel_ui PRIVATE
   Controls.cpp
   SpinEdit.cpp
   FileListBox.cpp
+  Thumbnails.cpp
+  ProblemsWindow.cpp
   Layout.cpp
   RunDisplay.cpp
   Options.cpp

@@ -7,6 +7,8 @@
 #include <nlohmann/json.hpp>
 
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -68,6 +70,12 @@ constexpr OwnDate kOwnDates[] = {
     {"Leica_M10_truncated100k.dng", "2017:01:05 17:54:40", "LEICA M10",
      "IFD0 entry 25 is a DateTimeOriginal at byte 2552, inside the file; exiftool gives up "
      "IFD0 at entry 17, a text past the cut, and never reaches it"},
+    {"Casio_EX-Z30_IDIT_midnight.avi", "2001:01:27 00:42:00", "",
+     "exiftool turns only a PM hour and leaves \"12:42AM\" at 12:42, noon; on a 12-hour "
+     "clock 12:xxAM is the first hour after midnight"},
+    {"Casio_EX-Z30_IDIT_noon.avi", "2001:01:27 12:42:00", "",
+     "exiftool adds 12 to every PM hour and gives \"12:42PM\" as 24:42; 12:xxPM is the "
+     "first hour after noon"},
     {"30-type_error.jpg", "2013:07:05 03:18:27", "",
      "IFD0's Exif pointer is typed as a text; exiftool does not follow it and gives XMP's "
      "2013-07-05T03:18:27Z, the reader follows it whatever its type, as the window's does, "
@@ -122,6 +130,31 @@ void TakeZonedDate(std::string_view text, Expected& e) {
 
 using Row = test::CorpusRow;
 
+// A movie header's UTC time in the clock of the zone the file stores beside it, `minutes`
+// east of UTC: "2026:04:26 09:25:15" and 60 are "2026:04:26 10:25:15" at "+01:00".
+void InStoredZone(int minutes, Expected& e) {
+  std::tm tm{};
+  if (std::sscanf(e.dateTime.c_str(), "%4d:%2d:%2d %2d:%2d:%2d", &tm.tm_year, &tm.tm_mon,
+                  &tm.tm_mday, &tm.tm_hour, &tm.tm_min, &tm.tm_sec) != 6)
+    return;
+  tm.tm_year -= 1900;
+  tm.tm_mon -= 1;
+  const std::time_t local = ::timegm(&tm) + minutes * 60;
+  ::gmtime_r(&local, &tm);
+  char text[64];
+  std::snprintf(text, sizeof text, "%04d:%02d:%02d %02d:%02d:%02d", tm.tm_year + 1900,
+                tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec);
+  e.dateTime = text;
+  std::snprintf(text, sizeof text, "%c%02d:%02d", minutes < 0 ? '-' : '+', std::abs(minutes) / 60,
+                std::abs(minutes) % 60);
+  e.offset = text;
+  e.utc = false;
+}
+
+// Movies that store their camera's zone beside the header's UTC time, which the table's
+// columns do not show: exiftool's QuickTime:TimeZone of each (Sony's MTDT box).
+const std::map<std::string, int> kStoredZones = {{"Sony_A7_xavc_header.mp4", 60}};
+
 // What the reader must give for a row, in the reader's order: a video's QuickTime creation
 // date (named in the notes), else DateTimeOriginal with its sub-seconds and offset, else the
 // Exif CreateDate, else the mvhd time in UTC (zero: none).
@@ -152,6 +185,8 @@ Expected FromRow(const Row& r) {
     e.dateTime = r.quickTimeUtc;
     e.offset = "+00:00";
     e.utc = true;
+    if (const auto zone = kStoredZones.find(r.file); zone != kStoredZones.end())
+      InStoredZone(zone->second, e);
   }
   ApplyOwnDate(r.file, e);
   return e;
@@ -271,7 +306,12 @@ Expected FromExiftool(const Tags& t) {
       first({"Keys:CreationDate", "UserData:DateTimeOriginal", "H264:DateTimeOriginal"});
   const std::string clock = first({"RIFF:DateTimeOriginal", "DV:DateTimeOriginal",
                                    "CanonRaw:DateTimeOriginal", "SigmaRaw:DateTimeOriginal"});
-  const std::string xmp = first({"XMP-exif:DateTimeOriginal", "XMP-photoshop:DateCreated"});
+  std::string xmp = first({"XMP-exif:DateTimeOriginal", "XMP-photoshop:DateCreated"});
+  // A date alone is a capture time only with the IPTC time of day of the same file.
+  const std::string iptcTime = get("IPTC:TimeCreated");
+  if (xmp.size() == 10) xmp = iptcTime.empty() ? "" : xmp + " " + iptcTime;
+  if (xmp.empty() && !get("IPTC:DateCreated").empty() && !iptcTime.empty())
+    xmp = get("IPTC:DateCreated") + " " + iptcTime;
   const std::string movie = get("QuickTime:CreateDate");
   if (!original.empty()) {
     e.found = true;
@@ -294,6 +334,7 @@ Expected FromExiftool(const Tags& t) {
              !movie.starts_with("0000")) {
     TakeZonedDate(movie, e);
     e.utc = true;
+    if (!get("QuickTime:TimeZone").empty()) InStoredZone(std::stoi(get("QuickTime:TimeZone")), e);
   }
   return e;
 }
@@ -319,7 +360,7 @@ TEST(CaptureCorpus, EveryFileAsExiftoolReadsIt) {
   const std::string command =
       "TZ=UTC exiftool -j -n -G1 -a -api QuickTimeUTC -DateTimeOriginal -SubSecTimeOriginal "
       "-OffsetTimeOriginal -CreateDate -SubSecTimeDigitized -OffsetTimeDigitized -CreationDate "
-      "-DateCreated -Model" +
+      "-DateCreated -TimeCreated -TimeZone -Model" +
       files + " 2>/dev/null";
   std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
   ASSERT_TRUE(pipe);

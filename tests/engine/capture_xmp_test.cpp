@@ -50,6 +50,14 @@ TEST(CaptureXmp, ThePropertiesAndTheirForms) {
       {"DateCreated when DateTimeOriginal is no date",
        JpegXmp(XmpPacket(" exif:DateTimeOriginal=\"unknown\"" + kCreated)),
        Xmp("2009:01:02 03:04:05", "", "")},
+      {"in Exif's colon form", JpegXmp(XmpPacket(" exif:DateTimeOriginal=\"2002:07:13 15:58:28\"")),
+       Xmp("2002:07:13 15:58:28", "", "")},
+      {"in the colon form with a zone",
+       JpegXmp(XmpPacket(" photoshop:DateCreated=\"2002:07:13 15:58:28-04:00\"")),
+       Xmp("2002:07:13 15:58:28", "", "-04:00")},
+      {"dashes and colons mixed are no date",
+       JpegXmp(XmpPacket(" exif:DateTimeOriginal=\"2002-07:13 15:58:28\"")),
+       {.format = "JPEG"}},
       {"a fraction and UTC",
        JpegXmp(XmpPacket(" exif:DateTimeOriginal=\"2010-10-21T10:22:48.125Z\"")),
        Xmp("2010:10:21 10:22:48", "125", "+00:00", true)},
@@ -58,8 +66,8 @@ TEST(CaptureXmp, ThePropertiesAndTheirForms) {
       {"a fraction without seconds",
        JpegXmp(XmpPacket(" exif:DateTimeOriginal=\"2010-10-21T11:22.5\"")),
        {.format = "JPEG"}},
-      {"a date alone", JpegXmp(XmpPacket(" photoshop:DateCreated=\"2003-08-31\"")),
-       Xmp("2003:08:31", "", "")},
+      {"a date alone is no capture time: no midnight made up",
+       JpegXmp(XmpPacket(" photoshop:DateCreated=\"2003-08-31\"")), {.format = "JPEG"}},
       {"a year alone is no date",
        JpegXmp(XmpPacket(" photoshop:DateCreated=\"2003\"")),
        {.format = "JPEG"}},
@@ -73,6 +81,34 @@ TEST(CaptureXmp, ThePropertiesAndTheirForms) {
        JpegXmp(
            XmpPacket(" exif:DateTimeOriginal=\"2010-10-21T11:22:48" + std::string(80, ' ') + "\"")),
        {.format = "JPEG"}},
+  });
+}
+
+// A date without its time of day is a capture time only with the time of day the same file
+// holds: IPTC's TimeCreated.
+TEST(CaptureXmp, ADateAloneTakesTheTimeOfDayOfTheFile) {
+  const auto jpeg = [](std::string_view xmpDate, std::string_view iptcDate,
+                       std::string_view iptcTime) {
+    JpegBuilder b;
+    b.WithoutExif().SegmentBefore(0xED, test::PhotoshopIptc(iptcDate, iptcTime));
+    if (!xmpDate.empty())
+      b.Xmp(XmpPacket(" photoshop:DateCreated=\"" + std::string(xmpDate) + "\""));
+    return b.Build();
+  };
+  const Want none{.format = "JPEG"};
+  ExpectCases({
+      {"XMP date, IPTC time with its zone", jpeg("2006-10-29", "20061029", "062751-0500"),
+       Xmp("2006:10:29 06:27:51", "", "-05:00")},
+      {"XMP date, IPTC time without a zone", jpeg("2006-10-29", "", "062751"),
+       Xmp("2006:10:29 06:27:51", "", "")},
+      {"XMP date, no IPTC time", jpeg("2006-10-29", "20061029", ""), none},
+      {"XMP date and time: the IPTC time is not asked",
+       jpeg("2006-10-29T08:00:00", "20061029", "062751-0500"), Xmp("2006:10:29 08:00:00", "", "")},
+      {"IPTC alone, date and time", jpeg("", "20061029", "062751+0100"),
+       Xmp("2006:10:29 06:27:51", "", "+01:00")},
+      {"IPTC date alone", jpeg("", "20061029", ""), none},
+      {"IPTC time that is no time", jpeg("", "20061029", "06:27"), none},
+      {"IPTC date that is no date", jpeg("", "2006-10-", "062751"), none},
   });
 }
 

@@ -384,6 +384,24 @@ std::string DvFrame(int year, int month, int day, int hour, int minute, int seco
   return frame;
 }
 
+std::string PhotoshopIptc(std::string_view date, std::string_view time) {
+  const auto dataset = [](int number, std::string_view value) {
+    if (value.empty()) return std::string();
+    return std::string{'\x1C', '\x02', static_cast<char>(number),
+                       static_cast<char>(value.size() >> 8), static_cast<char>(value.size())} +
+           std::string(value);
+  };
+  // A record version dataset first, as writers put it, then the two of the time.
+  std::string record = dataset(0, std::string("\0\x04", 2)) + dataset(55, date) + dataset(60, time);
+  std::string resource = std::string("8BIM\x04\x04\0\0", 8);  // id 0x0404, an empty name
+  for (int shift : {24, 16, 8, 0}) resource += static_cast<char>(record.size() >> shift);
+  resource += record;
+  if (record.size() % 2) resource += '\0';
+  // A resource before it, with a name, so that the walk must step over one.
+  std::string before = std::string("8BIM\x03\xED\x02" "ab\0\0\0\0\x02\0\x48", 16);
+  return std::string("Photoshop 3.0\0", 14) + before + resource;
+}
+
 std::string XmpPacket(std::string_view attributes, std::string_view elements) {
   return "<?xpacket begin=\"\xEF\xBB\xBF\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>\n"
          "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\" x:xmptk=\"Adobe XMP Core 5.6-c140 79.160451\">\n"
@@ -460,13 +478,24 @@ std::string WebpWithXmp(const std::string& packet) {
   return "RIFF" + Le(body.size(), 4) + body;
 }
 
-std::string MovieWithHeaderTime(std::uint32_t seconds) {
+std::string MovieUserData(std::string_view type, std::string_view text) {
+  return IsoBox("udta", IsoBox(type, std::string(text)));
+}
+
+std::string SonyZone(int minutes) {
+  const std::string usmt("\x55\x53\x4d\x54\x21\xd2\x4f\xce\xbb\x88\x69\x5c\xfa\xc9\xc7\x40", 16);
+  const std::string entry = Be(12, 2) + Be(0x0B, 4) + Be(0x55C4, 2) + Be(0, 2) +
+                            Be(static_cast<std::uint16_t>(static_cast<std::int16_t>(minutes)), 2);
+  return IsoBox("uuid", usmt + IsoBox("MTDT", Be(1, 2) + entry));
+}
+
+std::string MovieWithHeaderTime(std::uint32_t seconds, const std::string& moovExtra) {
   const std::string mvhd = FullBox("mvhd", 0,
                                    Be(seconds, 4) + Be(seconds, 4) + Be(1000, 4) + Be(2000, 4) +
                                        Be(0x00010000, 4) + Be(0x0100, 2) + std::string(10, '\0') +
                                        std::string(36, '\0') + std::string(24, '\0') + Be(2, 4));
   return IsoBox("ftyp", "isom" + Be(512, 4) + "isomiso2avc1mp41") + IsoBox("free", "") +
-         IsoBox("mdat", std::string(64, '\x21')) + IsoBox("moov", mvhd);
+         IsoBox("mdat", std::string(64, '\x21')) + IsoBox("moov", mvhd + moovExtra);
 }
 
 std::vector<CameraFile> CameraFiles() {
@@ -496,6 +525,27 @@ std::vector<CameraFile> CameraFiles() {
       {"Xmp_itxt.png", PngWithXmp(XmpPacket(xmpDate))},
       {"Xmp_item.heic", HeifWithXmp(XmpPacket(" photoshop:DateCreated=\"2012-12-31T04:35:10Z\""))},
       {"Xmp_chunk.webp", WebpWithXmp(XmpPacket(xmpDate))},
+      {"Casio_EX-Z30_IDIT_midnight.avi", CameraAvi("2001/ 1/27 12:42AM")},
+      {"Casio_EX-Z30_IDIT_noon.avi", CameraAvi("2001/ 1/27 12:42PM")},
+      {"Editor_xmp-colons.jpg",
+       JpegBuilder()
+           .WithoutExif()
+           .Xmp(XmpPacket(" exif:DateTimeOriginal=\"2002:07:13 15:58:28\""))
+           .Build()},
+      {"Iptc_xmp-date-and-time.jpg",
+       JpegBuilder()
+           .WithoutExif()
+           .SegmentBefore(0xED, PhotoshopIptc("20061029", "062751-0500"))
+           .Xmp(XmpPacket(" photoshop:DateCreated=\"2006-10-29\""))
+           .Build()},
+      {"Iptc_xmp-date-alone.jpg",
+       JpegBuilder()
+           .WithoutExif()
+           .SegmentBefore(0xED, PhotoshopIptc("20061029", ""))
+           .Xmp(XmpPacket(" photoshop:DateCreated=\"2006-10-29\""))
+           .Build()},
+      {"Iptc_only.jpg",
+       JpegBuilder().WithoutExif().SegmentBefore(0xED, PhotoshopIptc("20061029", "062751+0100")).Build()},
       {"ffmpeg_epoch-date.mp4", MovieWithHeaderTime(2082844800)},
       {"IMG_0003.xmp", XmpPacket(" exif:DateTimeOriginal=\"2015-07-16T15:38:54.25\""
                                  " photoshop:DateCreated=\"2015-07-16\"")},

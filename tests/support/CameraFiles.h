@@ -59,6 +59,9 @@ std::string DvFrame(int year, int month, int day, int hour, int minute, int seco
 // An XMP packet as Adobe's tools write it: one rdf:Description with `attributes` and then
 // `elements`.
 std::string XmpPacket(std::string_view attributes, std::string_view elements = "");
+// A JPEG's Photoshop APP13 segment body ("Photoshop 3.0", one 8BIM resource 0x0404) whose
+// IPTC record holds DateCreated and TimeCreated when given (empty: left out).
+std::string PhotoshopIptc(std::string_view date, std::string_view time);
 // Files that keep `packet` as their format says: a PNG's iTXt, a HEIF's "mime" item, a WebP's
 // "XMP " chunk (each without an Exif date).
 std::string PngWithXmp(const std::string& packet);
@@ -67,7 +70,12 @@ std::string WebpWithXmp(const std::string& packet);
 
 // An MP4 whose movie header alone holds a time: `seconds` since 1904, as muxers write it
 // (2082844800, the Unix epoch, for "not set").
-std::string MovieWithHeaderTime(std::uint32_t seconds);
+std::string MovieWithHeaderTime(std::uint32_t seconds, const std::string& moovExtra = "");
+// A movie's user data box (udta) with one box of `type` holding `text`, as a maker writes its
+// own ("CNTH", "FIRM", "\xA9mdl").
+std::string MovieUserData(std::string_view type, std::string_view text);
+// Sony's USMT box with an MTDT entry of the zone, `minutes` east of UTC.
+std::string SonyZone(int minutes);
 
 // The files of the exiftool cross-check: a name with its extension and the bytes.
 struct CameraFile {

@@ -1,0 +1,351 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "History.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+
+#include "Files.h"
+#include "Folders.h"
+#include "LocalTime.h"
+#include "System.h"
+#include "Volume.h"
+
+namespace fotarel::history {
+
+namespace {
+
+// Version 1 of the tables. `copies` holds one row for each copy's path in an archive;
+// the photo's columns are its identity.
+constexpr const char* kSchema = R"(
+CREATE TABLE IF NOT EXISTS imports(
+  id INTEGER PRIMARY KEY,
+  at INTEGER NOT NULL,
+  input TEXT NOT NULL, input_volume TEXT NOT NULL, input_folder TEXT NOT NULL,
+  destination TEXT NOT NULL, volume TEXT NOT NULL, folder TEXT NOT NULL,
+  copied INTEGER NOT NULL, already_there INTEGER NOT NULL, imported_before INTEGER NOT NULL,
+  skipped INTEGER NOT NULL, refused INTEGER NOT NULL);
+CREATE TABLE IF NOT EXISTS copies(
+  volume TEXT NOT NULL, folder TEXT NOT NULL, path TEXT NOT NULL,
+  size INTEGER NOT NULL, capture TEXT NOT NULL, model TEXT NOT NULL, head INTEGER NOT NULL,
+  copy_size INTEGER NOT NULL, copy_write_ns INTEGER NOT NULL,
+  imported INTEGER NOT NULL, destination TEXT NOT NULL,
+  PRIMARY KEY(volume, folder, path));
+CREATE INDEX IF NOT EXISTS copies_of_archive ON copies(volume, folder);
+PRAGMA user_version = 1;
+)";
+
+// A runner of another import waits this long for the write lock before this one gives up
+// its records (its copies stay made; the next run finds them identical).
+constexpr int kBusyMilliseconds = 15000;
+
+// One prepared statement, finalized when it goes.
+class Statement {
+ public:
+  Statement(sqlite3* db, const char* sql) { rc_ = sqlite3_prepare_v2(db, sql, -1, &s_, nullptr); }
+  Statement(const Statement&) = delete;
+  Statement& operator=(const Statement&) = delete;
+  ~Statement() { sqlite3_finalize(s_); }
+
+  bool ok() const { return rc_ == SQLITE_OK; }
+  Statement& Text(int i, const std::string& v) {
+    if (ok()) rc_ = sqlite3_bind_text(s_, i, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
+    return *this;
+  }
+  Statement& Int(int i, std::int64_t v) {
+    if (ok()) rc_ = sqlite3_bind_int64(s_, i, v);
+    return *this;
+  }
+  // SQLITE_ROW, SQLITE_DONE, or the failure.
+  int Step() { return ok() ? sqlite3_step(s_) : rc_; }
+  std::int64_t IntAt(int i) const { return sqlite3_column_int64(s_, i); }
+  std::string TextAt(int i) const {
+    const auto* text = sqlite3_column_text(s_, i);
+    return text ? std::string(reinterpret_cast<const char*>(text),
+                              static_cast<std::size_t>(sqlite3_column_bytes(s_, i)))
+                : std::string();
+  }
+
+ private:
+  sqlite3_stmt* s_ = nullptr;
+  int rc_;
+};
+
+bool Damage(int rc) {
+  rc &= 0xff;
+  return rc == SQLITE_CORRUPT || rc == SQLITE_NOTADB;
+}
+
+std::string Dated(std::int64_t seconds) {
+  const auto t = platform::ToLocalTime(seconds);
+  if (!t) return std::to_string(seconds);
+  char text[32];
+  std::snprintf(text, sizeof text, "%04d%02d%02d-%02d%02d%02d", t->Year, t->Month, t->Day, t->Hour,
+                t->Minute, t->Second);
+  return text;
+}
+
+std::int64_t Now() {
+  return std::chrono::duration_cast<std::chrono::seconds>(
+             std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
+enum class Opened { Ok, Damaged, Failed };
+
+// Opens `file` into `db` and makes it ready: WAL, so that a reader never waits for a writer,
+// and the busy timeout for two writers. `why` says what failed.
+Opened TryOpen(const std::string& file, sqlite3*& db, std::string& why) {
+  int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  const auto failed = [&](int code) {
+    why = db ? sqlite3_errmsg(db) : sqlite3_errstr(code);
+    Opened result = Damage(code) ? Opened::Damaged : Opened::Failed;
+    // A folder, or another thing that is no file, under the store's name.
+    if (const platform::FileStatus st = platform::StatFile(file); st.exists && !st.regular) {
+      why = "it is not a file";
+      result = Opened::Damaged;
+    }
+    sqlite3_close_v2(db);
+    db = nullptr;
+    return result;
+  };
+  if (rc != SQLITE_OK) return failed(rc);
+  if (sqlite3_db_readonly(db, "main") == 1) {
+    sqlite3_close_v2(db);
+    db = nullptr;
+    why = "it is read-only";
+    return Opened::Failed;
+  }
+  sqlite3_extended_result_codes(db, 1);
+  sqlite3_busy_timeout(db, kBusyMilliseconds);
+  // Checked before anything is written, so that a damaged store is set aside as it was found.
+  {
+    Statement check(db, "PRAGMA quick_check(1)");
+    rc = check.Step();
+    if (rc != SQLITE_ROW) return failed(rc);
+    if (check.TextAt(0) != "ok") {
+      why = "its check failed";
+      sqlite3_close_v2(db);
+      db = nullptr;
+      return Opened::Damaged;
+    }
+  }
+  if ((rc = sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr)) != SQLITE_OK)
+    return failed(rc);
+  if ((rc = sqlite3_exec(db, kSchema, nullptr, nullptr, nullptr)) != SQLITE_OK) return failed(rc);
+  return Opened::Ok;
+}
+
+// Moves a damaged store out of the way with its log and index of the log: 0 or the errno.
+int SetAside(const std::string& file, std::string& aside) {
+  const std::string base = file + ".damaged-" + Dated(Now());
+  for (int n = 0; n < 1000; ++n) {
+    aside = n == 0 ? base : base + "-" + std::to_string(n);
+    const int error = platform::RenameAside(file, aside);
+    if (error == EEXIST) continue;
+    if (error != 0) return error;
+    // The log belongs to the damaged store: left in place, the new one would replay it.
+    for (const char* part : {"-wal", "-shm"}) platform::RenameAside(file + part, aside + part);
+    return 0;
+  }
+  return EEXIST;
+}
+
+CopyRecord RecordAt(const Statement& s) {
+  CopyRecord r;
+  r.path = s.TextAt(0);
+  r.photo.size = static_cast<std::uint64_t>(s.IntAt(1));
+  r.photo.capture = s.TextAt(2);
+  r.photo.model = s.TextAt(3);
+  r.photo.head = static_cast<std::uint64_t>(s.IntAt(4));
+  r.size = static_cast<std::uint64_t>(s.IntAt(5));
+  r.lastWriteNs = s.IntAt(6);
+  r.imported = s.IntAt(7);
+  r.destination = s.TextAt(8);
+  return r;
+}
+
+constexpr const char* kImportColumns =
+    "at, input, input_volume, input_folder, destination, volume, folder, copied, already_there, "
+    "imported_before, skipped, refused";
+
+ImportRecord ImportAt(const Statement& s) {
+  ImportRecord r;
+  r.when = s.IntAt(0);
+  r.input = s.TextAt(1);
+  r.inputPlace = {s.TextAt(2), s.TextAt(3)};
+  r.destination = s.TextAt(4);
+  r.destinationPlace = {s.TextAt(5), s.TextAt(6)};
+  r.copied = s.IntAt(7);
+  r.alreadyThere = s.IntAt(8);
+  r.importedBefore = s.IntAt(9);
+  r.skipped = s.IntAt(10);
+  r.refused = s.IntAt(11);
+  return r;
+}
+
+}  // namespace
+
+void KnownCopies::Add(CopyRecord record) {
+  const PhotoIdentity& p = record.photo;
+  std::vector<CopyRecord>& copies = records_[Key{p.size, p.head, p.capture, p.model}];
+  const auto at = std::find_if(copies.begin(), copies.end(), [&](const CopyRecord& c) {
+    return c.imported < record.imported;
+  });
+  copies.insert(at, std::move(record));
+  ++count_;
+}
+
+const std::vector<CopyRecord>* KnownCopies::Find(const PhotoIdentity& p) const {
+  const auto it = records_.find(Key{p.size, p.head, p.capture, p.model});
+  return it == records_.end() ? nullptr : &it->second;
+}
+
+std::unique_ptr<History> History::Open(const std::string& file, std::string& note) {
+  note.clear();
+  const std::string intro = "The import history " + file;
+  if (const int error = platform::MakeFolders(platform::FolderOf(file)); error != 0) {
+    note = intro + " cannot be opened (" + platform::ErrorText(error) + "): this run keeps none.";
+    return nullptr;
+  }
+  sqlite3* db = nullptr;
+  std::string why;
+  const Opened opened = TryOpen(file, db, why);
+  if (opened == Opened::Ok) return std::unique_ptr<History>(new History(db, file));
+  // Locked by another run, read-only, a full disk: the store may well be whole, and stays.
+  if (opened == Opened::Failed) {
+    note = intro + " cannot be opened (" + why + "): this run keeps none.";
+    return nullptr;
+  }
+  std::string aside;
+  if (const int error = SetAside(file, aside); error != 0) {
+    note = intro + " is damaged (" + why + ") and cannot be set aside (" +
+           platform::ErrorText(error) + "): this run keeps none.";
+    return nullptr;
+  }
+  std::string again;
+  if (TryOpen(file, db, again) != Opened::Ok) {
+    note = intro + " was damaged (" + why + ") and is kept as " + aside +
+           "; a new one cannot be begun (" + again + "): this run keeps none.";
+    return nullptr;
+  }
+  note = intro + " was damaged (" + why + "): it is kept as " + aside + ", and a new one begun.";
+  return std::unique_ptr<History>(new History(db, file));
+}
+
+History::~History() {
+  sqlite3_close_v2(db_);
+}
+
+std::string History::Failure(const char* doing) const {
+  return "The import history " + file_ + " " + doing + " (" + sqlite3_errmsg(db_) + ").";
+}
+
+KnownCopies History::CopiesIn(const Place& place, std::string& note) {
+  KnownCopies known;
+  Statement s(db_,
+              "SELECT path, size, capture, model, head, copy_size, copy_write_ns, imported, "
+              "destination FROM copies WHERE volume = ?1 AND folder = ?2");
+  s.Text(1, place.volume).Text(2, place.folder);
+  int rc;
+  while ((rc = s.Step()) == SQLITE_ROW) known.Add(RecordAt(s));
+  if (rc != SQLITE_DONE) {
+    note = Failure("cannot be read");
+    return {};
+  }
+  return known;
+}
+
+bool History::Record(const ImportRecord& import, const std::vector<CopyRecord>& copies,
+                     std::string& note) {
+  // IMMEDIATE: the write lock at once, waited for under the busy timeout, so that a run
+  // never finds it taken half-way through its records.
+  if (sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
+    note = Failure("cannot be written");
+    return false;
+  }
+  const auto rollBack = [&] {
+    note = Failure("cannot be written");
+    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    return false;
+  };
+  Statement i(db_, (std::string("INSERT INTO imports(") + kImportColumns +
+                    ") VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12)")
+                       .c_str());
+  i.Int(1, import.when).Text(2, import.input).Text(3, import.inputPlace.volume);
+  i.Text(4, import.inputPlace.folder).Text(5, import.destination);
+  i.Text(6, import.destinationPlace.volume).Text(7, import.destinationPlace.folder);
+  i.Int(8, import.copied).Int(9, import.alreadyThere).Int(10, import.importedBefore);
+  i.Int(11, import.skipped).Int(12, import.refused);
+  if (i.Step() != SQLITE_DONE) return rollBack();
+  for (const CopyRecord& c : copies) {
+    Statement s(db_,
+                "INSERT OR REPLACE INTO copies(volume, folder, path, size, capture, model, head, "
+                "copy_size, copy_write_ns, imported, destination) "
+                "VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)");
+    s.Text(1, import.destinationPlace.volume).Text(2, import.destinationPlace.folder);
+    s.Text(3, c.path).Int(4, static_cast<std::int64_t>(c.photo.size)).Text(5, c.photo.capture);
+    s.Text(6, c.photo.model).Int(7, static_cast<std::int64_t>(c.photo.head));
+    s.Int(8, static_cast<std::int64_t>(c.size)).Int(9, c.lastWriteNs).Int(10, c.imported);
+    s.Text(11, c.destination);
+    if (s.Step() != SQLITE_DONE) return rollBack();
+  }
+  if (sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) return rollBack();
+  return true;
+}
+
+std::vector<ImportRecord> History::Imports(std::string& note) {
+  std::vector<ImportRecord> imports;
+  Statement s(db_, (std::string("SELECT ") + kImportColumns + " FROM imports ORDER BY at, id").c_str());
+  int rc;
+  while ((rc = s.Step()) == SQLITE_ROW) imports.push_back(ImportAt(s));
+  if (rc != SQLITE_DONE) note = Failure("cannot be read");
+  return imports;
+}
+
+std::optional<ImportRecord> History::LastImportFrom(const Place& input, std::string& note) {
+  Statement s(db_, (std::string("SELECT ") + kImportColumns +
+                    " FROM imports WHERE input_volume = ?1 AND input_folder = ?2 "
+                    "ORDER BY at DESC, id DESC LIMIT 1")
+                       .c_str());
+  s.Text(1, input.volume).Text(2, input.folder);
+  const int rc = s.Step();
+  if (rc == SQLITE_ROW) return ImportAt(s);
+  if (rc != SQLITE_DONE) note = Failure("cannot be read");
+  return std::nullopt;
+}
+
+long long History::Forget(const std::optional<Place>& place, const std::string& destination,
+                          std::string& note) {
+  if (sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
+    note = Failure("cannot be written");
+    return -1;
+  }
+  const char* const which = place ? "volume = ?1 AND folder = ?2" : "destination = ?3";
+  long long forgotten = 0;
+  for (const char* table : {"copies", "imports"}) {
+    Statement s(db_, (std::string("DELETE FROM ") + table + " WHERE " + which).c_str());
+    if (place) s.Text(1, place->volume).Text(2, place->folder);
+    if (!place) s.Text(3, destination);
+    if (s.Step() != SQLITE_DONE) {
+      note = Failure("cannot be written");
+      sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+      return -1;
+    }
+    if (forgotten == 0) forgotten = sqlite3_changes(db_);
+  }
+  if (sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
+    note = Failure("cannot be written");
+    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    return -1;
+  }
+  return forgotten;
+}
+
+std::string HistoryFile() {
+  return platform::DataFolder() + "/history.sqlite";
+}
+
+}  // namespace fotarel::history

@@ -1,0 +1,104 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The import history: which photo was copied into which archive, where its copy lies and how
+// it looked when it was made, kept in an SQLite database in the user's data folder. A run
+// reads an archive's records once before its first copy and writes its own in one
+// transaction after its copies are on the disk, so that two runs at once each see a whole
+// history and a record never stands for a copy that a crash could still lose.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "PhotoIdentity.h"
+
+struct sqlite3;
+
+namespace fotarel::history {
+
+// A folder by its file system's identity and its path from that file system's root
+// (platform::PlaceOnVolume): two archives mounted one after the other at the same path never
+// share a history, and one archive mounted at another path keeps its own.
+struct Place {
+  std::string volume;
+  std::string folder;
+  friend bool operator==(const Place&, const Place&) = default;
+};
+
+struct CopyRecord {
+  PhotoIdentity photo;
+  std::string path;            // of the copy, below the archive folder
+  std::uint64_t size = 0;      // the copy's size and last-write time when it was recorded
+  std::int64_t lastWriteNs = 0;
+  std::int64_t imported = 0;   // when, in seconds since the epoch
+  std::string destination;     // the archive folder as that run was given it
+};
+
+// The line of one import: when, from where, to where, and what came of it.
+struct ImportRecord {
+  std::int64_t when = 0;  // seconds since the epoch, at its end
+  std::string input;
+  Place inputPlace;
+  std::string destination;
+  Place destinationPlace;
+  long long copied = 0, alreadyThere = 0, importedBefore = 0, skipped = 0, refused = 0;
+};
+
+// An archive's records, looked up by photo from any thread.
+class KnownCopies {
+ public:
+  void Add(CopyRecord record);
+  std::size_t size() const { return count_; }
+  // The records of the photo's copies here, the latest first; nullptr when it was never
+  // copied here.
+  const std::vector<CopyRecord>* Find(const PhotoIdentity& photo) const;
+
+ private:
+  using Key = std::tuple<std::uint64_t, std::uint64_t, std::string, std::string>;
+  std::map<Key, std::vector<CopyRecord>> records_;
+  std::size_t count_ = 0;
+};
+
+class History {
+ public:
+  // The store at `file`, made with its folders when missing; nullptr when it cannot be had.
+  // A store that is damaged, or not a database, is renamed to FILE.damaged-DATE and a new
+  // one begun. `note` gets the one line that says either, or stays empty.
+  static std::unique_ptr<History> Open(const std::string& file, std::string& note);
+  History(const History&) = delete;
+  History& operator=(const History&) = delete;
+  ~History();
+
+  // The records of the archive at `place`; none when they cannot be read (`note` says why).
+  KnownCopies CopiesIn(const Place& place, std::string& note);
+  // The import and its copies, in one transaction, each copy replacing an older record of
+  // its path. False, with `note`, when they could not be written.
+  bool Record(const ImportRecord& import, const std::vector<CopyRecord>& copies,
+              std::string& note);
+  // Every import, the oldest first.
+  std::vector<ImportRecord> Imports(std::string& note);
+  // The latest import from the card at `input`.
+  std::optional<ImportRecord> LastImportFrom(const Place& input, std::string& note);
+  // Forgets the archive at `place`, or, for a folder that is gone, every archive that was
+  // given as `destination`: how many copies' records went, or -1 with `note`.
+  long long Forget(const std::optional<Place>& place, const std::string& destination,
+                   std::string& note);
+
+  const std::string& file() const { return file_; }
+
+ private:
+  History(sqlite3* db, std::string file) : db_(db), file_(std::move(file)) {}
+  std::string Failure(const char* doing) const;
+
+  sqlite3* db_;
+  std::string file_;
+};
+
+// $XDG_DATA_HOME/fotarel/history.sqlite, else ~/.local/share/fotarel/history.sqlite.
+std::string HistoryFile();
+
+}  // namespace fotarel::history

@@ -1,0 +1,46 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// What tells one photo from every other across runs, when its name does not: a counter that
+// rolled over and a reformatted card give new photos the names of old ones, and a renamed
+// archive copy no longer carries the photo's name at all.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "Files.h"
+
+namespace fotarel::history {
+
+// The bytes hashed at the start of a file: the head that the header readers read first
+// (BoundedReader::kHeadSize), so that hashing it reads nothing more from the card.
+inline constexpr std::size_t kHeadBytes = 16 * 1024;
+
+struct PhotoIdentity {
+  std::uint64_t size = 0;
+  // The camera's clock as the photo stores it, with its sub-seconds ("2006:08:30
+  // 18:42:11.04"), never turned into another zone: the machine's zone, or the shift chosen
+  // for this run, leaves it as it is. Empty for a file without one.
+  std::string capture;
+  std::string model;  // the camera's, as stored; empty when none
+  // The first kHeadBytes hashed: the Exif block of a JPEG, the maker notes' serial and shot
+  // numbers, the first pixels; two frames of one burst differ there.
+  std::uint64_t head = 0;
+
+  friend bool operator==(const PhotoIdentity&, const PhotoIdentity&) = default;
+};
+
+// FNV-1a over 64 bits, which no file's content is chosen against here.
+std::uint64_t HashBytes(const void* bytes, std::size_t n);
+
+// The hash of the first kHeadBytes of `file` (all of a smaller one), or nullopt when they
+// cannot be read.
+std::optional<std::uint64_t> HeadHash(platform::ReadOnlyFile& file);
+
+// The identity of the open `file`, with the capture time and the camera model its reader
+// found; nullopt when its head cannot be read.
+std::optional<PhotoIdentity> IdentityOf(platform::ReadOnlyFile& file, std::string capture,
+                                        std::string model);
+
+}  // namespace fotarel::history

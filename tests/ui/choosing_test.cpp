@@ -1,0 +1,160 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Options > "Show thumbnails" in the real window: each row's picture from the photo's own
+// thumbnail, read on the side, its capture time as a tool tip, and a check box that decides
+// what a run copies, a RAW and its JPEG together.
+#include <QAbstractItemModel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <filesystem>
+
+#include "Cards.h"
+#include "FileListBox.h"
+#include "JpegBuilder.h"
+#include "Options.h"
+#include "Thumbnails.h"
+#include "WindowFixture.h"
+
+using fotarel::OptionItem;
+using fotarel::TForm1;
+using fotarel::test::TempDir;
+using fotarel::test::WindowFixture;
+
+namespace {
+
+const OptionItem& Item(const char* value) {
+  for (const OptionItem& item : fotarel::OptionItems())
+    for (const char* name : item.values)
+      if (std::string_view(name) == value) return item;
+  throw std::logic_error(value);
+}
+
+std::string Corpus(const char* name) {
+  return std::string(FOTAREL_CORPUS_DIR) + "/" + name;
+}
+
+}  // namespace
+
+class ChoosingTest : public QObject {
+  Q_OBJECT
+  WindowFixture fixture;
+  TForm1& form() { return fixture.form(); }
+  QAbstractItemModel& model() { return *form().FileListBox1->model(); }
+  QVariant At(int row, int role) { return model().index(row, 0).data(role); }
+
+  void List(const TempDir& card) {
+    QTest::mouseClick(form().RadioGroup2->Item(TForm1::AllFiles), Qt::LeftButton);
+    fixture.seams.Pick(card.path());
+    QTest::mouseClick(form().Button1, Qt::LeftButton);
+  }
+  // Until every row has its picture: the first look asks, the worker answers.
+  void WaitForPictures() {
+    const int rows = model().rowCount();
+    for (int row = 0; row < rows; ++row) At(row, Qt::DecorationRole);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+          for (int row = 0; row < rows; ++row)
+            if (!At(row, Qt::ToolTipRole).toString().contains(": ")) return false;
+          return true;
+        }(),
+        10000);
+  }
+  // Space on the row, as a user checks a box from the keyboard.
+  void Toggle(int row) {
+    form().FileListBox1->setFocus();
+    form().FileListBox1->SetItemIndex(row);
+    QTest::keyClick(form().FileListBox1, Qt::Key_Space);
+  }
+
+ private slots:
+  void cleanup() { fixture.Finish(); }
+  void offByDefault();
+  void picturesAndTimes();
+  void uncheckedStayOnTheCard();
+};
+
+// Without the option the list is the names alone: no picture, no box, rows as they were.
+void ChoosingTest::offByDefault() {
+  fixture.Start();
+  TempDir card;
+  std::filesystem::copy_file(Corpus("Canon_40D.jpg"), card / "IMG_0001.JPG");
+  List(card);
+  QCOMPARE(model().rowCount(), 1);
+  const int namesHeight = form().FileListBox1->sizeHintForRow(0);
+  QVERIFY(!At(0, Qt::CheckStateRole).isValid());
+  QVERIFY(!At(0, Qt::DecorationRole).isValid());
+  QVERIFY(!(model().flags(model().index(0, 0)) & Qt::ItemIsUserCheckable));
+
+  QAction* show = form().Options->Action(Item("thumbnails"));
+  show->trigger();
+  QCOMPARE(At(0, Qt::CheckStateRole).value<Qt::CheckState>(), Qt::Checked);
+  QVERIFY(form().FileListBox1->sizeHintForRow(0) > namesHeight);
+  show->trigger();
+  QVERIFY(!At(0, Qt::CheckStateRole).isValid());
+  QCOMPARE(form().FileListBox1->sizeHintForRow(0), namesHeight);
+}
+
+// The camera's thumbnail, scaled into the row; the drawn placeholder for a photo without one
+// and for a file that is no photo; the capture time, or that there is none, as the tool tip.
+void ChoosingTest::picturesAndTimes() {
+  fixture.Start();
+  TempDir card;
+  std::filesystem::copy_file(Corpus("Canon_40D.jpg"), card / "A.JPG");
+  std::filesystem::copy_file(Corpus("Fujifilm_FinePix_E500.jpg"), card / "B.JPG");
+  card.Write("C.TXT", "no photo");
+  form().Options->Action(Item("thumbnails"))->trigger();
+  List(card);
+  QCOMPARE(model().rowCount(), 3);
+  WaitForPictures();
+  const QImage a = At(0, Qt::DecorationRole).value<QImage>();
+  const QImage b = At(1, Qt::DecorationRole).value<QImage>();
+  const QImage c = At(2, Qt::DecorationRole).value<QImage>();
+  QVERIFY(!a.isNull());
+  QVERIFY(a != b);
+  QCOMPARE(b, c);  // both the placeholder
+  // The Canon's thumbnail is 160 by 108: scaled to the row picture's width, its shape kept.
+  const QSize room = form().FileListBox1->iconSize();
+  QCOMPARE(a.width(), room.width());
+  QCOMPARE(a.height(), room.width() * 108 / 160);
+  QCOMPARE(At(0, Qt::ToolTipRole).toString(), QString("A.JPG: taken 2008-05-30 15:56:01"));
+  QCOMPARE(At(1, Qt::ToolTipRole).toString(), QString("B.JPG: taken 2006-08-17 09:24:48"));
+  QCOMPARE(At(2, Qt::ToolTipRole).toString(), QString("C.TXT: no capture time"));
+}
+
+// Unchecking the JPEG of a RAW unchecks the RAW too; a run copies the checked files only,
+// and the card keeps every file; a re-read of the folder keeps the marks.
+void ChoosingTest::uncheckedStayOnTheCard() {
+  fixture.Start();
+  TempDir card, out;
+  const std::string jpeg = fotarel::test::CameraJpeg("2006:08:30 18:42:11");
+  card.Write("IMG_0001.CR2", jpeg);
+  card.Write("IMG_0001.JPG", jpeg);
+  card.Write("IMG_0002.JPG", fotarel::test::CameraJpeg("2006:08:30 18:43:00"));
+  form().Options->Action(Item("thumbnails"))->trigger();
+  List(card);
+  fixture.seams.Pick(out.path());
+  QTest::mouseClick(form().Button2, Qt::LeftButton);
+  QCOMPARE(model().rowCount(), 3);
+  for (int row = 0; row < 3; ++row)
+    QCOMPARE(At(row, Qt::CheckStateRole).value<Qt::CheckState>(), Qt::Checked);
+
+  Toggle(1);
+  QCOMPARE(At(0, Qt::CheckStateRole).value<Qt::CheckState>(), Qt::Unchecked);
+  QCOMPARE(At(1, Qt::CheckStateRole).value<Qt::CheckState>(), Qt::Unchecked);
+  QCOMPARE(At(2, Qt::CheckStateRole).value<Qt::CheckState>(), Qt::Checked);
+  form().FileListBox1->Reread();
+  QCOMPARE(At(0, Qt::CheckStateRole).value<Qt::CheckState>(), Qt::Unchecked);
+
+  QTest::mouseClick(form().Button3, Qt::LeftButton);
+  QCOMPARE(fotarel::test::ListNames(out.path()), std::string("20060830-IMG_0002.JPG"));
+  QCOMPARE(fotarel::test::ListNames(card.path()),
+           std::string("IMG_0001.CR2 IMG_0001.JPG IMG_0002.JPG"));
+
+  Toggle(0);
+  QCOMPARE(At(1, Qt::CheckStateRole).value<Qt::CheckState>(), Qt::Checked);
+}
+
+QTEST_MAIN(ChoosingTest)
+#include "choosing_test.moc"
