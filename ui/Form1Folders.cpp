@@ -15,6 +15,7 @@
 #include "Disk.h"
 #include "FolderWatch.h"
 #include "Folders.h"
+#include "Listing.h"
 #include "Options.h"
 #include "System.h"
 #include "Text.h"
@@ -200,11 +201,10 @@ void TForm1::TakeOutputFolder(const std::string* picked) {
 void TForm1::ListSubfolders() {
   const bool on = Options->Text("subfolders") == "yes";
   if (on == FileListBox1->Subfolders() && (!on || FileListBox1->Missing())) return;
-  // The copies of this run are not among its photos, in the output folder or a backup one.
-  std::vector<std::string> leaveOut{Edit2->Path()};
+  std::vector<std::string> backups;
   if (const std::string backup = Options->Text("backup"); !backup.empty())
-    leaveOut.push_back(backup);
-  FileListBox1->SetSubfolders(on, leaveOut);
+    backups.push_back(backup);
+  FileListBox1->SetSubfolders(on, CopiedInto(Edit2->Path(), backups));
 }
 
 void TForm1::SpeedButton1Click(QObject*) {
