@@ -54,7 +54,7 @@ Destination::Destination(const std::string& folder, ClashRule rule, bool backup,
       sync_(dryRun ? nullptr
                    : std::make_unique<platform::FolderSync>(folder.empty() ? "." : folder)),
       room_(platform::RoomOf(folder)),
-      placer_(backup ? ClashRule::Skip : rule, dryRun, sync_.get()),
+      placer_(backup ? ClashRule::Skip : rule, dryRun, &policy_, sync_.get()),
       output_(dryRun ? std::string() : folder) {
   summary.folder = folder;
   // A killed run may have left its temporaries.
@@ -97,10 +97,9 @@ std::string Destination::NotCopied(const std::string& why) const {
 
 void Destination::Prepare(const platform::ReadOnlyFile& file, const std::string& dateFolder,
                           const std::string& newName, platform::PreparedCopy& copy) const {
-  if (dryRun_ || !unnamedFiles_ || !IsValidFileName(newName)) return;
+  if (dryRun_ || !IsValidFileName(newName)) return;
   if (room_.largestFile && file.size() > *room_.largestFile) return;
-  const std::string target = platform::JoinPath(dateFolder, newName);
-  if (!copy.Prepare(output_, target, file, lookFirst_, sync_.get())) unnamedFiles_ = false;
+  copy.Prepare(output_, platform::JoinPath(dateFolder, newName), file, policy_, sync_.get());
 }
 
 Placement Destination::Place(const std::string& source, const platform::ReadOnlyFile* file,
@@ -124,9 +123,6 @@ Placement Destination::Place(const std::string& source, const platform::ReadOnly
   if (!latest_) return p;
   p = placer_.Place(source, latest_->Path(), newName, extension, latest_->exists(), file, prepared,
                     from);
-  // Once a name of this run has been found taken, the copies made ahead look first, so that
-  // a run into a folder that holds its copies already moves no data.
-  if (placer_.TargetExisted()) lookFirst_ = true;
   if (p.result == Placement::Result::Refused) refusal = RefusalReason(p.outcome);
   return p;
 }

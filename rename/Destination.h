@@ -114,6 +114,8 @@ class Destination {
 
   bool backup_;
   bool dryRun_;
+  // Set by the files' turns and the readings, read by the readings of the files after them.
+  mutable platform::CopyPolicy policy_;
   std::unique_ptr<platform::FolderSync> sync_;  // opened before the first copy
   platform::DiskRoom room_;
   Placer placer_;
@@ -124,9 +126,6 @@ class Destination {
   std::set<std::string> cleaned_;  // date folders rid of earlier runs' temporaries
   const platform::Folder output_;  // where the copies made ahead are made
   std::vector<MadeCopy> copies_;   // in the order they were made
-  // Set by a file's turn, read by the readings of the files after it.
-  mutable std::atomic<bool> lookFirst_{false};    // a name of this run was found taken here
-  mutable std::atomic<bool> unnamedFiles_{true};  // the file system has them
 };
 
 // The folders a run copies into: the output folder, then the backup folders.
