@@ -165,10 +165,10 @@ std::string Destination::SetFileTime(const std::string& name, const platform::Lo
          (error == EINVAL ? std::string("no such date") : platform::ErrorText(error));
 }
 
-void Destination::Made(std::uint32_t file, std::uint64_t size, const std::string& dateFolder,
-                       const std::string& name) {
+void Destination::Made(std::uint32_t file, const std::string& source, std::uint64_t size,
+                       const std::string& dateFolder, const std::string& name) {
   summary.bytes += (size + room_.block - 1) / room_.block * room_.block;
-  if (!dryRun_) copies_.push_back({file, platform::JoinPath(dateFolder, name)});
+  if (!dryRun_) copies_.push_back({file, source, platform::JoinPath(dateFolder, name)});
 }
 
 void Destination::Unmake(const platform::NameList& names, std::uint32_t file,
@@ -199,8 +199,8 @@ void Destination::Flush(const platform::NameList& names, LogSink& log) {
   if (lost) summary.flushError = error;
 }
 
-void Destination::Verify(const std::string& listFolder, const platform::NameList& names,
-                         LogSink& log, ProgressSink& progress, int& position, int workers) {
+void Destination::Verify(const platform::NameList& names, LogSink& log, ProgressSink& progress,
+                         int& position, int workers) {
   // A read-back waits mostly for its disk's answer to each read, so that several at once
   // take less than half the time of one after another (2,000 photos: 1.9-2.1 s on four
   // threads, 3.6-4.5 s on one). The results are judged in the order the copies were made.
@@ -208,8 +208,8 @@ void Destination::Verify(const std::string& listFolder, const platform::NameList
   std::vector<platform::ReadBackResult> backs(kAhead);
   const auto read = [&](std::size_t i) {
     const MadeCopy& copy = copies_[i];
-    backs[i % kAhead] = platform::CompareWithDisk(platform::JoinPath(listFolder, names[copy.file]),
-                                                  platform::JoinPath(summary.folder, copy.path));
+    backs[i % kAhead] =
+        platform::CompareWithDisk(copy.source, platform::JoinPath(summary.folder, copy.path));
   };
   const auto turn = [&](std::size_t i) {
     progress.Position(position++);
@@ -262,14 +262,14 @@ void SayTheEnd(const Destinations& destinations, bool stopped, LogSink& log) {
 }
 
 // The copies of every folder read back from the disk, the bar going over them again.
-void VerifyAll(const Destinations& destinations, const std::string& listFolder,
-               const platform::NameList& names, LogSink& log, ProgressSink& progress, int workers) {
+void VerifyAll(const Destinations& destinations, const platform::NameList& names, LogSink& log,
+               ProgressSink& progress, int workers) {
   std::size_t copies = 0;
   for (const auto& d : destinations) copies += d->copies();
   if (copies == 0) return;
   progress.Begin(static_cast<int>(copies) - 1);
   int position = 0;
-  for (const auto& d : destinations) d->Verify(listFolder, names, log, progress, position, workers);
+  for (const auto& d : destinations) d->Verify(names, log, progress, position, workers);
 }
 
 }  // namespace fotarel
