@@ -35,9 +35,15 @@ Turns::Turns(const platform::NameList& names, const Shots& shots, Destinations& 
 
 void Turns::Take(std::size_t i, ShotReading& s) {
   const Shot shot = shots_[i];
-  const int from = options_.clash == ClashRule::Counter ? SharedCounter(shot, s) : 0;
-  for (std::size_t k = 0; k < shot.size(); ++k)
-    TakeFile(shot[k].index, Tail(names_.View(shot[k].index), shot[k]), s.files[k], s, from);
+  // Each part of the shot its own counter: the parts are shots of their own.
+  std::vector<int> from(s.parts.size(), 0);
+  for (std::size_t p = 0; p < from.size() && options_.clash == ClashRule::Counter; ++p)
+    from[p] = SharedCounter(shot, s, p);
+  for (std::size_t k = 0; k < shot.size(); ++k) {
+    Reading& r = s.files[k];
+    TakeFile(shot[k].index, Tail(names_.View(shot[k].index), shot[k]), r, s.parts[r.part],
+             from[r.part]);
+  }
   filesDone_ += static_cast<int>(shot.size());
   progress_.Done(filesDone_);
 }
@@ -47,7 +53,7 @@ bool Turns::MayGoOn() {
   return !summary.stopped;
 }
 
-void Turns::TakeFile(std::uint32_t index, std::string_view tail, Reading& r, const ShotReading& s,
+void Turns::TakeFile(std::uint32_t index, std::string_view tail, Reading& r, const PartReading& s,
                      int from) {
   using Outcome = FileRecord::Outcome;
   const std::string name = names_[index];
@@ -79,7 +85,7 @@ void Turns::TakeFile(std::uint32_t index, std::string_view tail, Reading& r, con
 }
 
 void Turns::Place(std::uint32_t index, const std::string& name, std::string_view tail, Reading& r,
-                  const ShotReading& s, int from) {
+                  const PartReading& s, int from) {
   const std::string& source = r.source;
   const platform::ReadOnlyFile* file = r.opened ? &r.file : nullptr;
   r.copies.resize(destinations_.size());
@@ -99,24 +105,24 @@ void Turns::Place(std::uint32_t index, const std::string& name, std::string_view
 // The copy just made into `to` as `newName`, kept for after the last file; what went wrong
 // with its time, or empty.
 std::string Turns::Made(Destination& to, std::uint32_t index, const Reading& r,
-                        const ShotReading& s, const std::string& newName) {
+                        const PartReading& s, const std::string& newName) {
   to.Made(index, r.source, r.status.size, s.folder, newName);
   if (!options_.setFileTime || options_.dryRun) return {};
   return to.SetFileTime(newName, CopyTime(s.PhotoTime));
 }
 
-// The counter the files of a shot share: the first under which all their names are free. One
-// file alone, and the rule that refuses a taken name, need none.
-int Turns::SharedCounter(const Shot& shot, const ShotReading& s) {
+// The counter the files of a shot's part share: the first under which all their names are
+// free. One file alone, and the rule that refuses a taken name, need none.
+int Turns::SharedCounter(const Shot& shot, const ShotReading& s, std::size_t part) {
   std::vector<Placer::ShotFile> files;
   for (std::size_t k = 0; k < shot.size(); ++k) {
     const Reading& r = s.files[k];
-    if (r.step != Reading::Step::Place || !IsValidFileName(r.newName)) continue;
+    if (r.part != part || r.step != Reading::Step::Place || !IsValidFileName(r.newName)) continue;
     files.push_back(
         {r.source, r.newName, std::string_view(r.newName).substr(r.newName.size() - shot[k].tail)});
   }
   if (files.size() < 2) return 0;
-  return destinations_.front()->SharedCounter(files, s.folder);
+  return destinations_.front()->SharedCounter(files, s.parts[part].folder);
 }
 
 // The moment of the name. A name in another zone's time, or the camera zone's, is turned
