@@ -106,6 +106,7 @@ void TForm1::OptionChanged(const OptionItem& item) {
     WriteRegString(kSettingsKey, item.values[i], texts[i]);
   ListSubfolders();
   ShowThumbnails();
+  ShowInputState();  // the camera clocks and zones, when they are not the defaults
 }
 
 void TForm1::ShowThumbnails() {

@@ -470,6 +470,7 @@ void TForm1::FormCreate(QObject*) {
 void TForm1::FormActivate(QObject* Sender) {
   if (FirstActivation == 1) {
     LoadOptions();
+    LoadChoices();
     Edit1->SetPath(StoredFolder("input"));
     Edit2->SetPath(StoredFolder("output"));
     Label7->SetCaption(Readable(Edit1->Path()));
@@ -508,6 +509,7 @@ void TForm1::ShowKeptAside() {
 void TForm1::FormClose(QObject*) {
   WriteRegString(kSettingsKey, "input", Edit1->Path());
   WriteRegString(kSettingsKey, "output", Edit2->Path());
+  SaveChoices();
 }
 
 void TForm1::StatusBar1Click(QObject*) {
