@@ -291,8 +291,9 @@ class Run {
     const std::string_view last = LastPart(name);
     const std::string stem =
         ComposeNewStem(PhotoTime, options_.name, last.substr(0, last.size() - shot[*giver].tail),
-                       moment.subSeconds);
-    if (!options_.folders.empty()) s.folder = DateFolder(PhotoTime, options_.folders);
+                       moment.subSeconds, moment.model);
+    if (!options_.folders.empty())
+      s.folder = DateFolder(PhotoTime, options_.folders, options_.name.event, moment.model);
     for (std::size_t k = 0; k < shot.size(); ++k) {
       Reading& r = s.files[k];
       if (r.step != Reading::Step::Place) continue;

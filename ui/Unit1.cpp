@@ -468,6 +468,7 @@ void TForm1::FormCreate(QObject*) {
 void TForm1::FormActivate(QObject* Sender) {
   if (FirstActivation == 1) {
     LoadOptions();
+    OsveziPrimer(nullptr);
     try {
       Edit1->SetPath(ReadRegString(kSettingsKey, "input", platform::HomeFolder()));
       Edit2->SetPath(ReadRegString(kSettingsKey, "output", platform::HomeFolder()));
