@@ -50,10 +50,10 @@ bool FolderWord(std::string_view word) {
   return word == "year" || word == "month" || word == "day" || word == "event" || word == "model";
 }
 
-// A folder of its path: "." and ".." are none, so that no text can lead out of the folder.
+// A folder of nothing is left out of the path. (No piece is "." or "..": the texts lose the
+// dots at their ends.)
 void EndFolder(std::string& folder, std::size_t start) {
-  const std::string_view last = std::string_view(folder).substr(start);
-  if (last.empty() || last == "." || last == "..") {
+  if (folder.size() == start) {
     folder.resize(start);
     if (!folder.empty()) folder.pop_back();  // its "/"
   }
