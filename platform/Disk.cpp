@@ -16,6 +16,7 @@
 #include <sstream>
 
 #include "Descriptor.h"
+#include "PastCache.h"
 
 namespace fotarel::platform {
 
@@ -48,20 +49,18 @@ std::optional<std::uint64_t> LargestFileOf(const std::string& type) {
   return std::nullopt;
 }
 
-// The copy opened to be read from its disk; -1 with errno set.
-int OpenFromDisk(const std::string& copy) {
-  const int fd = ::open(copy.c_str(), O_RDONLY | O_DIRECT | O_CLOEXEC | O_NOFOLLOW);
-  if (fd >= 0 || errno != EINVAL) return fd;
-  // No direct I/O here (tmpfs, FUSE): the pages that the copy left in memory are let go of,
-  // flushed as they are, so that the reads come from the disk.
-  const int plain = ::open(copy.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-  if (plain >= 0) ::posix_fadvise(plain, 0, 0, POSIX_FADV_DONTNEED);
-  return plain;
-}
-
 // Direct I/O wants its buffer, and the lengths it reads, aligned to the disk's blocks.
-constexpr std::size_t kAlign = 4096;
+constexpr std::size_t kAlign = kDiskAlign;
 constexpr std::size_t kChunk = std::size_t{1} << 20;
+
+// Reads a chunk; a short read is the end of the file, past which direct I/O may not read
+// again (its offset is no longer aligned). The count, or -1.
+ssize_t ReadChunk(int fd, char* buffer, std::size_t size) {
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, size);
+    if (n >= 0 || errno != EINTR) return n;
+  }
+}
 
 struct FreeAligned {
   void operator()(char* p) const { std::free(p); }
@@ -112,10 +111,12 @@ int RemoveFile(const std::string& path) {
 }
 
 ReadBackResult CompareWithDisk(const std::string& source, const std::string& copy) {
-  const Descriptor in(::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+  const Descriptor in(OpenFromDisk(source));
   if (in.get() < 0) return {ReadBack::SourceUnread, errno};
   const Descriptor back(OpenFromDisk(copy));
   if (back.get() < 0) return {ReadBack::CopyUnread, errno};
+  if (const int error = LetGoOfFuseDevice(in.get(), source)) return {ReadBack::SourceUnread, error};
+  if (const int error = LetGoOfFuseDevice(back.get(), copy)) return {ReadBack::CopyUnread, error};
   struct stat a, b;
   if (::fstat(in.get(), &a) != 0) return {ReadBack::SourceUnread, errno};
   if (::fstat(back.get(), &b) != 0) return {ReadBack::CopyUnread, errno};
@@ -126,17 +127,15 @@ ReadBackResult CompareWithDisk(const std::string& source, const std::string& cop
       std::max(kAlign, (static_cast<std::size_t>(a.st_size) + kAlign - 1) / kAlign * kAlign));
   const std::unique_ptr<char, FreeAligned> disk(
       static_cast<char*>(std::aligned_alloc(kAlign, chunk)));
-  const std::unique_ptr<char[]> photo(new char[chunk]);
-  if (!disk) return {ReadBack::CopyUnread, ENOMEM};
-  // Both are as long; direct I/O reads short only at the end, which is then not read past.
+  const std::unique_ptr<char, FreeAligned> photo(
+      static_cast<char*>(std::aligned_alloc(kAlign, chunk)));
+  if (!disk || !photo) return {ReadBack::CopyUnread, ENOMEM};
+  // Both are read a whole chunk at a time, as direct I/O asks; only the last comes back short.
   for (off_t done = 0; done < a.st_size;) {
-    ssize_t n;
-    do {
-      n = ::read(back.get(), disk.get(), chunk);
-    } while (n < 0 && errno == EINTR);
+    const ssize_t n = ReadChunk(back.get(), disk.get(), chunk);
     if (n < 0) return {ReadBack::CopyUnread, errno};
     if (n == 0) return {ReadBack::Different, 0};  // shorter on the disk than it says
-    const ssize_t m = ReadFull(in.get(), photo.get(), static_cast<std::size_t>(n));
+    const ssize_t m = ReadChunk(in.get(), photo.get(), chunk);
     if (m < 0) return {ReadBack::SourceUnread, errno};
     if (m != n || std::memcmp(disk.get(), photo.get(), static_cast<std::size_t>(n)) != 0)
       return {ReadBack::Different, 0};

@@ -35,10 +35,14 @@ int FolderSync::Sync() {
     error = error_;
   }
   const std::lock_guard lock(mutex_);
+  if (error != 0 && failedWith_ == 0) failedWith_ = error;
   if (error != 0) failed_ = true;
   if (!failed_) ended_ = std::max(ended_, flush + 1);
   changed_.notify_all();
-  return error;
+  // syncfs reports a failure once to each descriptor: a flush that failed in the middle of a
+  // run, on the flusher's thread, is told to the run's last flush too, so that its copies are
+  // each flushed alone.
+  return failedWith_;
 }
 
 std::uint64_t FolderSync::Written() {

@@ -25,7 +25,8 @@ class FolderSync {
  public:
   explicit FolderSync(const std::string& folder);
 
-  // 0, or the errno of the flush (or of opening the folder).
+  // 0, or the errno of the flush (or of opening the folder); once a flush has failed, that
+  // failure's errno from then on, as the data it lost are not on the disk after later flushes.
   int Sync();
 
   // After a copy's data were written: the moment, by the flushes begun so far.
@@ -47,6 +48,7 @@ class FolderSync {
   std::uint64_t begun_ = 0;
   std::uint64_t ended_ = 0;  // every flush that began before this one ended well
   bool failed_ = false;
+  int failedWith_ = 0;                // the errno of the first flush that failed
   static constexpr int kGroup = 256;  // copies written that are worth a flush of their own
   int written_ = 0;                   // copies written since the latest flush began
   int waiting_ = 0;                   // copies waiting for a flush to name them

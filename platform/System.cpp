@@ -3,17 +3,37 @@
 
 #include <sched.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <system_error>
 
 namespace fotarel::platform {
+
+bool IsGone(int error) {
+  return error == ENOENT || error == ENOTDIR;
+}
 
 std::string ErrorText(int error) {
   char buffer[256];
   // The GNU strerror_r returns the text, which may or may not be in the buffer.
   const char* text = ::strerror_r(error, buffer, sizeof buffer);
   return text ? text : "error " + std::to_string(error);
+}
+
+bool IsTerminal(Stream stream) {
+  return ::isatty(stream == Stream::Output ? STDOUT_FILENO : STDERR_FILENO) == 1;
+}
+
+void WriteOutput(std::string_view text) {
+  for (std::size_t done = 0; done < text.size();) {
+    const ssize_t n = ::write(STDOUT_FILENO, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) throw std::system_error(errno, std::generic_category(), "standard output");
+    done += static_cast<std::size_t>(n);
+  }
 }
 
 std::size_t AllowOpenFiles(std::size_t wanted) {

@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // What the run asks of the machine itself: how many files it may hold open, how many
-// processors it may use, and the system's words for an error.
+// processors it may use, the system's words for an error, and its standard streams.
 #pragma once
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 namespace fotarel::platform {
 
@@ -17,5 +18,16 @@ int UsableProcessors();
 
 // The system's text for an errno value.
 std::string ErrorText(int error);
+
+// Whether `error` says that a path names nothing: the file, or a folder on its way, is gone.
+bool IsGone(int error);
+
+// The standard streams of the process, as the program's output uses them.
+enum class Stream { Output, Error };
+bool IsTerminal(Stream stream);
+// All of `text` on standard output in as few write(2) calls as it takes, none of it held in a
+// buffer of the C library, so that a line written is whole on the way out even if the process
+// is killed next. Throws std::system_error ("standard output") when a write fails.
+void WriteOutput(std::string_view text);
 
 }  // namespace fotarel::platform

@@ -24,6 +24,7 @@ struct Walk {
   std::vector<std::string_view> patterns;
   std::set<FolderId> seen;
   TreeListing& listing;
+  bool subfolders = true;
 };
 
 bool Less(const std::string& a, const std::string& b) {
@@ -32,7 +33,7 @@ bool Less(const std::string& a, const std::string& b) {
 
 // What an entry is, without following a link for folders (a link to a file counts as a file,
 // as in ListFolder).
-enum class Kind { File, Folder, Other };
+enum class Kind { File, Folder, FolderLink, Other };
 Kind KindOf(int folder, const struct dirent& entry) {
   if (entry.d_type == DT_REG) return Kind::File;
   if (entry.d_type == DT_DIR) return Kind::Folder;
@@ -40,10 +41,76 @@ Kind KindOf(int folder, const struct dirent& entry) {
   struct stat st;
   if (::fstatat(folder, entry.d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) return Kind::Other;
   if (S_ISDIR(st.st_mode)) return Kind::Folder;
-  if (S_ISLNK(st.st_mode))
-    return ::fstatat(folder, entry.d_name, &st, 0) == 0 && S_ISREG(st.st_mode) ? Kind::File
-                                                                               : Kind::Other;
+  if (S_ISLNK(st.st_mode)) {
+    if (::fstatat(folder, entry.d_name, &st, 0) != 0) return Kind::Other;
+    return S_ISREG(st.st_mode) ? Kind::File : S_ISDIR(st.st_mode) ? Kind::FolderLink : Kind::Other;
+  }
   return S_ISREG(st.st_mode) ? Kind::File : Kind::Other;
+}
+
+// One folder's entries by what they are, each in the order of LessIgnoringCase.
+struct Entries {
+  std::vector<std::string> files, folders, leftOut, hidden, links;
+};
+
+// Reads the entries of the folder `dir`, open at `fd`; returns 0 or the errno.
+int Read(DIR* dir, int fd, const std::vector<std::string_view>& patterns, Entries& entries) {
+  for (;;) {
+    errno = 0;
+    const struct dirent* entry = ::readdir(dir);
+    if (!entry) break;
+    const std::string_view name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    if (name.empty() || name[0] == '.') {
+      entries.hidden.emplace_back(name);
+      continue;
+    }
+    const Kind kind = KindOf(fd, *entry);
+    if (kind == Kind::Folder) entries.folders.emplace_back(name);
+    if (kind == Kind::FolderLink) entries.links.emplace_back(name);
+    if (kind != Kind::File) continue;
+    bool matched = false;
+    for (std::string_view pattern : patterns) {
+      if (!MatchesPattern(pattern, name)) continue;
+      entries.files.emplace_back(name);
+      matched = true;
+    }
+    if (!matched) entries.leftOut.emplace_back(name);
+  }
+  if (errno != 0) return errno;
+  for (auto* names : {&entries.files, &entries.folders, &entries.leftOut, &entries.hidden})
+    std::stable_sort(names->begin(), names->end(), Less);
+  return 0;
+}
+
+void Append(std::vector<std::string>& to, const std::string& prefix,
+            const std::vector<std::string>& names) {
+  for (const std::string& name : names) to.push_back(prefix + name);
+}
+
+int List(int fd, const std::string& prefix, Walk& walk);
+
+// Lists the subfolder `name` of the folder open at `fd`, unless it is not to be entered: then
+// false.
+bool Enter(int fd, const std::string& name, const std::string& relative, Walk& walk) {
+  // O_NOFOLLOW: a folder that became a link since it was read is not entered either.
+  const int sub = ::openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  struct stat st;
+  if (sub < 0 || ::fstat(sub, &st) != 0) {
+    const int error = errno;
+    if (sub >= 0) ::close(sub);
+    // ELOOP or ENOTDIR: it is a link or a file by now, and a link is not followed.
+    if (error == ELOOP || error == ENOTDIR) return false;
+    walk.listing.unread.push_back({relative, error});
+    return true;
+  }
+  if (!walk.seen.insert({st.st_dev, st.st_ino}).second) {
+    ::close(sub);
+    return false;
+  }
+  if (const int error = List(sub, relative + "/", walk))
+    walk.listing.unread.push_back({relative, error});
+  return true;
 }
 
 // Lists the folder open at `fd` (which this takes over) under `prefix`; returns 0 or the errno
@@ -55,43 +122,23 @@ int List(int fd, const std::string& prefix, Walk& walk) {
     ::close(fd);
     return error;
   }
-  std::vector<std::string> files, folders;
-  for (;;) {
-    errno = 0;
-    const struct dirent* entry = ::readdir(dir.get());
-    if (!entry) break;
-    const std::string_view name = entry->d_name;
-    if (name.empty() || name[0] == '.') continue;
-    const Kind kind = KindOf(fd, *entry);
-    if (kind == Kind::Folder) folders.emplace_back(name);
-    if (kind != Kind::File) continue;
-    for (std::string_view pattern : walk.patterns) {
-      if (MatchesPattern(pattern, name)) files.emplace_back(name);
-    }
-  }
-  if (errno != 0) return errno;
-  std::stable_sort(files.begin(), files.end(), Less);
-  std::stable_sort(folders.begin(), folders.end(), Less);
-  for (const std::string& file : files) walk.listing.names.push_back(prefix + file);
-  for (const std::string& name : folders) {
-    const std::string relative = prefix + name;
-    // O_NOFOLLOW: a folder that became a link since it was read is not entered either.
-    const int sub = ::openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  Entries entries;
+  if (const int error = Read(dir.get(), fd, walk.patterns, entries)) return error;
+  TreeListing& listing = walk.listing;
+  for (const std::string& file : entries.files) {
     struct stat st;
-    if (sub < 0 || ::fstat(sub, &st) != 0) {
-      const int error = errno;
-      if (sub >= 0) ::close(sub);
-      // ELOOP or ENOTDIR: it is a link or a file by now, and a link is not followed.
-      if (error != ELOOP && error != ENOTDIR) walk.listing.unread.push_back({relative, error});
-      continue;
-    }
-    if (!walk.seen.insert({st.st_dev, st.st_ino}).second) {
-      ::close(sub);
-      continue;
-    }
-    if (const int error = List(sub, relative + "/", walk))
-      walk.listing.unread.push_back({relative, error});
+    const bool sized = ::fstatat(fd, file.c_str(), &st, 0) == 0;
+    listing.names.push_back(prefix + file);
+    listing.sizes.push_back(sized ? static_cast<std::uint64_t>(st.st_size) : 0);
   }
+  Append(listing.leftOut, prefix, entries.leftOut);
+  Append(listing.hidden, prefix, entries.hidden);
+  std::vector<std::string> notEntered = std::move(entries.links);
+  for (const std::string& name : entries.folders) {
+    if (!walk.subfolders || !Enter(fd, name, prefix + name, walk)) notEntered.push_back(name);
+  }
+  std::stable_sort(notEntered.begin(), notEntered.end(), Less);
+  Append(listing.notEntered, prefix, notEntered);
   return 0;
 }
 
@@ -104,8 +151,13 @@ TreeListing ListTree(const std::string& folder, std::string_view mask,
 
 TreeListing ListTree(const std::string& folder, std::string_view mask,
                      const std::vector<std::string>& leaveOut) {
+  return ListTree(folder, mask, leaveOut, true);
+}
+
+TreeListing ListTree(const std::string& folder, std::string_view mask,
+                     const std::vector<std::string>& leaveOut, bool subfolders) {
   TreeListing listing;
-  Walk walk{SplitMask(mask), {}, listing};
+  Walk walk{SplitMask(mask), {}, listing, subfolders};
   struct stat st;
   for (const std::string& out : leaveOut) {
     if (!out.empty() && ::stat(out.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
@@ -119,9 +171,8 @@ TreeListing ListTree(const std::string& folder, std::string_view mask,
   }
   walk.seen.insert({st.st_dev, st.st_ino});
   if (const int error = List(fd, {}, walk)) {
+    listing = TreeListing{};
     listing.error = error;
-    listing.names.clear();
-    listing.unread.clear();
   }
   return listing;
 }

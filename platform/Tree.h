@@ -2,6 +2,7 @@
 // Listing a folder with its subfolders, for importing a card's DCIM tree in one run.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,11 +14,17 @@ struct TreeListing {
   // Paths relative to the top folder, "/" between folders: each folder's own files first,
   // then its subfolders, both in the order of LessIgnoringCase.
   std::vector<std::string> names;
+  std::vector<std::uint64_t> sizes;  // of each of `names`, as the walk found it
   struct Unread {
     std::string folder;  // relative to the top folder
     int error;
   };
   std::vector<Unread> unread;  // subfolders that could not be opened or read
+  // What the walk saw and did not list, by paths relative to the top folder: files that no
+  // pattern of the mask matches, names that begin with "." (files and folders), and folders
+  // not entered (links to folders, the folders left out, a folder reached a second time, and
+  // without subfolders every one).
+  std::vector<std::string> leftOut, hidden, notEntered;
 };
 
 // The files of `folder` and of every folder below it, each folder listed as ListFolder lists
@@ -29,5 +36,8 @@ TreeListing ListTree(const std::string& folder, std::string_view mask,
 // The same, leaving out each of `leaveOut` (the output folder and the backup folders).
 TreeListing ListTree(const std::string& folder, std::string_view mask,
                      const std::vector<std::string>& leaveOut);
+// With `subfolders` false, the top folder alone, its subfolders said as not entered.
+TreeListing ListTree(const std::string& folder, std::string_view mask,
+                     const std::vector<std::string>& leaveOut, bool subfolders);
 
 }  // namespace fotarel::platform

@@ -10,6 +10,7 @@
 #include "CaptureSource.h"
 #include "Destination.h"
 #include "Folders.h"
+#include "Listing.h"
 #include "LogSink.h"
 #include "NewName.h"
 #include "Placement.h"
@@ -88,6 +89,10 @@ extern const char* const kNoValidFilesText;
 // files, the copies made so far flushed likewise, with "Stopped." for "Finished.". `names[i]`
 // is a string made for the call.
 RunSummary RunBatch(const std::string& listFolder, const platform::NameList& names,
+                    const std::string& outputFolder, const RunOptions& options, LogSink& log,
+                    ProgressSink& progress);
+// The same over the files of an import's listing, each with its size as listed.
+RunSummary RunBatch(const std::string& listFolder, const InputListing& listing,
                     const std::string& outputFolder, const RunOptions& options, LogSink& log,
                     ProgressSink& progress);
 

@@ -7,6 +7,7 @@
 #include "Capture.h"
 #include "Folders.h"
 #include "Shots.h"
+#include "System.h"
 #include "TimeSources.h"
 #include "Zones.h"
 
@@ -42,7 +43,7 @@ SourceOutcome CaptureMoment(std::string_view name, FileMoment& moment, LogSink& 
   try {
     got = read();
   } catch (const capture::CaptureReadError& e) {
-    if (e.error() == ENOENT || e.error() == ENOTDIR) return {SourceResult::Missing, e.error()};
+    if (platform::IsGone(e.error())) return {SourceResult::Missing, e.error()};
     // 0: the file shrank under the reader, which reads as a failed read.
     return {SourceResult::NotRead, e.error() != 0 ? e.error() : EIO};
   } catch (const std::bad_alloc&) {

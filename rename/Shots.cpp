@@ -297,11 +297,10 @@ Shot Shots::operator[](std::size_t i) const {
   }
   // A file on its own keeps its extension, as every file did before shots.
   const std::string_view name = names_.View(unit);
-  const std::size_t slash = name.rfind('/');
-  const std::size_t dot = name.rfind('.');
-  const bool extension =
-      dot != std::string_view::npos && (slash == std::string_view::npos || dot > slash);
-  return Shot({unit, static_cast<std::uint32_t>(extension ? name.size() - dot : 0), RoleOf(name)});
+  const std::string_view last = platform::LastPart(name);
+  const std::size_t dot = last.rfind('.');
+  const std::size_t tail = dot == std::string_view::npos ? 0 : last.size() - dot;
+  return Shot({unit, static_cast<std::uint32_t>(tail), RoleOf(name)});
 }
 
 }  // namespace fotarel

@@ -14,13 +14,11 @@
 #include <optional>
 #include <utility>
 
-#include "Folders.h"
 #include "Fonts.h"
+#include "Import.h"
 #include "Layout.h"
 #include "Options.h"
 #include "RunDisplay.h"
-#include "Summary.h"
-#include "System.h"
 #include "Text.h"
 #include "Thumbnails.h"
 #include "Unit1.h"
@@ -62,6 +60,13 @@ NameOptions TForm1::ReadNameOptions() const {
   return run.name;
 }
 
+ListingChoices TForm1::ReadListingChoices() const {
+  return {.mask = RadioGroup2->ItemIndex() == OnlyJpeg ? TFileListBox::kJpegMask
+                                                       : TFileListBox::kAllFilesMask,
+          .subfolders = Options->Text("subfolders") == "yes",
+          .selection = FileListBox1->Chosen()};
+}
+
 std::string TForm1::ReadRunOptions(RunOptions& options) const {
   options.source = RadioGroup3->ItemIndex() == FileTime ? TimeSource::FileTime : TimeSource::Exif;
   options.fallback = CheckBox1->isChecked();
@@ -79,7 +84,7 @@ std::string TForm1::ReadRunOptions(RunOptions& options) const {
   options.shift.minutes = SpinEdit2->Value();
   options.shift.seconds = SpinEdit3->Value();
   options.name = ReadNameOptions();
-  // Every file is read by its content, as fotarel-cli reads it; the JPEGs alone as always.
+  // With all files, each is read by its content (its format's reader); else the JPEGs alone.
   options.reader =
       RadioGroup2->ItemIndex() == AllFiles ? PhotoReader::AllFormats : PhotoReader::Jpeg;
   return Options->Apply(options);
@@ -154,8 +159,10 @@ class TForm1::RunState {
     for (QAction* item : form_.File1->actions()) Disable(item);
     form_.Stop1->setEnabled(true);
     form_.Memo1->setReadOnly(true);
+    form_.FileListBox1->Hold(true);
   }
   ~RunState() {
+    form_.FileListBox1->Hold(false);
     form_.Memo1->setReadOnly(false);
     form_.Stop1->setEnabled(false);
     for (const auto& [control, enabled] : controls_) control->setEnabled(enabled);
@@ -186,62 +193,48 @@ class TForm1::RunState {
 
 // The options are read once, as the run starts; nothing can change them during the run,
 // since every control that holds one is disabled until it ends. A check goes through every
-// step of the run and writes nothing.
+// step of the run and writes nothing. The list shows the folder; the session lists it again
+// as it starts, and says what it finds.
 void TForm1::StartRun(bool check) {
   Memo1->clear();
-  if (FileListBox1->Missing()) {
-    Memo1->appendPlainText(MissingInputText() + tr(": nothing was copied."));
+  // Only folders the user chose; the status bar keeps asking for the one not chosen yet.
+  for (const auto& [field, prompt] : {std::pair{Edit1, kInputPrompt}, {Edit2, kOutputPrompt}}) {
+    if (!field->Path().empty()) continue;
+    Memo1->appendPlainText(tr(prompt) + tr(": nothing was copied."));
+    StatusBar1->SetPanelText(1, tr(prompt));
     return;
   }
-  RunOptions options;
-  if (const std::string why = ReadRunOptions(options); !why.empty()) {
+  ImportRequest request{.inputFolder = FileListBox1->Directory(),
+                        .listing = ReadListingChoices(),
+                        .outputFolder = Edit2->Path(),
+                        .run = {}};
+  if (const std::string why = ReadRunOptions(request.run); !why.empty()) {
     Memo1->appendPlainText(Readable(why));
     return;
   }
-  options.dryRun = check;
-  // Copies, made on this thread: the list may change once the run is under way.
-  const platform::NameList names(FileListBox1->Chosen());
-  if (names.empty()) {
-    messages_.Information(Bytes(tr(kNoValidFilesText)));
-    return;
-  }
-  const std::string folder = FileListBox1->Directory(), output = Edit2->Path();
-  // As fotarel-cli, a subfolder that could not be read is said first, and counts as refused.
-  const auto unread = FileListBox1->Unread();
-  for (const auto& [subfolder, error] : unread)
-    Memo1->appendPlainText(tr("Cannot read the folder %1: %2")
-                               .arg(Readable(subfolder), Readable(platform::ErrorText(error))));
+  request.run.dryRun = check;
   RunDisplay display(*Memo1, *ProgressBar1,
                      [this](const QString& text) { StatusBar1->SetPanelText(1, text); });
-  RunSummary summary;
+  ImportResult result;
   {
     const RunState running(*this, display);
-    summary = display.Run([&](LogSink& log, ProgressSink& progress) {
-      return RunBatch(folder, names, output, options, log, progress);
-    });
+    display.Run(
+        [&](LogSink& log, ProgressSink& progress) { result = Import(request, log, progress); });
   }
-  const QString text = SummaryText(summary, options, static_cast<int>(unread.size()));
-  Memo1->appendPlainText(text);
-  StatusBar1->SetPanelText(1, text);
-  // A line for each backup folder too, as fotarel-cli has.
-  const bool verify = options.verify && !options.dryRun;
-  for (const DestinationSummary& backup : summary.backups) {
-    Memo1->appendPlainText(
-        Readable(backup.folder + ": " +
-                 SummaryLine(CountsOf(summary, backup, verify), options.clash == ClashRule::Counter,
-                             options.dryRun, std::nullopt)));
-  }
+  if (result.run.emptyList) messages_.Information(Bytes(tr(kNoValidFilesText)));
+  ShowSummary(result);
 }
 
-// The counts as fotarel-cli gives them; refusals, the one thing to act on, first.
-QString TForm1::SummaryText(const RunSummary& summary, const RunOptions& options,
-                            int unreadFolders) const {
-  const SummaryCounts counts = CountsOf(summary, unreadFolders, options.verify && !options.dryRun);
-  QString text = Readable(
-      SummaryLine(counts, options.clash == ClashRule::Counter, options.dryRun, std::nullopt));
-  if (counts.refused > 0)
-    text = tr("%n refused, see above: ", "", static_cast<int>(counts.refused)) + text;
-  return text;
+// The session's summary; refusals, the one thing to act on, lead its first line.
+void TForm1::ShowSummary(const ImportResult& result) {
+  const std::vector<std::string> lines = result.SummaryLines(false);
+  if (lines.empty()) return;
+  QString first = Readable(lines.front());
+  if (const long long refused = result.Counts().refused; refused > 0)
+    first = tr("%n refused, see above: ", "", static_cast<int>(refused)) + first;
+  Memo1->appendPlainText(first);
+  StatusBar1->SetPanelText(1, first);
+  for (std::size_t i = 1; i < lines.size(); ++i) Memo1->appendPlainText(Readable(lines[i]));
 }
 
 }  // namespace fotarel

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The dialogs of the Options menu's "Time zone…" and "Camera clocks…", and what their texts
-// mean to a run: the same texts as fotarel-cli's --zone, --camera-zone and --shift-camera.
+// mean to a run, read by the engine as it reads --zone, --camera-zone and --shift-camera.
 #pragma once
 
 #include <QDialog>

@@ -7,6 +7,7 @@
 
 #include <stdexcept>
 
+#include "Import.h"
 #include "OptionDialogs.h"
 
 namespace fotarel {
@@ -24,7 +25,7 @@ std::string ApplyFolders(const OptionTexts& texts, RunOptions& options) {
 }
 
 std::string ApplyClash(const OptionTexts& texts, RunOptions& options) {
-  options.clash = texts[0] == "counter" ? ClashRule::Counter : ClashRule::Skip;
+  options.clash = ClashRuleNamed(texts[0]).value_or(ClashRule::Skip);
   return {};
 }
 

@@ -29,14 +29,13 @@ RunDisplay::RunDisplay(QPlainTextEdit& log, TProgressBar& bar,
                        std::function<void(const QString&)> status)
     : log_(log), bar_(bar), status_(std::move(status)) {}
 
-RunSummary RunDisplay::Run(const std::function<RunSummary(LogSink&, ProgressSink&)>& run) {
+void RunDisplay::Run(const std::function<void(LogSink&, ProgressSink&)>& run) {
   clock_.start();
-  RunSummary summary;
   std::exception_ptr failure;
   QEventLoop loop;
   std::thread worker([&] {
     try {
-      summary = run(*this, *this);
+      run(*this, *this);
     } catch (...) {
       failure = std::current_exception();
     }
@@ -51,7 +50,6 @@ RunSummary RunDisplay::Run(const std::function<RunSummary(LogSink&, ProgressSink
   worker.join();
   Show();
   if (failure) std::rethrow_exception(failure);
-  return summary;
 }
 
 void RunDisplay::Line(std::string_view line) {

@@ -18,7 +18,6 @@
 #include <string>
 #include <vector>
 
-#include "BatchRun.h"
 #include "LogSink.h"
 
 class QPlainTextEdit;
@@ -37,9 +36,9 @@ class RunDisplay : public LogSink, public ProgressSink {
   RunDisplay(QPlainTextEdit& log, TProgressBar& bar, std::function<void(const QString&)> status);
 
   // Runs `run` with this display as its sinks on a thread of its own, while the window's
-  // events go on, and returns what it returned once it has ended. An error that ends the run
-  // is thrown here, after the lines before it are shown.
-  RunSummary Run(const std::function<RunSummary(LogSink&, ProgressSink&)>& run);
+  // events go on, and returns once it has ended. An error that ends the run is thrown here,
+  // after the lines before it are shown.
+  void Run(const std::function<void(LogSink&, ProgressSink&)>& run);
 
   // From the window's thread: the run ends after the file in hand.
   void RequestStop() { stop_ = true; }

@@ -20,6 +20,7 @@
 #include "Fonts.h"
 #include "Layout.h"
 #include "Options.h"
+#include "Settings.h"
 #include "Text.h"
 #include "Thumbnails.h"
 #include "WebLinks.h"
@@ -186,10 +187,9 @@ void TForm1::SetFonts() {
 
 void TForm1::SetStartingStates() {
   setWindowTitle("Fotarel");
-  // The fields that hold the two folders are never seen; until the saved folders are
-  // loaded they point where a missing saved folder points.
+  // The fields that hold the two folders are never seen; empty until the user chose one.
   for (TPathEdit* folder : {Edit1, Edit2}) {
-    folder->SetPath(platform::HomeFolder());
+    folder->SetPath({});
     folder->setFocusPolicy(Qt::ClickFocus);
     folder->hide();
   }
@@ -301,6 +301,7 @@ void TForm1::Wire() {
   On(SpeedButton1, &QToolButton::clicked, &TForm1::SpeedButton1Click);
   On(SpeedButton2, &QToolButton::clicked, &TForm1::SpeedButton2Click);
   On(FileListBox1, &TFileListBox::DblClick, &TForm1::FileListBox1DblClick);
+  connect(FileListBox1, &TFileListBox::Followed, this, [this] { ShowInputState(); });
   On(Refresh1, &QAction::triggered, &TForm1::Refresh1Click);
   On(Button3, &QPushButton::clicked, &TForm1::Button3Click);
   On(Rename1, &QAction::triggered, &TForm1::Button3Click);
@@ -381,13 +382,8 @@ void TForm1::changeEvent(QEvent* event) {
   Guarded([this] { FormActivate(this); });
 }
 
-// The list is first read when the window is first shown, from the folder the program was
-// started in.
 void TForm1::showEvent(QShowEvent* event) {
   QMainWindow::showEvent(event);
-  if (listRead_) return;
-  listRead_ = true;
-  Guarded([this] { FileListBox1->Reread(); });
 }
 
 // An error in the close handler is shown and cancels the close, once: a window that cannot
@@ -462,29 +458,46 @@ void TForm1::FormCreate(QObject*) {
   WriteRegString(kSettingsKey, "verzija", ProgramVersion);
 }
 
-// Only the first activation loads the saved folders. A value that cannot be read ends the
-// load where it is, without a word: the fields and labels it did not reach keep what they
-// had. A saved input folder that is gone is awaited, and the status bar says so.
+// Only the first activation loads the saved folders. A folder is only one the user chose:
+// a value that is missing, empty, relative or cannot be read leaves no folder, and the
+// status bar asks for one. A saved input folder that is gone is awaited, and the status bar
+// says so. A damaged store that the start's write set aside is said once.
 void TForm1::FormActivate(QObject* Sender) {
   if (FirstActivation == 1) {
     LoadOptions();
     OsveziPrimer(nullptr);
-    try {
-      Edit1->SetPath(ReadRegString(kSettingsKey, "input", platform::HomeFolder()));
-      Edit2->SetPath(ReadRegString(kSettingsKey, "output", platform::HomeFolder()));
-      ListStoredInput();
-      Label7->SetCaption(Readable(Edit1->Path()));
-      Label8->SetCaption(Readable(Edit2->Path()));
-    } catch (const std::exception&) {
-    }
+    Edit1->SetPath(StoredFolder("input"));
+    Edit2->SetPath(StoredFolder("output"));
+    Label7->SetCaption(Readable(Edit1->Path()));
+    Label8->SetCaption(Readable(Edit2->Path()));
     try {
       ListSubfolders();  // once the output folder is known, which is not listed
     } catch (const std::exception&) {
     }
+    ListStoredInput();
+    ShowKeptAside();
     ShowThumbnails();
     FirstActivation = 0;
   }
   OsveziPrimer(Sender);
+}
+
+std::string TForm1::StoredFolder(const char* name) {
+  try {
+    std::string folder = ReadRegString(kSettingsKey, name, {});
+    if (folder.starts_with('/')) return folder;
+  } catch (const std::exception&) {
+  }
+  return {};
+}
+
+void TForm1::ShowKeptAside() {
+  const std::string aside = platform::TakeKeptAside();
+  if (aside.empty()) return;
+  QString text = tr("The settings file was damaged; it is kept as %1").arg(Readable(aside));
+  if (const QString input = StatusBar1->PanelText(1); input != IdleText())
+    text += QStringLiteral(". ") + input;
+  StatusBar1->SetPanelText(1, text);
 }
 
 // A failed write raises; the first such close is then cancelled and the error shown.

@@ -13,6 +13,7 @@
 #include "BatchRun.h"
 #include "Controls.h"
 #include "FileListBox.h"
+#include "Import.h"
 #include "Seams.h"
 #include "SpinEdit.h"
 
@@ -42,6 +43,9 @@ extern std::string ProgramVersion;
 extern std::uint8_t FirstActivation;
 // Where the store keeps this program's values, below the root of the user's hive.
 extern const char* const kSettingsKey;
+// The pickers' prompts, which the status bar and the log repeat while no folder is chosen.
+extern const char* const kInputPrompt;
+extern const char* const kOutputPrompt;
 
 class TForm1 : public QMainWindow {
   Q_OBJECT
@@ -188,6 +192,10 @@ class TForm1 : public QMainWindow {
   void ShowDropTarget(DropTarget target);
 
   // The input folder that the list awaits, and what the status bar says of it.
+  static std::string StoredFolder(const char* name);
+  void ShowKeptAside();
+  // What the status bar shows when it has nothing to say of the folders or a run.
+  QString IdleText() const;
   void ListStoredInput();
   void WatchInputFolder();
   QString MissingInputText() const;
@@ -197,8 +205,7 @@ class TForm1 : public QMainWindow {
   // (and Escape) can be used.
   void StartRun(bool check);
   class RunState;
-  QString SummaryText(const RunSummary& summary, const RunOptions& options,
-                      int unreadFolders) const;
+  void ShowSummary(const ImportResult& result);
 
   // The Options menu's texts: read at the first activation, stored as they change.
   void LoadOptions();
@@ -209,6 +216,8 @@ class TForm1 : public QMainWindow {
   void ShowThumbnails();
 
   NameOptions ReadNameOptions() const;
+  // The mask and the subfolders of the list, which the run lists by too.
+  ListingChoices ReadListingChoices() const;
   // Empty, or why the run cannot go.
   std::string ReadRunOptions(RunOptions& options) const;
   static std::string FolderText(const std::string& picked);
@@ -221,7 +230,6 @@ class TForm1 : public QMainWindow {
   const double scale_;
   std::vector<QWidget*> controls_;
   Layout* layout_ = nullptr;
-  bool listRead_ = false;
   // Whether this window is the program's active one; activation from another application
   // or back from a modal box does not count as a new activation.
   bool activeForm_ = false;

@@ -387,16 +387,23 @@ TEST_F(Import, UnreadableSubfolder) {
   ::chmod((in_ + "/DCIM/101CANON/IMG_0002.JPG").c_str(), 0644);
   ::chmod(out_.c_str(), 0777);
   ::chmod((in_ + "/DCIM/100CANON").c_str(), 0);
-  const test::ProgramResult r = test::RunProgram(
-      "/usr/bin/setpriv",
-      {"--reuid=65534", "--regid=65534", "--clear-groups", FOTAREL_CLI, "-r", in_, out_},
-      scratch_.path());
+  auto asNobody = [&](std::vector<std::string> options) {
+    std::vector<std::string> args{
+        "--reuid=65534", "--regid=65534", "--clear-groups", FOTAREL_CLI, "-r", in_, out_};
+    args.insert(args.end(), options.begin(), options.end());
+    return test::RunProgram("/usr/bin/setpriv", args, scratch_.path());
+  };
+  const test::ProgramResult r = asNobody({});
+  // The records leave it out; it is said on standard error instead.
+  const test::ProgramResult records = asNobody({"--null", "--dry-run"});
   ::chmod((in_ + "/DCIM/100CANON").c_str(), 0755);
+  const std::string said = "Cannot read the folder " + in_ + "/DCIM/100CANON: Permission denied";
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.out, "DCIM/101CANON/IMG_0002.JPG-->20060831-IMG_0002.JPG\nFinished.\n");
-  EXPECT_EQ(r.err.substr(0, r.err.find('\n')),
-            "fotarel-cli: cannot read the folder " + in_ + "/DCIM/100CANON: Permission denied");
+  EXPECT_EQ(r.out, said + "\nDCIM/101CANON/IMG_0002.JPG-->20060831-IMG_0002.JPG\nFinished.\n");
   EXPECT_EQ(Counts(r), "1 copied, 0 already there, 0 without a date (skipped), 1 refused");
+  EXPECT_EQ(records.status, 1);
+  EXPECT_EQ(records.err.substr(0, records.err.find('\n')), "fotarel-cli: " + said);
+  EXPECT_EQ(records.out.find("Cannot read"), std::string::npos);
 }
 
 }  // namespace

@@ -133,8 +133,10 @@ TEST_F(CliRecords, MissingOutputFolderIsSaidOnceAndStopsTheRun) {
     args.insert(args.end(), c.options.begin(), c.options.end());
     const test::ProgramResult r = Run(args);
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, "fotarel-cli: the output folder " + c.folder + " " + c.said + "\n");
+    const std::string said = "The output folder " + c.folder + " " + c.said;
+    EXPECT_EQ(r.out, said + "\n");
+    EXPECT_EQ(r.err.substr(0, r.err.find(',')),
+              c.options.empty() || c.options[0] != "-n" ? "0 copied" : "0 to copy");
     EXPECT_FALSE(test::Exists(dir_ / "gone"));
     EXPECT_EQ(test::ReadFile(file), "not a folder");
   }

@@ -412,8 +412,8 @@ TEST_F(Cli, HelpEmptyListAndUnreadableFolder) {
 
   const Result missing = RunCli({dir_ / "missing", out_}, scratch_);
   EXPECT_EQ(missing.status, 1);
-  EXPECT_NE(missing.err.find("cannot read the input folder"), std::string::npos);
-  EXPECT_NE(missing.err.find("No such file or directory"), std::string::npos);
+  EXPECT_EQ(missing.out, "The input folder " + (dir_ / "missing") + " does not exist\n");
+  EXPECT_EQ(missing.err, "");
 }
 
 }  // namespace

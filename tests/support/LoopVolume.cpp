@@ -44,8 +44,12 @@ std::string Locate(const std::string& tool) {
   return {};
 }
 
+bool ThroughFuse(const std::string& type) {
+  return type == "exfat-fuse";
+}
+
 std::string MkfsOf(const std::string& type) {
-  return "mkfs." + type;
+  return ThroughFuse(type) ? "mkfs.exfat" : "mkfs." + type;
 }
 
 }  // namespace
@@ -53,19 +57,24 @@ std::string MkfsOf(const std::string& type) {
 std::string WhyNoLoopVolume(const std::string& type) {
   if (::geteuid() != 0) return "mounting needs root";
   if (::access("/dev/loop-control", R_OK | W_OK) != 0) return "no loop devices here";
+  if (ThroughFuse(type) && ::access("/dev/fuse", R_OK | W_OK) != 0) return "/dev/fuse is missing";
   for (const std::string& tool :
-       {MkfsOf(type), std::string("losetup"), std::string("mount"), std::string("umount")}) {
+       {MkfsOf(type), std::string(ThroughFuse(type) ? "mount.exfat-fuse" : "mount"),
+        std::string("losetup"), std::string("umount")}) {
     if (Locate(tool).empty())
-      return tool + " is not installed" + (type == "xfs" ? " (Debian: xfsprogs)" : "");
+      return tool + " is not installed" +
+             (type == "xfs"       ? " (Debian: xfsprogs)"
+              : ThroughFuse(type) ? " (Debian: exfat-fuse)"
+                                  : "");
   }
   return {};
 }
 
 LoopVolume::LoopVolume(std::string type, const std::string& folder, std::uint64_t bytes,
-                       std::string options)
+                       std::string options, const std::string& imageFolder)
     : type_(std::move(type)),
       scratch_(folder),
-      image_(folder + "/" + type_ + ".img"),
+      image_((imageFolder.empty() ? folder : imageFolder) + "/" + type_ + ".img"),
       mount_(folder + "/" + type_),
       options_(std::move(options)) {
   why_ = WhyNoLoopVolume(type_);
@@ -77,9 +86,10 @@ LoopVolume::LoopVolume(std::string type, const std::string& folder, std::uint64_
   }
   // ext4 writes its tables and journal now, not later in the background.
   const std::vector<std::string> mkfs =
-      type_ == "ext4" ? std::vector<std::string>{"-q", "-F", "-E",
-                                                 "lazy_itable_init=0,lazy_journal_init=0", image_}
-                      : std::vector<std::string>{"-q", "-f", image_};
+      type_ == "ext4"      ? std::vector<std::string>{"-q", "-F", "-E",
+                                                      "lazy_itable_init=0,lazy_journal_init=0", image_}
+      : ThroughFuse(type_) ? std::vector<std::string>{image_}
+                           : std::vector<std::string>{"-q", "-f", image_};
   why_ = Run(MkfsOf(type_), mkfs);
   ::mkdir(mount_.c_str(), 0755);
   // One device for the volume's life, so that a mount again finds the image as it was left.
@@ -89,6 +99,13 @@ LoopVolume::LoopVolume(std::string type, const std::string& folder, std::uint64_
 }
 
 std::string LoopVolume::Mount() {
+  if (ThroughFuse(type_)) {
+    const std::string failed = Run("mount.exfat-fuse", {device_, mount_});
+    // The daemon mounts a moment after it starts.
+    for (int attempt = 0; attempt < 100 && failed.empty() && !Mounted(); ++attempt)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    return failed;
+  }
   if (options_.empty()) return Run("mount", {device_, mount_});
   return Run("mount", {"-o", options_, device_, mount_});
 }
@@ -204,6 +221,21 @@ std::string LoopVolume::FailWritesPast(std::uint64_t keep) {
   }
   ::close(store);
   return {};
+}
+
+std::int64_t LoopVolume::FindInImage(const std::string& bytes) const {
+  const std::string image = ReadFile(image_);
+  const std::size_t at = image.find(bytes);
+  return at == std::string::npos ? -1 : static_cast<std::int64_t>(at);
+}
+
+std::string LoopVolume::WriteImage(std::uint64_t at, const std::string& bytes) const {
+  const int fd = ::open(image_.c_str(), O_WRONLY | O_CLOEXEC);
+  const bool written =
+      fd >= 0 && ::pwrite(fd, bytes.data(), bytes.size(), static_cast<off_t>(at)) ==
+                     static_cast<ssize_t>(bytes.size());
+  if (fd >= 0) ::close(fd);
+  return written ? std::string() : "cannot write the image: " + std::string(std::strerror(errno));
 }
 
 std::string ReadFromDisk(const std::string& path) {

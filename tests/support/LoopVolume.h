@@ -13,10 +13,11 @@ namespace fotarel::test {
 
 class LoopVolume {
  public:
-  // `type`: "ext4" or "xfs". `folder`: an empty folder to hold the image and the mount.
-  // `options`: mount's -o, if any.
+  // `type`: "ext4", "xfs", or "exfat-fuse" (exFAT mounted through FUSE, as exfat-fuse
+  // does). `folder`: an empty folder to hold the image and the mount. `options`: mount's -o,
+  // if any. `imageFolder`: where the image goes, if not in `folder` (a FaultyDisk's).
   LoopVolume(std::string type, const std::string& folder, std::uint64_t bytes,
-             std::string options = {});
+             std::string options = {}, const std::string& imageFolder = {});
   LoopVolume(const LoopVolume&) = delete;
   LoopVolume& operator=(const LoopVolume&) = delete;
   ~LoopVolume();
@@ -33,6 +34,12 @@ class LoopVolume {
   std::string Remount();
   // Where the bytes at `offset` of the file `path` on the volume lie in the image, or -1.
   std::int64_t ImageOffset(const std::string& path, std::uint64_t offset) const;
+  // Where `bytes` first lie in the image, or -1: for file systems that do not map their files.
+  std::int64_t FindInImage(const std::string& bytes) const;
+  // Writes `bytes` into the image at `at`, behind the file system's back, as a disk that
+  // changes a block does; empty, or what failed.
+  std::string WriteImage(std::uint64_t at, const std::string& bytes) const;
+  const std::string& device() const { return device_; }
   // From now on the disk fails each write to its free space past the first `keep` bytes of it,
   // as a disk whose store has run out does, and takes every other write. The image must lie
   // on a file system of its own (a tmpfs), which this fills. Empty, or what failed.

@@ -37,6 +37,7 @@ struct OptionSet {
   std::map<std::string, std::string> stored = {};
   int runs = 1;                    // the lines of the last run are compared
   const char* last = "Finished.";  // the log's last line
+  bool noOutput = false;           // both are given an output folder that does not exist
 };
 
 void Click(QWidget* control) {
@@ -155,6 +156,18 @@ const OptionSet kOptionSets[] = {
      {},
      1,
      nullptr},
+    // Said once before any file, in the same words, and nothing made; the last line is
+    // checked below, since it names the folder.
+    {"an output folder that is not there",
+     Photos::Card,
+     CardArgs({}),
+     CardClicks,
+     {},
+     false,
+     {},
+     1,
+     nullptr,
+     true},
 };
 
 std::vector<std::string> Lines(const std::string& text) {
@@ -194,7 +207,8 @@ void FrontEndsTest::sameLinesAndTree() {
     fotarel::test::CopyFiles(
         set.photos == Photos::Formats ? fotarel::test::kFormatsCorpus : FOTAREL_CORPUS_DIR, in);
   }
-  const std::string byCli = dir.Mkdir("by-cli"), byWindow = dir.Mkdir("by-window");
+  const std::string byCli = set.noOutput ? dir / "missing" : dir.Mkdir("by-cli");
+  const std::string byWindow = set.noOutput ? byCli : dir.Mkdir("by-window");
 
   std::vector<std::string> args{in, byCli + "/"};
   args.insert(args.end(), set.cli.begin(), set.cli.end());
@@ -223,8 +237,13 @@ void FrontEndsTest::sameLinesAndTree() {
       std::regex_replace(windowLines.back(), std::regex("^[0-9,]+ refused, see above: "), "");
   windowLines.pop_back();
   if (set.last) QCOMPARE(windowLines.back(), std::string(set.last));
-  QVERIFY2(set.last || windowLines.back().find("copies verified") != std::string::npos,
-           windowLines.back().c_str());
+  if (set.noOutput) {
+    QCOMPARE(windowLines,
+             std::vector<std::string>{"The output folder " + byCli + "/ does not exist"});
+  } else if (!set.last) {
+    QVERIFY2(windowLines.back().find("copies verified") != std::string::npos,
+             windowLines.back().c_str());
+  }
   for (const std::string& line : set.among)
     QVERIFY2(std::find(windowLines.begin(), windowLines.end(), line) != windowLines.end(),
              line.c_str());
@@ -232,6 +251,10 @@ void FrontEndsTest::sameLinesAndTree() {
   const auto cliErr = Lines(cli.err);
   QVERIFY(!cliErr.empty());
   QCOMPARE(summary, std::regex_replace(cliErr.back(), std::regex(", in [0-9.]+ s"), ""));
+  if (set.noOutput) {
+    QVERIFY(!fotarel::test::Exists(byCli));
+    return;
+  }
   QCOMPARE(fotarel::test::Tree(byWindow), fotarel::test::Tree(byCli));
   QCOMPARE(fotarel::test::Tree(byCli).empty(), set.check);
 }

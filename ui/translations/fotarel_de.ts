@@ -149,10 +149,6 @@
         <source>The input folder %1 cannot be opened: %2</source>
         <translation>Der Eingabeordner %1 lässt sich nicht öffnen: %2</translation>
     </message>
-    <message>
-        <source>: nothing was copied.</source>
-        <translation>: nichts wurde kopiert.</translation>
-    </message>
     <message numerus="yes">
         <source>%n refused, see above: </source>
         <translation>
@@ -163,10 +159,6 @@
     <message>
         <source>Options</source>
         <translation>Optionen</translation>
-    </message>
-    <message>
-        <source>Cannot read the folder %1: %2</source>
-        <translation>Der Ordner %1 lässt sich nicht lesen: %2</translation>
     </message>
     <message>
         <source>Drop here to make it the input folder</source>
@@ -387,6 +379,22 @@
     <message>
         <source>Unknown error</source>
         <translation>Unbekannter Fehler</translation>
+    </message>
+    <message>
+        <source>The settings file was damaged; it is kept as %1</source>
+        <translation>Die Einstellungsdatei war beschädigt; sie ist als %1 aufbewahrt</translation>
+    </message>
+    <message>
+        <source>%1 is the input folder: the output folder must be another one, or the copies would lie among the photos they are made from.</source>
+        <translation>%1 ist der Eingabeordner: Der Ausgabeordner muss ein anderer sein, sonst lägen die Kopien zwischen den Fotos, aus denen sie gemacht sind.</translation>
+    </message>
+    <message>
+        <source>%1 is the output folder: the input folder must be another one, or the copies would lie among the photos they are made from.</source>
+        <translation>%1 ist der Ausgabeordner: Der Eingabeordner muss ein anderer sein, sonst lägen die Kopien zwischen den Fotos, aus denen sie gemacht sind.</translation>
+    </message>
+    <message>
+        <source>: nothing was copied.</source>
+        <translation>: nichts wurde kopiert.</translation>
     </message>
 </context>
 <context>
