@@ -18,6 +18,7 @@
 #include "Import.h"
 #include "Layout.h"
 #include "Options.h"
+#include "ProblemsWindow.h"
 #include "RunDisplay.h"
 #include "Text.h"
 #include "Thumbnails.h"
@@ -144,6 +145,14 @@ void TForm1::Stop1Click(QObject*) {
   if (display_) display_->RequestStop();
 }
 
+void TForm1::Problems1Click(QObject*) {
+  if (!ProblemsForm) ProblemsForm = new TProblemsForm(this);
+  ProblemsForm->SetProblems(problems_);
+  ProblemsForm->show();
+  ProblemsForm->raise();
+  ProblemsForm->activateWindow();
+}
+
 // While a run goes, every control but Stop is disabled, so that no option changes in the
 // middle of it and no second run starts; the log can be scrolled, not typed into.
 class TForm1::RunState {
@@ -215,12 +224,18 @@ void TForm1::StartRun(bool check) {
   request.run.dryRun = check;
   RunDisplay display(*Memo1, *ProgressBar1,
                      [this](const QString& text) { StatusBar1->SetPanelText(1, text); });
+  ProblemList problems(display);
+  Problems1->setEnabled(false);
   ImportResult result;
   {
     const RunState running(*this, display);
-    display.Run(
-        [&](LogSink& log, ProgressSink& progress) { result = Import(request, log, progress); });
+    display.Run([&](LogSink&, ProgressSink& progress) {
+      result = Import(request, problems, progress);
+    });
   }
+  problems_ = problems.Take(result.run.verdict);
+  Problems1->setEnabled(!problems_.empty());
+  if (ProblemsForm) ProblemsForm->SetProblems(problems_);
   if (result.run.emptyList) messages_.Information(Bytes(tr(kNoValidFilesText)));
   ShowSummary(result);
 }

@@ -20,6 +20,7 @@
 #include "Fonts.h"
 #include "Layout.h"
 #include "Options.h"
+#include "ProblemsWindow.h"
 #include "Settings.h"
 #include "Text.h"
 #include "Thumbnails.h"
@@ -143,6 +144,9 @@ void TForm1::CreateMenus() {
   Stop1->setShortcut(Qt::Key_Escape);
   Stop1->setEnabled(false);
   N2 = File1->addSeparator();
+  Problems1 = File1->addAction(tr("Problems…"));
+  Problems1->setEnabled(false);
+  File1->addSeparator();
   Ext1 = File1->addAction(tr("Exit"));
   Options1 = MainMenu1->addMenu(tr("Options"));
   Options = new TOptionsMenu(
@@ -307,6 +311,7 @@ void TForm1::Wire() {
   On(Rename1, &QAction::triggered, &TForm1::Button3Click);
   On(Check1, &QAction::triggered, &TForm1::Check1Click);
   On(Stop1, &QAction::triggered, &TForm1::Stop1Click);
+  On(Problems1, &QAction::triggered, &TForm1::Problems1Click);
   On(Ext1, &QAction::triggered, &TForm1::Ext1Click);
   On(StatusBar1, &TStatusBar::Click, &TForm1::StatusBar1Click);
   On(Fotarelontheweb1, &QAction::triggered, &TForm1::Fotarelontheweb1Click);

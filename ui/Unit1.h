@@ -14,6 +14,7 @@
 #include "Controls.h"
 #include "FileListBox.h"
 #include "Import.h"
+#include "Problems.h"
 #include "Seams.h"
 #include "SpinEdit.h"
 
@@ -36,6 +37,7 @@ struct OptionItem;
 struct OptionContext;
 class TAboutForm;
 class TThumbnails;
+class TProblemsForm;
 
 // Set first thing when the main window is created, read by the store and the About window.
 extern std::string ProgramVersion;
@@ -119,6 +121,9 @@ class TForm1 : public QMainWindow {
   // File menu items of a run beyond Rename: a check that writes nothing, and a stop.
   QAction* Check1;
   QAction* Stop1;
+  // After a run with refusals: the window that lists them.
+  QAction* Problems1;
+  TProblemsForm* ProblemsForm = nullptr;
   // The Options menu, between File and Help, and its items (Options.h).
   QMenu* Options1;
   TOptionsMenu* Options = nullptr;
@@ -149,6 +154,7 @@ class TForm1 : public QMainWindow {
   void Button3Click(QObject* Sender);
   void Check1Click(QObject* Sender);
   void Stop1Click(QObject* Sender);
+  void Problems1Click(QObject* Sender);
   void StatusBar1Click(QObject* Sender);
   void Fotarelontheweb1Click(QObject* Sender);
   void Quilosutilitiesforum1Click(QObject* Sender);
@@ -240,6 +246,7 @@ class TForm1 : public QMainWindow {
   QString statusBeforeDrop_;
   RunDisplay* display_ = nullptr;  // the run's, while it goes
   std::unique_ptr<TThumbnails> thumbnails_;  // while they are shown
+  std::vector<Problem> problems_;            // of the last run
   bool closeAfterRun_ = false;     // a close came during the run: it follows once the run ends
 };
 

@@ -5,6 +5,7 @@ target_sources(fotarel_ui PRIVATE
   SpinEdit.cpp
   FileListBox.cpp
   Thumbnails.cpp
+  ProblemsWindow.cpp
   Layout.cpp
   RunDisplay.cpp
   Options.cpp
