@@ -181,9 +181,6 @@ void TForm1::ShowInputState() {
   }
 }
 
-QString TForm1::IdleText() const {
-  return QString::fromUtf8(kHomePage);
-}
 
 // The output folder is never listed, looked at or created.
 void TForm1::Button2Click(QObject*) {

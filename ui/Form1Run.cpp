@@ -113,6 +113,7 @@ void TForm1::OptionChanged(const OptionItem& item) {
   OsveziPrimer(nullptr);
   ListSubfolders();
   ShowThumbnails();
+  ShowInputState();  // the camera clocks and zones, when they are not the defaults
 }
 
 void TForm1::ShowThumbnails() {

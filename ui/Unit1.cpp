@@ -470,6 +470,7 @@ void TForm1::FormCreate(QObject*) {
 void TForm1::FormActivate(QObject* Sender) {
   if (FirstActivation == 1) {
     LoadOptions();
+    LoadChoices();
     OsveziPrimer(nullptr);
     Edit1->SetPath(StoredFolder("input"));
     Edit2->SetPath(StoredFolder("output"));
@@ -509,6 +510,7 @@ void TForm1::ShowKeptAside() {
 void TForm1::FormClose(QObject*) {
   WriteRegString(kSettingsKey, "input", Edit1->Path());
   WriteRegString(kSettingsKey, "output", Edit2->Path());
+  SaveChoices();
 }
 
 void TForm1::StatusBar1Click(QObject*) {

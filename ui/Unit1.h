@@ -213,6 +213,9 @@ class TForm1 : public QMainWindow {
   class RunState;
   void ShowSummary(const ImportResult& result);
 
+  // The window's own choices: read at the first activation, stored with the folders.
+  void LoadChoices();
+  void SaveChoices();
   // The Options menu's texts: read at the first activation, stored as they change.
   void LoadOptions();
   void OptionChanged(const OptionItem& item);
