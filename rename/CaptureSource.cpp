@@ -6,6 +6,7 @@
 
 #include "Capture.h"
 #include "Folders.h"
+#include "MovieClocks.h"
 #include "Shots.h"
 #include "System.h"
 #include "TimeSources.h"
@@ -33,6 +34,13 @@ std::optional<FileMoment> MomentOf(const capture::CaptureTime& time) {
   moment.offset =
       time.utc ? std::optional<std::int32_t>(0) : ParseOffset(capture::Trimmed(time.offset));
   moment.model = std::string(capture::Trimmed(time.model));
+  // A header's time whose zone the file does not say: UTC, or the clock of a camera that
+  // writes its own there, read as a photo's Exif is.
+  moment.header = time.movieHeader && time.utc;
+  if (moment.header && HeaderKeepsCameraClock(time.maker)) {
+    moment.utc = false;
+    moment.offset.reset();
+  }
   return moment;
 }
 

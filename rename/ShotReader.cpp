@@ -40,6 +40,22 @@ void NotRead(Reading& r, int error) {
   r.error = error;
 }
 
+// A file's moment as PartsOf compares it; the model stays in `moment`.
+OwnClock ClockOf(const FileMoment& moment) {
+  OwnClock clock;
+  clock.face = CalendarSeconds(moment.PhotoTime).value_or(0);
+  clock.offset = moment.offset;
+  clock.header = moment.header;
+  clock.model = moment.model;
+  return clock;
+}
+
+// The whole shot named from the time of its file `giver`, or from none.
+ShotParts Whole(const Shot& shot, std::optional<std::size_t> giver) {
+  if (!giver) return {};
+  return {std::vector<std::size_t>(shot.size(), 0), {*giver}};
+}
+
 // A file whose time could not be had: gone, or refused.
 void Settle(Reading& r, const SourceOutcome& time) {
   if (time.result == SourceResult::Missing) Skip(r, kNotFound);
@@ -94,12 +110,26 @@ void ShotReader::Open(const std::string& name, Reading& r) const {
 }
 
 // The shot's time, and from it the new name of each of its files, which share all of it
-// but their own extensions.
+// but their own extensions; a part whose own time disagrees is named from that time.
 void ShotReader::ReadShot(const Shot& shot, ShotReading& s) const {
   // Cleared for every shot: nothing of another file's time ever reaches this one's name.
-  FileMoment moment;
-  const std::optional<std::size_t> giver = TimeOfShot(shot, s, moment);
-  if (!giver) return;
+  std::vector<FileMoment> moments(shot.size());
+  const ShotParts parts = TimesOfShot(shot, s, moments);
+  if (parts.leader.empty()) return;
+  s.parts.resize(parts.leader.size());
+  for (std::size_t k = 0; k < shot.size(); ++k) s.files[k].part = parts.part[k];
+  for (std::size_t p = 0; p < parts.leader.size(); ++p) {
+    FileMoment& moment = moments[parts.leader[p]];
+    // A movie names no camera; the still or THM of its shot does.
+    for (std::size_t k = 0; k < shot.size() && moment.model.empty(); ++k) {
+      if (parts.part[k] == p) moment.model = moments[k].model;
+    }
+    NamePart(shot, s, parts.leader[p], moment, p);
+  }
+}
+
+void ShotReader::NamePart(const Shot& shot, ShotReading& s, std::size_t giver, FileMoment& moment,
+                          std::size_t part) const {
   // A camera's own shift puts its clock right first; the zone then moves the right time.
   TPhotoTime& PhotoTime = moment.PhotoTime;
   ShiftPhotoTime(PhotoTime, ShiftFor(options_.cameras, moment.model, options_.shift));
@@ -108,16 +138,17 @@ void ShotReader::ReadShot(const Shot& shot, ShotReading& s) const {
   } else if (moment.utc) {
     ToCameraClock(PhotoTime, options_.cameraZone);
   }
-  s.PhotoTime = PhotoTime;
-  const std::string_view last = platform::LastPart(names_.View(shot[*giver].index));
+  PartReading& named = s.parts[part];
+  named.PhotoTime = PhotoTime;
+  const std::string_view last = platform::LastPart(names_.View(shot[giver].index));
   const std::string stem = ComposeNewStem(
-      PhotoTime, options_.name, last.substr(0, last.size() - shot[*giver].tail), moment.subSeconds);
-  if (!options_.folders.empty()) s.folder = DateFolder(PhotoTime, options_.folders);
+      PhotoTime, options_.name, last.substr(0, last.size() - shot[giver].tail), moment.subSeconds);
+  if (!options_.folders.empty()) named.folder = DateFolder(PhotoTime, options_.folders);
   for (std::size_t k = 0; k < shot.size(); ++k) {
     Reading& r = s.files[k];
-    if (r.step != Reading::Step::Place) continue;
+    if (r.step != Reading::Step::Place || r.part != part) continue;
     r.newName = stem + std::string(Tail(names_.View(shot[k].index), shot[k]));
-    Prepare(s.folder, r);
+    Prepare(named.folder, r);
   }
 }
 
@@ -130,37 +161,46 @@ void ShotReader::Prepare(const std::string& folder, Reading& r) const {
     destinations_[d]->Prepare(r.file, folder, r.newName, r.copies[d]);
 }
 
-// The file whose time names the shot, by its place in the shot: with the Exif source the
-// first of its RAW, still, video, THM and XMP files that holds a date. A shot without one
-// is named from the file time of its first file with the fallback, and else each of its
-// files is without a date. The files whose content was read without a date say so only
-// when the shot has none.
-std::optional<std::size_t> ShotReader::TimeOfShot(const Shot& shot, ShotReading& s,
-                                                  FileMoment& moment) const {
+// The files whose times name the shot, by their places in it: with the Exif source each of
+// its RAW, still, video and THM files that holds a date, parted as PartsOf says, and its XMP
+// file when none does. A shot without one is named from the file time of its first file
+// with the fallback, and else each of its files is without a date. The files whose content
+// was read without a date say so only when the shot has none.
+ShotParts ShotReader::TimesOfShot(const Shot& shot, ShotReading& s,
+                                  std::vector<FileMoment>& moments) const {
   const std::vector<std::size_t> order = shot.TimeOrder();
-  if (options_.source == TimeSource::FileTime) return FirstFileTime(shot, s, order, false, moment);
+  if (options_.source == TimeSource::FileTime)
+    return Whole(shot, FirstFileTime(shot, s, order, false, moments));
+  std::vector<std::optional<OwnClock>> clocks(shot.size());
+  bool found = false;
   for (const std::size_t k : order) {
     Reading& r = s.files[k];
-    if (r.step != Reading::Step::Place || !shot.GivesTime(k)) continue;
-    Recorder recorder(r.lines);
     const bool sidecar = shot.size() > 1 && shot[k].role == ShotRole::Xmp;
+    // An XMP file holds an editor's date, asked only when the shot's files hold none.
+    if (r.step != Reading::Step::Place || !shot.GivesTime(k) || (sidecar && found)) continue;
+    Recorder recorder(r.lines);
     const SourceOutcome time =
-        ReadContent(names_[shot[k].index], r.file, sidecar, moment, recorder);
+        ReadContent(names_[shot[k].index], r.file, sidecar, moments[k], recorder);
     if (time.result == SourceResult::Found) {
-      for (Reading& other : s.files) other.lines.clear();
-      return k;
+      found = true;
+      clocks[k] = ClockOf(moments[k]);
+      continue;
     }
     r.saidNoDate = time.result == SourceResult::NoDate;
     Settle(r, time);
   }
-  if (options_.fallback) return FirstFileTime(shot, s, order, true, moment);
+  if (found) {
+    for (Reading& other : s.files) other.lines.clear();
+    return PartsOf(shot, clocks);
+  }
+  if (options_.fallback) return Whole(shot, FirstFileTime(shot, s, order, true, moments));
   for (std::size_t k = 0; k < shot.size(); ++k) {
     Reading& r = s.files[k];
     if (r.step != Reading::Step::Place) continue;
     r.step = Reading::Step::WithoutDate;
     if (!r.saidNoDate) r.lines.push_back(names_[shot[k].index] + "--> No EXIF found");
   }
-  return std::nullopt;
+  return {};
 }
 
 // The first file in `order` whose file time can be read. `fresh`: a fresh look at the file
@@ -168,12 +208,13 @@ std::optional<std::size_t> ShotReader::TimeOfShot(const Shot& shot, ShotReading&
 // it once had.
 std::optional<std::size_t> ShotReader::FirstFileTime(const Shot& shot, ShotReading& s,
                                                      const std::vector<std::size_t>& order,
-                                                     bool fresh, FileMoment& moment) const {
+                                                     bool fresh,
+                                                     std::vector<FileMoment>& moments) const {
   for (const std::size_t k : order) {
     Reading& r = s.files[k];
     if (r.step != Reading::Step::Place) continue;
     const platform::ReadOnlyFile* open = r.opened && !fresh ? &r.file : nullptr;
-    const SourceOutcome time = FileTime(names_[shot[k].index], open, r.status, moment);
+    const SourceOutcome time = FileTime(names_[shot[k].index], open, r.status, moments[k]);
     if (time.result == SourceResult::Found) return k;
     Settle(r, time);
   }

@@ -39,13 +39,20 @@ struct Reading {
   std::vector<platform::PreparedCopy> copies;  // made ahead, one for each folder copied into
   std::vector<std::string> lines;  // logged by the reading, to go out at the file's turn
   bool saidNoDate = false;         // its reading has logged that it holds no date
+  std::size_t part = 0;            // the part of its shot it is named with
 };
 
-// A shot's reading: each of its files', and the time and date folder they share.
+// The time and date folder that the files of one part of a shot share.
+struct PartReading {
+  TPhotoTime PhotoTime;  // shifted, in the names' zone
+  std::string folder;
+};
+
+// A shot's reading: each of its files', and its parts': files of one name whose own times
+// disagree are named apart (PartsOf).
 struct ShotReading {
   std::vector<Reading> files;  // by their place in the shot
-  TPhotoTime PhotoTime;        // shifted, in the names' zone
-  std::string folder;
+  std::vector<PartReading> parts{1};
 };
 
 // Reads the shots of a run. Touches nothing of the run but the folders' flags, so that the
@@ -62,11 +69,13 @@ class ShotReader {
  private:
   void Open(const std::string& name, Reading& r) const;
   void ReadShot(const Shot& shot, ShotReading& s) const;
+  void NamePart(const Shot& shot, ShotReading& s, std::size_t giver, FileMoment& moment,
+                std::size_t part) const;
   void Prepare(const std::string& folder, Reading& r) const;
-  std::optional<std::size_t> TimeOfShot(const Shot& shot, ShotReading& s, FileMoment& moment) const;
+  ShotParts TimesOfShot(const Shot& shot, ShotReading& s, std::vector<FileMoment>& moments) const;
   std::optional<std::size_t> FirstFileTime(const Shot& shot, ShotReading& s,
                                            const std::vector<std::size_t>& order, bool fresh,
-                                           FileMoment& moment) const;
+                                           std::vector<FileMoment>& moments) const;
   SourceOutcome ReadContent(const std::string& name, platform::ReadOnlyFile& file, bool xmpSidecar,
                             FileMoment& moment, LogSink& log) const;
   SourceOutcome FileTime(const std::string& name, const platform::ReadOnlyFile* file,

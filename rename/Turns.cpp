@@ -37,9 +37,15 @@ Turns::Turns(const std::string& listFolder, const platform::NameList& names, con
 
 void Turns::Take(std::size_t i, ShotReading& s) {
   const Shot shot = shots_[i];
-  const int from = options_.clash == ClashRule::Counter ? SharedCounter(shot, s) : 0;
-  for (std::size_t k = 0; k < shot.size(); ++k)
-    TakeFile(shot[k].index, Tail(names_.View(shot[k].index), shot[k]), s.files[k], s, from);
+  // Each part of the shot its own counter: the parts are shots of their own.
+  std::vector<int> from(s.parts.size(), 0);
+  for (std::size_t p = 0; p < from.size() && options_.clash == ClashRule::Counter; ++p)
+    from[p] = SharedCounter(shot, s, p);
+  for (std::size_t k = 0; k < shot.size(); ++k) {
+    Reading& r = s.files[k];
+    TakeFile(shot[k].index, Tail(names_.View(shot[k].index), shot[k]), r, s.parts[r.part],
+             from[r.part]);
+  }
   filesDone_ += static_cast<int>(shot.size());
   progress_.Done(filesDone_);
 }
@@ -49,7 +55,7 @@ bool Turns::MayGoOn() {
   return !summary.stopped;
 }
 
-void Turns::TakeFile(std::uint32_t index, std::string_view tail, Reading& r, const ShotReading& s,
+void Turns::TakeFile(std::uint32_t index, std::string_view tail, Reading& r, const PartReading& s,
                      int from) {
   using Outcome = FileRecord::Outcome;
   const std::string name = names_[index];
@@ -81,7 +87,7 @@ void Turns::TakeFile(std::uint32_t index, std::string_view tail, Reading& r, con
 }
 
 void Turns::Place(std::uint32_t index, const std::string& name, std::string_view tail, Reading& r,
-                  const ShotReading& s, int from) {
+                  const PartReading& s, int from) {
   const std::string source = platform::JoinPath(listFolder_, name);
   const platform::ReadOnlyFile* file = r.opened ? &r.file : nullptr;
   r.copies.resize(destinations_.size());
@@ -101,19 +107,20 @@ void Turns::Place(std::uint32_t index, const std::string& name, std::string_view
 // The copy just made into `to` as `newName`, kept for after the last file; what went wrong
 // with its time, or empty.
 std::string Turns::Made(Destination& to, std::uint32_t index, const Reading& r,
-                        const ShotReading& s, const std::string& newName) {
+                        const PartReading& s, const std::string& newName) {
   to.Made(index, r.status.size, s.folder, newName);
   if (!options_.setFileTime || options_.dryRun) return {};
   return to.SetFileTime(newName, CopyTime(s.PhotoTime));
 }
 
-// The counter the files of a shot share: the first under which all their names are free. One
-// file alone, and the rule that refuses a taken name, need none.
-int Turns::SharedCounter(const Shot& shot, const ShotReading& s) {
+// The counter the files of a shot's part share: the first under which all their names are
+// free. One file alone, and the rule that refuses a taken name, need none.
+int Turns::SharedCounter(const Shot& shot, const ShotReading& s, std::size_t part) {
   std::vector<std::string> sources;
   std::vector<std::size_t> placed;
   for (std::size_t k = 0; k < shot.size(); ++k) {
-    if (s.files[k].step != Reading::Step::Place || !IsValidFileName(s.files[k].newName)) continue;
+    const Reading& r = s.files[k];
+    if (r.part != part || r.step != Reading::Step::Place || !IsValidFileName(r.newName)) continue;
     placed.push_back(k);
     sources.push_back(platform::JoinPath(listFolder_, names_[shot[k].index]));
   }
@@ -124,7 +131,7 @@ int Turns::SharedCounter(const Shot& shot, const ShotReading& s) {
     files.push_back({sources[j], r.newName,
                      std::string_view(r.newName).substr(r.newName.size() - shot[placed[j]].tail)});
   }
-  return destinations_.front()->SharedCounter(files, s.folder);
+  return destinations_.front()->SharedCounter(files, s.parts[part].folder);
 }
 
 // The moment of the name. A name in another zone's time, or the camera zone's, is turned

@@ -35,15 +35,15 @@ class Turns {
   RunSummary summary;  // the run's own counts; each folder keeps its own
 
  private:
-  void TakeFile(std::uint32_t index, std::string_view tail, Reading& r, const ShotReading& s,
+  void TakeFile(std::uint32_t index, std::string_view tail, Reading& r, const PartReading& s,
                 int from);
   // The file's copy into every folder: the output folder's under its new name or a counter
   // name from `from` on, the backups' under the name that one got (or was refused).
   void Place(std::uint32_t index, const std::string& name, std::string_view tail, Reading& r,
-             const ShotReading& s, int from);
-  std::string Made(Destination& to, std::uint32_t index, const Reading& r, const ShotReading& s,
+             const PartReading& s, int from);
+  std::string Made(Destination& to, std::uint32_t index, const Reading& r, const PartReading& s,
                    const std::string& newName);
-  int SharedCounter(const Shot& shot, const ShotReading& s);
+  int SharedCounter(const Shot& shot, const ShotReading& s, std::size_t part);
   platform::LocalTime CopyTime(const TPhotoTime& t) const;
 
   const std::string& listFolder_;

@@ -102,7 +102,8 @@ TEST_F(Import, BurstInOneSecondWithCounterThenAgain) {
 TEST_F(Import, ShotsWithTheirSidecars) {
   const std::string second = "2006:08:30 18:42:11";
   Photo("IMG_0001.JPG", second);
-  dir_.Write("in/IMG_0002.CR2", test::JpegBuilder().Ifd0Text(0x0110, "EOS").Date(second).Tiff());
+  dir_.Write("in/IMG_0002.CR2",
+             test::JpegBuilder().Ifd0Text(0x0110, "Canon EOS 40D").Date(second).Tiff());
   Photo("IMG_0002.JPG", second, 2);
   for (const char* sidecar : {"IMG_0002.AAE", "IMG_0002.CR2.xmp", "IMG_0002.LRV", "IMG_0002.THM",
                               "IMG_0002.WAV", "IMG_0002.XMP"})
