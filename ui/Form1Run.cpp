@@ -57,8 +57,7 @@ NameOptions TForm1::ReadNameOptions() const {
 }
 
 ListingChoices TForm1::ReadListingChoices() const {
-  return {.mask = RadioGroup2->ItemIndex() == OnlyJpeg ? TFileListBox::kJpegMask
-                                                       : TFileListBox::kAllFilesMask,
+  return {.mask = MaskOf(RadioGroup2->ItemIndex() == OnlyJpeg ? FileKinds::Jpeg : FileKinds::All),
           .subfolders = Options->Text("subfolders") == "yes",
           .selection = FileListBox1->Chosen()};
 }
@@ -107,6 +106,7 @@ void TForm1::OptionChanged(const OptionItem& item) {
     WriteRegString(kSettingsKey, item.values[i], texts[i]);
   ListSubfolders();
   ShowThumbnails();
+  ShowInputState();  // the camera clocks and zones, when they are not the defaults
 }
 
 void TForm1::ShowThumbnails() {

@@ -36,13 +36,6 @@ std::vector<std::string> SplitLines(const std::string& text) {
   return lines;
 }
 
-std::vector<CameraShift> ReadCameraShifts(const std::string& text) {
-  std::vector<CameraShift> shifts;
-  for (const std::string& line : SplitLines(text))
-    if (auto shift = ParseCameraShift(line)) shifts.push_back(std::move(*shift));
-  return shifts;
-}
-
 // The zone a photo without an offset was taken in: the one chosen, else the machine's, else
 // UTC.
 Zone CameraZone(const std::string& chosen) {
@@ -124,6 +117,13 @@ std::string ApplyZones(const OptionTexts& texts, RunOptions& options) {
   options.zones = zones.zones;
   options.cameraZone = zones.utcNamedIn;
   return {};
+}
+
+std::vector<CameraShift> ReadCameraShifts(const std::string& text) {
+  std::vector<CameraShift> shifts;
+  for (const std::string& line : SplitLines(text))
+    if (auto shift = ParseCameraShift(line)) shifts.push_back(std::move(*shift));
+  return shifts;
 }
 
 bool TakesCameraShifts(std::size_t, const std::string& text) {

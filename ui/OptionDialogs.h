@@ -29,6 +29,8 @@ std::string ApplyZones(const OptionTexts& texts, RunOptions& options);
 bool TakesCameraShifts(std::size_t value, const std::string& text);
 std::optional<OptionTexts> EditCameraShifts(const OptionTexts& texts, const OptionContext& context);
 std::string ApplyCameraShifts(const OptionTexts& texts, RunOptions& options);
+// The shifts of that text; lines that do not read are left out.
+std::vector<CameraShift> ReadCameraShifts(const std::string& text);
 
 // "Time zone…": two fields that offer the system's zone names.
 class TZoneDialog : public QDialog {

@@ -213,6 +213,9 @@ class TForm1 : public QMainWindow {
   class RunState;
   void ShowSummary(const ImportResult& result);
 
+  // The window's own choices: read at the first activation, stored with the folders.
+  void LoadChoices();
+  void SaveChoices();
   // The Options menu's texts: read at the first activation, stored as they change.
   void LoadOptions();
   void OptionChanged(const OptionItem& item);
@@ -232,7 +235,8 @@ class TForm1 : public QMainWindow {
   MessageBoxes& messages_;
   ShellOpen& shell_;
   QWidget* client_;
-  // The desktop's text scale when the window was built: every size of the design times it.
+  // The desktop's text scale when the window was built: every size of the layout table
+  // times it.
   const double scale_;
   std::vector<QWidget*> controls_;
   Layout* layout_ = nullptr;

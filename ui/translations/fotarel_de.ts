@@ -389,6 +389,18 @@
         <source>: nothing was copied.</source>
         <translation>: nichts wurde kopiert.</translation>
     </message>
+    <message>
+        <source>Camera clocks: %1</source>
+        <translation>Kamerauhren: %1</translation>
+    </message>
+    <message>
+        <source>names in %1</source>
+        <translation>Namen in %1</translation>
+    </message>
+    <message>
+        <source>cameras in %1</source>
+        <translation>Kameras in %1</translation>
+    </message>
 </context>
 <context>
     <name>fotarel::TOptionsMenu</name>
