@@ -6,6 +6,7 @@
 
 #include "Disk.h"
 #include "Files.h"
+#include "Plan.h"
 #include "System.h"
 
 namespace fotarel {
@@ -90,6 +91,7 @@ ImportResult Import(const ImportRequest& request, LogSink& log, ProgressSink& pr
   }
   result.run = RunBatch(folder, result.listing, request.outputFolder, request.run, log, progress);
   if (result.run.folder.empty()) result.run.folder = request.outputFolder;
+  if (request.run.dryRun && !result.run.emptyList) result.plan = PlanLines(result.run);
   const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
   result.seconds = seconds.count();
   return result;

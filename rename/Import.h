@@ -44,6 +44,9 @@ struct ImportResult {
   std::vector<std::string> SummaryLines(bool timed) const;
   // The lines said before the first file that are not the run's: the folders not read.
   std::vector<std::string> said;
+  // A dry run's last lines: the date folders it would fill, and what each folder copied
+  // into would take against its free room (Plan.h).
+  std::vector<std::string> plan;
 };
 
 ImportResult Import(const ImportRequest& request, LogSink& log, ProgressSink& progress);
