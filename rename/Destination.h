@@ -135,6 +135,7 @@ class Destination {
   std::set<std::string> cleaned_;  // date folders rid of earlier runs' temporaries
   const platform::Folder output_;  // where the copies made ahead are made
   std::vector<MadeCopy> copies_;   // in the order they were made
+  bool placed_ = false;  // a copy has had its turn
 };
 
 // The folders a run copies into: the output folder, then the backup folders.
