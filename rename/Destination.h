@@ -70,6 +70,9 @@ class Destination {
   // The flush of its file system; none in a dry run.
   platform::FolderSync* flush() { return sync_.get(); }
   const platform::DiskRoom& room() const { return room_; }
+  // Whether the copies of the run's files, like `sample`, are clones here: no room taken.
+  void ClonesFrom(const std::string& sample) { clones_ = platform::ClonesInto(sample, folder()); }
+  bool clones() const { return clones_; }
 
   // On any thread, ahead of the file's turn: its copy to `dateFolder/newName` made in an
   // unnamed file, where the file system has them, unless the name is taken already.
@@ -136,6 +139,7 @@ class Destination {
   const platform::Folder output_;  // where the copies made ahead are made
   std::vector<MadeCopy> copies_;   // in the order they were made
   bool placed_ = false;  // a copy has had its turn
+  bool clones_ = false;
 };
 
 // The folders a run copies into: the output folder, then the backup folders.

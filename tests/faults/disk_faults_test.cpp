@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -97,6 +98,69 @@ std::vector<std::string> ExpectWholeCopies(const std::map<std::string, std::stri
     copied.push_back(photo);
   }
   return copied;
+}
+
+// A card on the archive's own file system, which clones (XFS with reflinks): its photos'
+// copies share their blocks and take no room, so that a run into a folder there is not
+// refused for room it does not need. Into another file system they still need all of it.
+TEST(RoomForClones, ClonesOfPhotosOnTheirOwnFileSystemTakeNoRoom) {
+  if (const std::string why = test::WhyNoLoopVolume("xfs"); !why.empty()) GTEST_SKIP() << why;
+  test::TempDir dir;
+  const std::string logs = dir.Mkdir("logs");
+  test::LoopVolume volume("xfs", dir.Mkdir("volume"), std::uint64_t{320} << 20);
+  ASSERT_EQ(volume.why(), "");
+  const std::string card = volume.mount() + "/card";
+  fs::create_directories(card);
+  constexpr int kCardPhotos = 20;
+  constexpr std::size_t kBytes = 3 << 20;
+  for (int i = 0; i < kCardPhotos; ++i) {
+    std::string bytes = test::CameraJpeg("2006:08:30 18:42:11");
+    bytes += std::string(kBytes - bytes.size() - 4, static_cast<char>('a' + i));
+    bytes += std::to_string(1000 + i);
+    test::WriteFile(card + "/IMG_" + std::to_string(1000 + i) + ".JPG", bytes);
+  }
+  const std::string probe = card + "/IMG_1000.JPG";
+  const std::string clone = volume.mount() + "/probe";
+  if (test::RunProgram("/bin/cp", {"--reflink=always", probe, clone}, logs).status != 0)
+    GTEST_SKIP() << "this XFS does not clone (mkfs.xfs -m reflink=1)";
+  fs::remove(clone);
+  // 60 MB of photos, and less than half of it free.
+  const std::string filler = volume.mount() + "/filler";
+  struct statvfs room;
+  ASSERT_EQ(::statvfs(volume.mount().c_str(), &room), 0);
+  const std::uint64_t free = std::uint64_t{room.f_bavail} * room.f_frsize;
+  ASSERT_EQ(test::RunProgram("/usr/bin/fallocate",
+                             {"-l", std::to_string(free - (24u << 20)), filler}, logs).status, 0);
+  for (const bool dry : {true, false}) {
+    SCOPED_TRACE(dry ? "dry run" : "run");
+    const std::string out = volume.mount() + "/out";
+    fs::create_directories(out);
+    std::vector<std::string> args{card, out};
+    if (dry) args.push_back("--dry-run");
+    const test::ProgramResult run = test::RunProgram(FOTAREL_CLI, args, logs);
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    const std::vector<std::string> lines = Lines(run.out);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), "Finished.");
+    EXPECT_EQ(test::ListNames(out).empty(), dry);
+  }
+  EXPECT_EQ(test::ReadFile(volume.mount() + "/out/20060830-IMG_1019.JPG").size(), kBytes);
+  // Onto another file system, the same photos are copies that take their room.
+  test::LoopVolume other("xfs", dir.Mkdir("other"), std::uint64_t{320} << 20);
+  ASSERT_EQ(other.why(), "");
+  ASSERT_EQ(::statvfs(other.mount().c_str(), &room), 0);
+  ASSERT_EQ(test::RunProgram("/usr/bin/fallocate",
+                             {"-l",
+                              std::to_string(std::uint64_t{room.f_bavail} * room.f_frsize -
+                                             (24u << 20)),
+                              other.mount() + "/filler"},
+                             logs).status, 0);
+  fs::create_directories(other.mount() + "/out");
+  const test::ProgramResult refused =
+      test::RunProgram(FOTAREL_CLI, {card, other.mount() + "/out"}, logs);
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_NE(refused.out.find("Not enough space in " + other.mount() + "/out"), std::string::npos)
+      << refused.out;
 }
 
 void PrintTo(const CrashCase& c, std::ostream* out) {
