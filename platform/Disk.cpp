@@ -5,6 +5,7 @@
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/statvfs.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -112,6 +113,12 @@ bool ClonesInto(const std::string& source, const std::string& folder) {
   const Descriptor out(
       ::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
   return out.get() >= 0 && ::ioctl(out.get(), FICLONE, in.get()) == 0;
+}
+
+bool LogsClonesInOrder(const std::string& folder) {
+  constexpr long kXfs = 0x58465342;  // XFS_SUPER_MAGIC
+  struct statfs fs;
+  return ::statfs(folder.empty() ? "." : folder.c_str(), &fs) == 0 && fs.f_type == kXfs;
 }
 
 int FlushFile(const std::string& path) {

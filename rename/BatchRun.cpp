@@ -179,7 +179,7 @@ RunSummary RunInto(const std::string& listFolder, const std::vector<ListedFile>&
   if (const std::string why = CheckBackups(outputFolder, options.backups); !why.empty())
     return NotStarted(why, log);
   Destinations destinations = MakeDestinations(outputFolder, options);
-  if (checkRoom && !files.empty()) {
+  if (!files.empty()) {
     const std::string sample = platform::JoinPath(listFolder, files.front().path);
     for (const auto& d : destinations) d->ClonesFrom(sample);
   }

@@ -71,7 +71,7 @@ class Destination {
   platform::FolderSync* flush() { return sync_.get(); }
   const platform::DiskRoom& room() const { return room_; }
   // Whether the copies of the run's files, like `sample`, are clones here: no room taken.
-  void ClonesFrom(const std::string& sample) { clones_ = platform::ClonesInto(sample, folder()); }
+  void ClonesFrom(const std::string& sample);
   bool clones() const { return clones_; }
 
   // On any thread, ahead of the file's turn: its copy to `dateFolder/newName` made in an
