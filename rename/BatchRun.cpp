@@ -181,6 +181,7 @@ class Run {
       log_.File({Outcome::Copied, name, target, note});
     } else if (p.result == Placement::Result::AlreadyThere) {
       ++counts.alreadyThere;
+      output_.Found(static_cast<std::uint32_t>(index), s.folder, p.name, LastPart(name));
       log_.Line(line + " (already there, identical)");
       log_.File({Outcome::AlreadyThere, name, target, {}});
     } else {
@@ -209,6 +210,7 @@ class Run {
         log_.Refusal(name + "-->" + target + " (" + to.folder() + ": " + note + ")");
     } else if (q.result == Placement::Result::AlreadyThere) {
       ++to.summary.alreadyThere;
+      to.Found(static_cast<std::uint32_t>(index), s.folder, q.name, LastPart(name));
     } else {
       ++to.summary.refused;
       log_.Refusal(name + "-->" + target + to.NotCopied(refusal));
@@ -585,10 +587,7 @@ RunSummary RunInto(const std::string& listFolder, const platform::NameList& name
   static_cast<DestinationSummary&>(summary) = destinations.front()->summary;
   for (std::size_t d = 1; d < destinations.size(); ++d)
     summary.backups.push_back(destinations[d]->summary);
-  if (verify) {
-    summary.verdict = Verdict(summary, static_cast<int>(names.size()) - run.FilesDone());
-    log.Refusal(summary.verdict);
-  }
+  summary.withoutTurn = static_cast<int>(names.size()) - run.FilesDone();
   progress.End();
   return summary;
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "NewName.h"
+#include "PastCache.h"
 #include "ReadAhead.h"
 #include "Summary.h"
 #include "System.h"
@@ -151,10 +152,16 @@ void Destination::Made(std::uint32_t file, std::uint64_t size, const std::string
   if (!dryRun_) copies_.Add(file, dateFolder, name, lastPart);
 }
 
+void Destination::Found(std::uint32_t file, const std::string& dateFolder,
+                        const std::string& name, std::string_view lastPart) {
+  if (!dryRun_) found_.Add(file, dateFolder, name, lastPart);
+}
+
 void Destination::Unmake(const platform::NameList& names, std::uint32_t file,
                          const std::string& path, const std::string& why, LogSink& log) {
   --summary.copied;
   ++summary.refused;
+  unmade_.insert(file);
   const int error = platform::RemoveFile(platform::JoinPath(summary.folder, path));
   const std::string note =
       why + (error == 0 ? "" : "; it could not be removed: " + platform::ErrorText(error));
@@ -182,12 +189,16 @@ void Destination::Flush(const platform::NameList& names, LogSink& log) {
 
 void Destination::Verify(const std::string& listFolder, const platform::NameList& names,
                          LogSink& log, ProgressSink& progress, int& position, int workers) {
+  // A FUSE file system whose device this process cannot reach may answer every read-back
+  // from memory: its copies are compared all the same, but not taken as read from the disk.
+  fromDisk_ = platform::ReachOf(summary.folder).way != platform::PastCache::None;
   // A read-back waits mostly for its disk's answer to each read, so that several at once
   // take less than half the time of one after another (2,000 photos: 1.9-2.1 s on four
   // threads, 3.6-4.5 s on one). They are taken in groups, so that memory does not grow
   // with the copies; the results are judged in the order the copies were made.
   constexpr std::size_t kGroup = 1024, kAhead = 64;
   std::vector<MadeCopies::Copy> group;
+  bool found = false;  // the group's copies were found already there
   std::vector<platform::ReadBackResult> backs(kAhead);
   const auto read = [&](std::size_t i) {
     const MadeCopies::Copy& copy = group[i];
@@ -196,7 +207,7 @@ void Destination::Verify(const std::string& listFolder, const platform::NameList
   };
   const auto turn = [&](std::size_t i) {
     progress.Position(position++);
-    Judge(group[i], backs[i % kAhead], names, log);
+    Judge(group[i], found, backs[i % kAhead], names, log);
     return true;
   };
   const auto verifyGroup = [&] {
@@ -209,35 +220,49 @@ void Destination::Verify(const std::string& listFolder, const platform::NameList
     group.clear();
   };
   const auto lastPart = [&](std::uint32_t file) { return LastPart(names.View(file)); };
-  copies_.Each(lastPart, [&](const MadeCopies::Copy& copy) {
-    group.push_back(copy);
-    if (group.size() == kGroup) verifyGroup();
-  });
-  if (!group.empty()) verifyGroup();
+  for (const MadeCopies* copies : {&copies_, &found_}) {
+    found = copies == &found_;
+    copies->Each(lastPart, [&](const MadeCopies::Copy& copy) {
+      // A copy removed when the flush failed is refused already, and read back no more.
+      if (!found && unmade_.contains(copy.file)) {
+        progress.Position(position++);
+        return;
+      }
+      group.push_back(copy);
+      if (group.size() == kGroup) verifyGroup();
+    });
+    if (!group.empty()) verifyGroup();
+  }
 }
 
-void Destination::Judge(const MadeCopies::Copy& copy, const platform::ReadBackResult& back,
-                        const platform::NameList& names, LogSink& log) {
+void Destination::Judge(const MadeCopies::Copy& copy, bool found,
+                        const platform::ReadBackResult& back, const platform::NameList& names,
+                        LogSink& log) {
+  const std::string name = names[copy.file];
+  const std::string in = backup_ ? summary.folder + ": " : "";
   switch (back.result) {
     case platform::ReadBack::Same:
-      ++summary.verified;
+      ++(fromDisk_ ? summary.verified : summary.notFromDisk);
       return;
     case platform::ReadBack::Different:
+    case platform::ReadBack::CopyUnread: {
       ++summary.failedVerification;
-      return Unmake(names, copy.file, copy.path,
-                    "read back from the disk, the copy differs from the photo", log);
-    case platform::ReadBack::CopyUnread:
-      ++summary.failedVerification;
-      return Unmake(names, copy.file, copy.path,
-                    "the copy could not be read back: " + platform::ErrorText(back.error), log);
+      const std::string why =
+          back.result == platform::ReadBack::Different
+              ? std::string("read back from the disk, the copy differs from the photo")
+              : "the copy could not be read back: " + platform::ErrorText(back.error);
+      // An earlier run's copy is never removed: the photo is still on the card, and the
+      // verdict says so.
+      if (found) return log.Refusal(name + "-->" + copy.path + " (already there, but " + in + why + ")");
+      ++summary.refusedByVerification;
+      return Unmake(names, copy.file, copy.path, why, log);
+    }
     case platform::ReadBack::SourceUnread: {
       // The copy may well be whole: it stays, unverified.
       ++summary.failedVerification;
-      const std::string name = names[copy.file];
       const std::string why =
           "not verified: the photo could not be read again: " + platform::ErrorText(back.error);
-      log.Refusal(name + "-->" + copy.path + " (" + (backup_ ? summary.folder + ": " : "") + why +
-                  ")");
+      log.Refusal(name + "-->" + copy.path + " (" + in + why + ")");
       return;
     }
   }

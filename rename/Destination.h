@@ -35,10 +35,15 @@ struct DestinationSummary {
   int flushError = 0;    // errno when its copies could not be flushed to disk
   int verified = 0;      // copies read back from the disk and found whole
   int failedVerification = 0;
+  int refusedByVerification = 0;  // of the refused: copies removed as their read-back failed
+  // Copies read back whole, but perhaps from memory: a FUSE file system whose disk this
+  // process cannot reach past its daemon's cache.
+  int notFromDisk = 0;
   std::uint64_t bytes = 0;  // the copies take, or in a dry run would take, in whole blocks
 
   bool AllDone() const {
-    return refused == 0 && flushError == 0 && timeNotSet == 0 && failedVerification == 0;
+    return refused == 0 && flushError == 0 && timeNotSet == 0 && failedVerification == 0 &&
+           notFromDisk == 0;
   }
 };
 
@@ -76,6 +81,10 @@ class Destination {
   // listed name's last part.
   void Made(std::uint32_t file, std::uint64_t size, const std::string& dateFolder,
             const std::string& name, std::string_view lastPart);
+  // The copy of listed file `file` found already there as `name`, which the verification
+  // reads back too: the verdict stands on it as on a copy made now.
+  void Found(std::uint32_t file, const std::string& dateFolder, const std::string& name,
+             std::string_view lastPart);
 
   // After the last file: the copies flushed to the disk. When that fails, each one is flushed
   // alone, and one that fails too is removed, logged and counted as refused.
@@ -85,7 +94,7 @@ class Destination {
   // `workers`: threads that read back at once beside this one (0: one after another).
   void Verify(const std::string& listFolder, const platform::NameList& names, LogSink& log,
               ProgressSink& progress, int& position, int workers);
-  std::size_t copies() const { return copies_.size(); }
+  std::size_t copies() const { return copies_.size() + found_.size(); }
 
   // The end of a line that says a copy was not made here.
   std::string NotCopied(const std::string& why) const;
@@ -95,7 +104,7 @@ class Destination {
  private:
   const platform::Subfolder* OpenFolder(const std::string& dateFolder, std::string& refusal);
   // What a copy's read-back makes of it: verified, or refused and removed, with its line.
-  void Judge(const MadeCopies::Copy& copy, const platform::ReadBackResult& back,
+  void Judge(const MadeCopies::Copy& copy, bool found, const platform::ReadBackResult& back,
              const platform::NameList& names, LogSink& log);
   // Removes the copy `path` (below the folder), which turned out not to be safe, and says so.
   void Unmake(const platform::NameList& names, std::uint32_t file, const std::string& path,
@@ -113,6 +122,9 @@ class Destination {
   std::set<std::string> cleaned_;  // date folders rid of earlier runs' temporaries
   const platform::Folder output_;  // where the copies made ahead are made
   MadeCopies copies_;
+  MadeCopies found_;                 // the copies found already there
+  std::set<std::uint32_t> unmade_;   // files whose copies were removed after the flush failed
+  bool fromDisk_ = true;             // its read-backs come from the disk
   // Set by a file's turn, read by the readings of the files after it.
   mutable std::atomic<bool> lookFirst_{false};    // a name of this run was found taken here
   mutable std::atomic<bool> unnamedFiles_{true};  // the file system has them
