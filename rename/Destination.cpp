@@ -152,8 +152,8 @@ void Destination::Made(std::uint32_t file, std::uint64_t size, const std::string
   if (!dryRun_) copies_.Add(file, dateFolder, name, lastPart);
 }
 
-void Destination::Found(std::uint32_t file, const std::string& dateFolder,
-                        const std::string& name, std::string_view lastPart) {
+void Destination::Found(std::uint32_t file, const std::string& dateFolder, const std::string& name,
+                        std::string_view lastPart) {
   if (!dryRun_) found_.Add(file, dateFolder, name, lastPart);
 }
 
@@ -253,7 +253,8 @@ void Destination::Judge(const MadeCopies::Copy& copy, bool found,
               : "the copy could not be read back: " + platform::ErrorText(back.error);
       // An earlier run's copy is never removed: the photo is still on the card, and the
       // verdict says so.
-      if (found) return log.Refusal(name + "-->" + copy.path + " (already there, but " + in + why + ")");
+      if (found)
+        return log.Refusal(name + "-->" + copy.path + " (already there, but " + in + why + ")");
       ++summary.refusedByVerification;
       return Unmake(names, copy.file, copy.path, why, log);
     }

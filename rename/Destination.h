@@ -122,9 +122,9 @@ class Destination {
   std::set<std::string> cleaned_;  // date folders rid of earlier runs' temporaries
   const platform::Folder output_;  // where the copies made ahead are made
   MadeCopies copies_;
-  MadeCopies found_;                 // the copies found already there
-  std::set<std::uint32_t> unmade_;   // files whose copies were removed after the flush failed
-  bool fromDisk_ = true;             // its read-backs come from the disk
+  MadeCopies found_;                // the copies found already there
+  std::set<std::uint32_t> unmade_;  // files whose copies were removed after the flush failed
+  bool fromDisk_ = true;            // its read-backs come from the disk
   // Set by a file's turn, read by the readings of the files after it.
   mutable std::atomic<bool> lookFirst_{false};    // a name of this run was found taken here
   mutable std::atomic<bool> unnamedFiles_{true};  // the file system has them

@@ -7,8 +7,8 @@
 #include "Disk.h"
 #include "Files.h"
 #include "PastCache.h"
-#include "Verdict.h"
 #include "System.h"
+#include "Verdict.h"
 
 namespace fotarel {
 
@@ -42,6 +42,8 @@ bool ImportResult::AllDone() const {
 SummaryCounts ImportResult::Counts() const {
   SummaryCounts counts = CountsOf(run, static_cast<int>(listing.unread.size()), verified);
   counts.cameraFiles = static_cast<long long>(listing.cameraFiles.size());
+  counts.notCopied =
+      run.notStarted.empty() ? run.withoutTurn : static_cast<long long>(listing.files.size());
   return counts;
 }
 
@@ -52,8 +54,9 @@ std::vector<std::string> ImportResult::SummaryLines(bool timed) const {
         SummaryLine(Counts(), counterOn, dryRun, timed ? std::optional(seconds) : std::nullopt);
     lines.push_back(run.backups.empty() ? line : run.folder + ": " + line);
     for (const DestinationSummary& backup : run.backups) {
-      lines.push_back(backup.folder + ": " + SummaryLine(CountsOf(run, backup, verified),
-                                                         counterOn, dryRun, std::nullopt));
+      lines.push_back(
+          backup.folder + ": " +
+          SummaryLine(CountsOf(run, backup, verified), counterOn, dryRun, std::nullopt));
     }
   }
   if (!verdict.empty()) lines.push_back(verdict);
@@ -93,8 +96,7 @@ std::optional<ClashRule> ClashRuleNamed(std::string_view word) {
 namespace {
 
 // Everything but the verdict.
-void Run(const ImportRequest& request, ImportResult& result, LogSink& log,
-         ProgressSink& progress) {
+void Run(const ImportRequest& request, ImportResult& result, LogSink& log, ProgressSink& progress) {
   const std::string folder = WithoutTrailingSlashes(request.inputFolder);
   result.listing = ListInput(folder, request.listing, CopiedInto(request));
   if (const int error = result.listing.error) {

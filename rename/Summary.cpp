@@ -45,6 +45,7 @@ std::string SummaryLine(const SummaryCounts& c, bool counterOn, bool dryRun,
   part(c.withoutDate, "without a date (skipped)");
   if (c.otherSkipped > 0) part(c.otherSkipped, "empty or gone (skipped)");
   part(c.refused, "refused");
+  if (c.notCopied > 0) part(c.notCopied, dryRun ? "not to copy" : "not copied");
   if (c.verified) part(*c.verified, "verified");
   if (c.failedVerification > 0) part(c.failedVerification, "failed verification");
   if (c.cameraFiles > 0) part(c.cameraFiles, "of the camera's own files left");

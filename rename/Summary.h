@@ -20,6 +20,7 @@ struct SummaryCounts {
   // With the copies read back from the disk: those found whole, and those not.
   std::optional<long long> verified;
   long long failedVerification = 0;
+  long long notCopied = 0;    // listed, but without a turn: after a stop, or not started
   long long cameraFiles = 0;  // the camera's own files, never listed, left on the card
 };
 

@@ -26,8 +26,10 @@ LeftOnTheCard LeftBy(const InputListing& listing, const RunSummary& run) {
   const std::string known = KnownFilesMask();
   const std::vector<std::string_view> patterns = platform::SplitMask(known);
   for (const std::string& path : listing.leftOutByMask) {
-    if (IsCameraSystemFile(path)) ++left.cameraFiles;
-    else ++(OfAKnownFormat(path, patterns) ? left.leftOutByMask : left.formatsNotRead);
+    if (IsCameraSystemFile(path))
+      ++left.cameraFiles;
+    else
+      ++(OfAKnownFormat(path, patterns) ? left.leftOutByMask : left.formatsNotRead);
   }
   left.leftOutBySelection = static_cast<long long>(listing.leftOutBySelection.size());
   // Names that begin with "." are never listed: a camera's or a computer's own.
@@ -37,8 +39,8 @@ LeftOnTheCard LeftBy(const InputListing& listing, const RunSummary& run) {
   }
   left.foldersNotRead = static_cast<long long>(listing.unread.size());
   left.withoutDate = run.withoutDate;
-  left.notCopied = run.notStarted.empty() ? run.withoutTurn
-                                          : static_cast<long long>(listing.files.size());
+  left.notCopied =
+      run.notStarted.empty() ? run.withoutTurn : static_cast<long long>(listing.files.size());
   const auto add = [&](const DestinationSummary& d) {
     left.refused += d.refused - d.refusedByVerification;
     left.failedVerification += d.failedVerification;
@@ -56,8 +58,10 @@ std::string VerdictLine(const LeftOnTheCard& left, long long verified) {
   };
   part(left.leftOutByMask, "left out by the mask");
   part(left.leftOutBySelection, "left out by the selection");
-  part(left.formatsNotRead, left.formatsNotRead == 1 ? "of a format not read" : "of formats not read");
-  part(left.foldersNotEntered, left.foldersNotEntered == 1 ? "folder not entered" : "folders not entered");
+  part(left.formatsNotRead,
+       left.formatsNotRead == 1 ? "of a format not read" : "of formats not read");
+  part(left.foldersNotEntered,
+       left.foldersNotEntered == 1 ? "folder not entered" : "folders not entered");
   part(left.foldersNotRead, left.foldersNotRead == 1 ? "folder not read" : "folders not read");
   part(left.withoutDate, "without a date");
   part(left.refused, "refused");

@@ -22,8 +22,8 @@ struct LeftOnTheCard {
   long long foldersNotEntered = 0;   // without subfolders, links to folders, folders copied into
   long long foldersNotRead = 0;
   long long withoutDate = 0;
-  long long refused = 0;             // in some folder copied into
-  long long notCopied = 0;           // no turn: after a stop, or the run did not start
+  long long refused = 0;    // in some folder copied into
+  long long notCopied = 0;  // no turn: after a stop, or the run did not start
   long long failedVerification = 0;
   // Copies read back whole, but perhaps from memory, by the folder they are in.
   std::vector<std::pair<std::string, long long>> notFromDisk;
