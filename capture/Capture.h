@@ -27,6 +27,12 @@ struct CaptureTime {
   // dateTime is UTC (a video's mvhd creation time, or a date written with "Z"): offset is
   // then "+00:00".
   bool utc = false;
+  // dateTime is a movie header's count of seconds (mvhd): with utc, as stored, which some
+  // cameras write in their own clock; without, moved by the zone the file stores beside it.
+  bool movieHeader = false;
+  // The maker a movie's own boxes name, for whose clock its header keeps: "Canon" (CNTH, CNCV,
+  // CNMN), "GoPro " and the firmware (FIRM, as "HD7.01.01.90.00"), "DJI"; empty when none.
+  std::string maker;
   // Exif Model (IFD0 0x0110), or a QuickTime video's model key; trimmed of trailing zeros
   // and spaces; empty when none.
   std::string model;

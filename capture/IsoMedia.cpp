@@ -8,6 +8,8 @@
 // parent before anything in it is read, so no stored size or offset can lead a read astray.
 #include <algorithm>
 #include <array>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 
@@ -27,6 +29,10 @@ struct Box {
 // 85c0b687-820f-11e0-8111-f4ce462b6a48: the Canon box of a CR3 movie box, holding CMT1-CMT4.
 constexpr std::array<unsigned char, 16> kCanonUuid = {
     0x85, 0xc0, 0xb6, 0x87, 0x82, 0x0f, 0x11, 0xe0, 0x81, 0x11, 0xf4, 0xce, 0x46, 0x2b, 0x6a, 0x48};
+
+// 55534d54-21d2-4fce-bb88-695cfac9c740 ("USMT"): Sony's user metadata box, holding MTDT.
+constexpr std::array<unsigned char, 16> kSonyUuid = {
+    0x55, 0x53, 0x4d, 0x54, 0x21, 0xd2, 0x4f, 0xce, 0xbb, 0x88, 0x69, 0x5c, 0xfa, 0xc9, 0xc7, 0x40};
 
 std::optional<Box> ReadBox(BoundedReader& reader, std::uint64_t at, std::uint64_t parentEnd) {
   const unsigned char* h = reader.Bytes(at, 8, parentEnd);
@@ -220,8 +226,34 @@ struct MovieTimes {
   std::string creationDate;       // QuickTime key com.apple.quicktime.creationdate, ISO 8601
   std::string model;              // QuickTime key com.apple.quicktime.model
   std::string userDate;           // udta/date, ISO 8601
+  std::string maker;              // as CaptureTime::maker
+  std::string makerModel;         // Canon's CNMN, DJI's \xA9mdl
   std::uint64_t mvhdSeconds = 0;  // since 1904-01-01 00:00:00 UTC; 0: not set
+  std::optional<int> zoneMinutes;  // Sony's MTDT TimeZone: the camera's zone, east of UTC
 };
+
+// Sony's MTDT box: a 2-byte count, then entries of a 2-byte size (with its 10-byte head), a
+// 4-byte tag, language and encoding; tag 0x0B is the zone, signed minutes east of UTC.
+void ReadSonyMetadata(BoundedReader& reader, const Box& uuid, MovieTimes& movie) {
+  ForEachBox(reader, uuid.body, uuid.end, [&](const Box& mtdt) {
+    if (mtdt.type != FourCc("MTDT")) return true;
+    FieldCursor c(reader, mtdt.body, mtdt.end);
+    const auto count = c.Read(2);
+    std::uint64_t at = mtdt.body + 2;
+    for (std::uint64_t i = 0; i < count && c.ok(); ++i) {
+      const unsigned char* h = reader.Bytes(at, 10, mtdt.end);
+      if (!h) break;
+      const std::uint16_t size = Be16(h);
+      if (size < 10 || size > mtdt.end - at) break;
+      if (Be32(h + 2) == 0x0B && size == 12) {
+        if (const unsigned char* v = reader.Bytes(at + 10, 2, mtdt.end))
+          movie.zoneMinutes = static_cast<std::int16_t>(Be16(v));
+      }
+      at += size;
+    }
+    return true;
+  });
+}
 
 // QuickTime metadata: keys lists the names (the first has index 1), ilst holds one box per
 // index whose data box carries the value after an 8-byte type and locale.
@@ -265,6 +297,37 @@ void ReadKeys(BoundedReader& reader, const Box& meta, MovieTimes& movie) {
   });
 }
 
+// The user data boxes that tell a movie's maker (as exiftool's QuickTime tables list them):
+// Canon's CNTH, CNCV, CNFV and CNMN (its model), GoPro's GoPr and FIRM (its firmware, whose
+// first letters tell the model), DJI's \xA9dji and \xA9mdl (its camera's model, text alone).
+void ReadMakerBox(BoundedReader& reader, const Box& item, MovieTimes& movie) {
+  constexpr std::uint32_t kDji = 0xA9646A69, kDjiModel = 0xA96D646C;  // \xA9dji, \xA9mdl
+  switch (item.type) {
+    case FourCc("CNMN"):
+      movie.makerModel = Text(reader, item.body, item.end);
+      [[fallthrough]];
+    case FourCc("CNTH"):
+    case FourCc("CNCV"):
+    case FourCc("CNFV"):
+      movie.maker = "Canon";
+      break;
+    case FourCc("FIRM"):
+      movie.maker = "GoPro " + Text(reader, item.body, item.end);
+      break;
+    case FourCc("GoPr"):
+      if (movie.maker.empty()) movie.maker = "GoPro";
+      break;
+    case kDjiModel:
+      movie.makerModel = Text(reader, item.body, item.end);
+      [[fallthrough]];
+    case kDji:
+      movie.maker = "DJI";
+      break;
+    default:
+      break;
+  }
+}
+
 void ReadMovie(BoundedReader& reader, const Box& moov, ExifTags& tags, MovieTimes& movie) {
   ForEachBox(reader, moov.body, moov.end, [&](const Box& box) {
     if (box.type == FourCc("mvhd")) {
@@ -278,8 +341,11 @@ void ReadMovie(BoundedReader& reader, const Box& moov, ExifTags& tags, MovieTime
     } else if (box.type == FourCc("udta")) {
       ForEachBox(reader, box.body, box.end, [&](const Box& item) {
         if (item.type == FourCc("date")) movie.userDate = Text(reader, item.body, item.end);
+        ReadMakerBox(reader, item, movie);
         return true;
       });
+    } else if (box.type == FourCc("uuid") && box.userType == kSonyUuid) {
+      ReadSonyMetadata(reader, box, movie);
     } else if (box.type == FourCc("uuid") && box.userType == kCanonUuid) {
       // CMT1 is a TIFF block holding IFD0, CMT2 one whose first directory is the Exif IFD.
       ForEachBox(reader, box.body, box.end, [&](const Box& cmt) {
@@ -303,6 +369,7 @@ bool TakeMovieHeaderTime(std::uint64_t seconds, CaptureTime& time) {
   time.subSeconds.clear();
   time.offset = "+00:00";
   time.utc = true;
+  time.movieHeader = true;
   return true;
 }
 
@@ -312,8 +379,23 @@ bool TakeMovieHeaderTime(std::uint64_t seconds, CaptureTime& time) {
 // (17 to 34 seconds later in the samples seen) and again whenever an editor exports the
 // file (one sample: five years later).
 bool TakeMovieTime(const MovieTimes& movie, CaptureTime& time) {
-  return TakeIsoDate(movie.creationDate, time) || TakeIsoDate(movie.userDate, time) ||
-         TakeMovieHeaderTime(movie.mvhdSeconds, time);
+  if (TakeIsoDate(movie.creationDate, time) || TakeIsoDate(movie.userDate, time)) return true;
+  if (!TakeMovieHeaderTime(movie.mvhdSeconds, time)) return false;
+  // The zone the camera stored beside the UTC time: its clock's reading, with that offset.
+  constexpr int kZoneMost = 18 * 60;
+  if (movie.zoneMinutes && std::abs(*movie.zoneMinutes) <= kZoneMost) {
+    const int minutes = *movie.zoneMinutes;
+    constexpr std::int64_t k1904To1970 = 2082844800;
+    if (!CalendarText(static_cast<std::int64_t>(movie.mvhdSeconds) - k1904To1970 + minutes * 60,
+                      time.dateTime))
+      return false;
+    char offset[24];
+    std::snprintf(offset, sizeof offset, "%c%02d:%02d", minutes < 0 ? '-' : '+',
+                  std::abs(minutes) / 60, std::abs(minutes) % 60);
+    time.offset = offset;
+    time.utc = false;
+  }
+  return true;
 }
 
 std::string FormatOfBrand(std::string_view brand) {
@@ -349,7 +431,10 @@ void ReadIsoMedia(BoundedReader& reader, CaptureTime& time) {
   });
   // A CR3's Exif gives the camera's clock with its offset, as its JPEG twin does.
   if (!TakeExifTime(tags, time)) time.found = TakeMovieTime(movie, time);
-  time.model = !tags.model.empty() ? tags.model : movie.model;
+  time.model = !tags.model.empty() ? tags.model
+               : !movie.model.empty() ? movie.model
+                                      : movie.makerModel;
+  time.maker = movie.maker;
 }
 
 }  // namespace fotarel::capture::detail

@@ -215,16 +215,14 @@ void Finish(Parse& p) {
   if (a.jpegOnly && !a.cameraShifts.empty())
     throw UsageError("--shift-camera: not with --jpeg-only");
   if (a.jpegOnly && !a.syncPhotos.empty()) throw UsageError("--sync-photo: not with --jpeg-only");
-  // Given, it also names the UTC times of a run without --zone; else the C library's local
-  // time does, whatever TZ holds.
-  a.run.cameraZone = p.cameraZone;
-  if (!p.cameraZone) p.cameraZone = Zone::Machine();
-  if (!p.cameraZone && p.zone)
+  const RunZones zones = ResolveZones(p.zone, p.cameraZone);
+  if (zones.cameraZoneNeeded)
     throw UsageError(
         "the machine's time zone (TZ) is not a zone of the time-zone database: give "
         "--camera-zone");
-  if (p.zone) a.run.zones = ZoneOptions{*p.zone, *p.cameraZone};
-  if (p.cameraZone) a.cameraZone = *p.cameraZone;
+  a.run.zones = zones.zones;
+  a.run.cameraZone = zones.utcNamedIn;
+  a.syncZone = zones.syncZone;
 }
 
 void SetFolders(RunOptions& run, std::string_view pieces) {

@@ -25,7 +25,8 @@ struct Arguments {
   // Resolved into run.cameras before the run, since a sync photo must be read first.
   std::vector<CameraShift> cameraShifts;
   std::vector<SyncPhoto> syncPhotos;
-  std::optional<Zone> cameraZone;  // --camera-zone, else the machine's zone when known
+  // Where the true times of --sync-photo were read: --camera-zone, else the machine's zone.
+  Zone syncZone = *Zone::Parse("UTC");
   bool help = false;
   bool version = false;
 };

@@ -148,9 +148,8 @@ int PrintText(const char* text) {
 // photo that cannot be measured ends the run with nothing done. Returns the exit status then.
 std::optional<int> ResolveCameras(Arguments& args, const std::string& folder) {
   if (args.cameraShifts.empty() && args.syncPhotos.empty()) return std::nullopt;
-  const auto outcome = fotarel::ResolveCameraShifts(
-      args.cameraShifts, args.syncPhotos, folder,
-      args.cameraZone ? *args.cameraZone : *fotarel::Zone::Parse("UTC"));
+  const auto outcome =
+      fotarel::ResolveCameraShifts(args.cameraShifts, args.syncPhotos, folder, args.syncZone);
   if (outcome.error.empty()) {
     args.run.cameras = outcome.cameras;
     return std::nullopt;

@@ -40,6 +40,7 @@
 #include "Files.h"
 #include "Flush.h"
 #include "Folders.h"
+#include "System.h"
 
 namespace fotarel::platform {
 
@@ -80,7 +81,7 @@ bool IsNameError(int error) {
 
 CopyOutcome MapTargetError(int error, const Target& target) {
   if (error == EEXIST) return {CopyResult::Exists, error};
-  if (error == ENOENT || error == ENOTDIR) {
+  if (IsGone(error)) {
     // exfat-fuse says ENOENT for a name it refuses (one with a colon, say) in a folder that
     // is there.
     struct stat folder;

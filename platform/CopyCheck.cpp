@@ -12,6 +12,7 @@
 #include "Disk.h"
 #include "Files.h"
 #include "Folders.h"
+#include "System.h"
 
 namespace fotarel::platform {
 
@@ -19,7 +20,7 @@ namespace {
 
 // What CanTakeFiles's `error` and a target name too long make of a copy.
 CopyOutcome FolderOutcome(int error, bool tooLong) {
-  if (error == ENOENT || error == ENOTDIR) return {CopyResult::NoFolder, error};
+  if (IsGone(error)) return {CopyResult::NoFolder, error};
   if (error != 0) return {CopyResult::SystemError, error};
   if (tooLong) return {CopyResult::BadName, ENAMETOOLONG};
   return {};

@@ -16,6 +16,7 @@
 
 #include "CopyWays.h"
 #include "Folders.h"
+#include "System.h"
 
 namespace fotarel::platform {
 
@@ -64,7 +65,7 @@ ReadOnlyFile::OpenResult ReadOnlyFile::Opened(int fd) {
   fd_.Reset(fd);
   if (!fd_.ok()) {
     error_ = errno;
-    return error_ == ENOENT || error_ == ENOTDIR ? OpenResult::Missing : OpenResult::Failed;
+    return IsGone(error_) ? OpenResult::Missing : OpenResult::Failed;
   }
   struct stat st;
   if (::fstat(fd_.get(), &st) != 0) {

@@ -118,6 +118,10 @@ std::string HomeFolder();
 // "." for a bare name.
 std::string FolderOf(std::string_view path);
 
+// What follows the last "/" of `path`, all of it for a bare name: a listed name without its
+// folders.
+std::string_view LastPart(std::string_view path);
+
 // `folder` + "/" + `name`, the "/" left out when the folder text already ends with one
 // (and for an empty folder text, which leaves `name` relative).
 std::string JoinPath(std::string_view folder, std::string_view name);

@@ -14,11 +14,14 @@
 #include <ctime>
 #include <functional>
 #include <map>
+#include <mutex>
+#include <utility>
 #include <vector>
 
 #include "Descriptor.h"
 #include "Folders.h"
 #include "SettingsFormat.h"
+#include "System.h"
 
 namespace fotarel::platform {
 
@@ -74,7 +77,7 @@ int ReadBounded(int fd, std::string& text) {
 Loaded LoadStore(const std::string& file) {
   const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
-    if (errno == ENOENT || errno == ENOTDIR) return {false, {}, ParsedHive{}, {}};
+    if (IsGone(errno)) return {false, {}, ParsedHive{}, {}};
     if (errno == ELOOP) return {true, {}, std::nullopt, "is a loop of symbolic links"};
     Fail("cannot open", file, errno);
   }
@@ -151,7 +154,7 @@ bool WriteAll(int fd, std::string_view bytes) {
 // settings folder, so that nothing a user wrote there is lost when the store is rewritten.
 // A copy rather than a link or a rename: the store may be a symbolic link, whose target
 // is to stay where it is.
-void KeepAside(const std::string& folder, std::string_view text) {
+std::string KeepAside(const std::string& folder, std::string_view text) {
   const std::string base = folder + "/settings.damaged-" + Timestamp();
   for (int n = 0; n < 1000; ++n) {
     const std::string aside = n == 0 ? base : base + "-" + std::to_string(n);
@@ -161,7 +164,7 @@ void KeepAside(const std::string& folder, std::string_view text) {
     int error = 0;
     if (!WriteAll(fd, text) || ::fsync(fd) != 0) error = errno;
     if (::close(fd) != 0 && error == 0) error = errno;
-    if (error == 0) return;
+    if (error == 0) return aside;
     ::unlink(aside.c_str());
     Fail("cannot keep the damaged settings file as", aside, error);
   }
@@ -170,20 +173,21 @@ void KeepAside(const std::string& folder, std::string_view text) {
 
 // Moves a store that cannot be one out of the way under the name a damaged one is kept
 // as: the thing itself (the link, not what it points to), so that nothing is read or lost.
-void SetAside(const std::string& folder, const std::string& file, const std::string& unusable) {
+std::string SetAside(const std::string& folder, const std::string& file,
+                     const std::string& unusable) {
   const std::string base = folder + "/settings.damaged-" + Timestamp();
   for (int n = 0; n < 1000; ++n) {
     const std::string aside = n == 0 ? base : base + "-" + std::to_string(n);
     struct stat st;
     if (::lstat(aside.c_str(), &st) == 0) continue;
-    if (::rename(file.c_str(), aside.c_str()) == 0) return;
+    if (::rename(file.c_str(), aside.c_str()) == 0) return aside;
     Fail(file + " " + unusable + " and cannot be set aside as", aside, errno);
   }
   Fail(file + " " + unusable + " and cannot be set aside in", folder, EEXIST);
 }
 
 std::string NameOf(const std::string& path) {
-  return path.substr(path.rfind('/') + 1);
+  return std::string(LastPart(path));
 }
 
 // Where a chain of symbolic links from `path` ends: the file to replace, so that a store
@@ -246,6 +250,15 @@ void ReplaceFile(const std::string& file, std::string_view text) {
   }
 }
 
+// The file the latest write of this process kept aside, until TakeKeptAside asks.
+std::mutex keptAsideLock;
+std::string keptAside;
+
+void Remember(std::string aside) {
+  const std::lock_guard hold(keptAsideLock);
+  keptAside = std::move(aside);
+}
+
 // Reads, changes and replaces the store under the lock. `change` returns false when it left
 // the hive as it was, and nothing is written then. A store that was not wholly understood is
 // kept aside and rewritten with what was understood all the same, so that it is kept aside
@@ -256,11 +269,11 @@ void UpdateStore(const std::function<bool(Hive&)>& change) {
   StoreLock lock(folder + "/settings.lock");
   const std::string file = folder + "/settings";
   Loaded current = LoadStore(file);
-  if (!current.unusable.empty()) SetAside(folder, file, current.unusable);
+  if (!current.unusable.empty()) Remember(SetAside(folder, file, current.unusable));
   const std::string target = FinalTarget(file);
   RemoveStaleTemporaries(target);
   const bool damaged = !current.parsed || !current.parsed->complete;
-  if (damaged && current.unusable.empty()) KeepAside(folder, current.text);
+  if (damaged && current.unusable.empty()) Remember(KeepAside(folder, current.text));
   Hive hive = current.parsed ? std::move(current.parsed->hive) : Hive{};
   if (change(hive) || damaged) ReplaceFile(target, FormatHive(hive));
 }
@@ -279,6 +292,11 @@ std::string SettingsFolder() {
   if (const char* config = std::getenv("XDG_CONFIG_HOME"); config && config[0] == '/')
     return std::string(config) + "/fotarel";
   return HomeFolder() + ".config/fotarel";
+}
+
+std::string TakeKeptAside() {
+  const std::lock_guard hold(keptAsideLock);
+  return std::exchange(keptAside, {});
 }
 
 std::string SettingsFile() {

@@ -55,6 +55,10 @@ std::string SettingsFolder();
 // SettingsFolder() + "/settings".
 std::string SettingsFile();
 
+// The path of the damaged store that a write of this process kept or set aside since the
+// last call, once; empty when there was none.
+std::string TakeKeptAside();
+
 // The value `name` directly under `key`; nothing when the key, the value or the file is
 // missing, when the value's line is not understood, or when the file is no settings file. Throws
 // SettingsError when the file exists but cannot be read.

@@ -12,6 +12,10 @@
 
 namespace fotarel::platform {
 
+bool IsGone(int error) {
+  return error == ENOENT || error == ENOTDIR;
+}
+
 std::string ErrorText(int error) {
   char buffer[256];
   // The GNU strerror_r returns the text, which may or may not be in the buffer.

@@ -19,6 +19,9 @@ int UsableProcessors();
 // The system's text for an errno value.
 std::string ErrorText(int error);
 
+// Whether `error` says that a path names nothing: the file, or a folder on its way, is gone.
+bool IsGone(int error);
+
 // The standard streams of the process, as the program's output uses them.
 enum class Stream { Output, Error };
 bool IsTerminal(Stream stream);

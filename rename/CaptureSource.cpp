@@ -6,7 +6,9 @@
 
 #include "Capture.h"
 #include "Folders.h"
+#include "MovieClocks.h"
 #include "Shots.h"
+#include "System.h"
 #include "TimeSources.h"
 #include "Zones.h"
 
@@ -32,6 +34,13 @@ std::optional<FileMoment> MomentOf(const capture::CaptureTime& time) {
   moment.offset =
       time.utc ? std::optional<std::int32_t>(0) : ParseOffset(capture::Trimmed(time.offset));
   moment.model = std::string(capture::Trimmed(time.model));
+  // A header's time whose zone the file does not say: UTC, or the clock of a camera that
+  // writes its own there, read as a photo's Exif is.
+  moment.header = time.movieHeader && time.utc;
+  if (moment.header && HeaderKeepsCameraClock(time.maker)) {
+    moment.utc = false;
+    moment.offset.reset();
+  }
   return moment;
 }
 
@@ -42,7 +51,7 @@ SourceOutcome CaptureMoment(std::string_view name, FileMoment& moment, LogSink& 
   try {
     got = read();
   } catch (const capture::CaptureReadError& e) {
-    if (e.error() == ENOENT || e.error() == ENOTDIR) return {SourceResult::Missing, e.error()};
+    if (platform::IsGone(e.error())) return {SourceResult::Missing, e.error()};
     // 0: the file shrank under the reader, which reads as a failed read.
     return {SourceResult::NotRead, e.error() != 0 ? e.error() : EIO};
   } catch (const std::bad_alloc&) {

@@ -29,6 +29,7 @@ struct FileMoment {
   std::string subSeconds;              // SubSecTimeOriginal as stored, empty when none
   std::optional<std::int32_t> offset;  // seconds east of UTC of that clock; none: not stored
   bool utc = false;                    // a video's UTC time (offset 0)
+  bool header = false;                 // a movie header's time alone
   std::string model;                   // Exif Model, empty when none
 };
 

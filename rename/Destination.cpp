@@ -38,17 +38,12 @@ std::string RefusalReason(const platform::CopyOutcome& outcome) {
 // Why a date folder (or the folder itself) cannot take the copy.
 std::string FolderRefusal(const platform::Subfolder& folder, int error) {
   if (folder.failedAt().empty()) {
-    if (error == ENOENT || error == ENOTDIR) return "the output folder does not exist";
+    if (platform::IsGone(error)) return "the output folder does not exist";
     return platform::ErrorText(error);
   }
   if (error == ELOOP) return folder.failedAt() + " is a symbolic link";
   if (error == ENOTDIR) return folder.failedAt() + " is not a folder";
   return "cannot make the folder " + folder.failedAt() + ": " + platform::ErrorText(error);
-}
-
-std::string_view LastPart(std::string_view name) {
-  const auto slash = name.rfind('/');
-  return slash == std::string_view::npos ? name : name.substr(slash + 1);
 }
 
 }  // namespace
@@ -65,6 +60,35 @@ Destination::Destination(const std::string& folder, ClashRule rule, bool backup,
   summary.folder = folder;
   // A killed run may have left its temporaries.
   if (!dryRun) platform::RemoveStaleTemporaries(folder);
+}
+
+void Destination::Count(const Placement& p, std::string_view name, const std::string& target,
+                        const std::string& why, LogSink& log) {
+  using Outcome = FileRecord::Outcome;
+  const std::string line = std::string(name) + "-->" + target;
+  switch (p.result) {
+    case Placement::Result::Copied:
+      ++summary.copied;
+      summary.countered += p.counter > 0;
+      if (!backup_) {
+        log.Line(why.empty() ? line : line + " (" + why + ")");
+        log.File({Outcome::Copied, name, target, why});
+      } else if (!why.empty()) {
+        log.Refusal(line + " (" + summary.folder + ": " + why + ")");
+      }
+      return;
+    case Placement::Result::AlreadyThere:
+      ++summary.alreadyThere;
+      if (backup_) return;
+      log.Line(line + " (already there, identical)");
+      log.File({Outcome::AlreadyThere, name, target, {}});
+      return;
+    case Placement::Result::Refused:
+      ++summary.refused;
+      log.Refusal(line + NotCopied(why));
+      if (!backup_) log.File({Outcome::Refused, name, target, why});
+      return;
+  }
 }
 
 std::string Destination::NotCopied(const std::string& why) const {
@@ -147,14 +171,14 @@ std::string Destination::SetFileTime(const std::string& name, const platform::Lo
 }
 
 void Destination::Made(std::uint32_t file, std::uint64_t size, const std::string& dateFolder,
-                       const std::string& name, std::string_view lastPart) {
+                       const std::string& name) {
   summary.bytes += (size + room_.block - 1) / room_.block * room_.block;
-  if (!dryRun_) copies_.Add(file, dateFolder, name, lastPart);
+  if (!dryRun_) copies_.push_back({file, platform::JoinPath(dateFolder, name)});
 }
 
-void Destination::Found(std::uint32_t file, const std::string& dateFolder, const std::string& name,
-                        std::string_view lastPart) {
-  if (!dryRun_) found_.Add(file, dateFolder, name, lastPart);
+void Destination::Found(std::uint32_t file, const std::string& dateFolder,
+                        const std::string& name) {
+  if (!dryRun_) copies_.push_back({file, platform::JoinPath(dateFolder, name), true});
 }
 
 void Destination::Unmake(const platform::NameList& names, std::uint32_t file,
@@ -176,13 +200,13 @@ void Destination::Flush(const platform::NameList& names, LogSink& log) {
   if (error == 0) return;
   // Which copies the failure took, each one's own flush tells.
   bool lost = false;
-  const auto lastPart = [&](std::uint32_t file) { return LastPart(names.View(file)); };
-  copies_.Each(lastPart, [&](const MadeCopies::Copy& copy) {
+  for (const MadeCopy& copy : copies_) {
+    if (copy.found) continue;
     const int alone = platform::FlushFile(platform::JoinPath(summary.folder, copy.path));
-    if (alone == 0) return;
+    if (alone == 0) continue;
     lost = true;
     Unmake(names, copy.file, copy.path, "not flushed to disk: " + platform::ErrorText(alone), log);
-  });
+  }
   // Every copy on the disk: the failure was another file's.
   if (lost) summary.flushError = error;
 }
@@ -194,50 +218,27 @@ void Destination::Verify(const std::string& listFolder, const platform::NameList
   fromDisk_ = platform::ReachOf(summary.folder).way != platform::PastCache::None;
   // A read-back waits mostly for its disk's answer to each read, so that several at once
   // take less than half the time of one after another (2,000 photos: 1.9-2.1 s on four
-  // threads, 3.6-4.5 s on one). They are taken in groups, so that memory does not grow
-  // with the copies; the results are judged in the order the copies were made.
-  constexpr std::size_t kGroup = 1024, kAhead = 64;
-  std::vector<MadeCopies::Copy> group;
-  bool found = false;  // the group's copies were found already there
+  // threads, 3.6-4.5 s on one). The results are judged in the order the copies were made.
+  constexpr std::size_t kAhead = 64;
   std::vector<platform::ReadBackResult> backs(kAhead);
   const auto read = [&](std::size_t i) {
-    const MadeCopies::Copy& copy = group[i];
+    const MadeCopy& copy = copies_[i];
+    // A copy removed when the flush failed is refused already, and read back no more.
+    if (!copy.found && unmade_.contains(copy.file)) return;
     backs[i % kAhead] = platform::CompareWithDisk(platform::JoinPath(listFolder, names[copy.file]),
                                                   platform::JoinPath(summary.folder, copy.path));
   };
   const auto turn = [&](std::size_t i) {
     progress.Position(position++);
-    Judge(group[i], found, backs[i % kAhead], names, log);
+    if (!copies_[i].found && unmade_.contains(copies_[i].file)) return true;
+    Judge(copies_[i], backs[i % kAhead], names, log);
     return true;
   };
-  const auto verifyGroup = [&] {
-    if (workers == 0 || !ReadAhead(group.size(), kAhead, workers, read, turn)) {
-      for (std::size_t i = 0; i < group.size(); ++i) {
-        read(i);
-        turn(i);
-      }
-    }
-    group.clear();
-  };
-  const auto lastPart = [&](std::uint32_t file) { return LastPart(names.View(file)); };
-  for (const MadeCopies* copies : {&copies_, &found_}) {
-    found = copies == &found_;
-    copies->Each(lastPart, [&](const MadeCopies::Copy& copy) {
-      // A copy removed when the flush failed is refused already, and read back no more.
-      if (!found && unmade_.contains(copy.file)) {
-        progress.Position(position++);
-        return;
-      }
-      group.push_back(copy);
-      if (group.size() == kGroup) verifyGroup();
-    });
-    if (!group.empty()) verifyGroup();
-  }
+  ReadAhead(copies_.size(), kAhead, workers, read, turn);
 }
 
-void Destination::Judge(const MadeCopies::Copy& copy, bool found,
-                        const platform::ReadBackResult& back, const platform::NameList& names,
-                        LogSink& log) {
+void Destination::Judge(const MadeCopy& copy, const platform::ReadBackResult& back,
+                        const platform::NameList& names, LogSink& log) {
   const std::string name = names[copy.file];
   const std::string in = backup_ ? summary.folder + ": " : "";
   switch (back.result) {
@@ -253,7 +254,7 @@ void Destination::Judge(const MadeCopies::Copy& copy, bool found,
               : "the copy could not be read back: " + platform::ErrorText(back.error);
       // An earlier run's copy is never removed: the photo is still on the card, and the
       // verdict says so.
-      if (found)
+      if (copy.found)
         return log.Refusal(name + "-->" + copy.path + " (already there, but " + in + why + ")");
       ++summary.refusedByVerification;
       return Unmake(names, copy.file, copy.path, why, log);

@@ -19,7 +19,6 @@
 #include "Files.h"
 #include "Folders.h"
 #include "LogSink.h"
-#include "MadeCopies.h"
 #include "OutputFolder.h"
 #include "Placement.h"
 
@@ -45,6 +44,14 @@ struct DestinationSummary {
     return refused == 0 && flushError == 0 && timeNotSet == 0 && failedVerification == 0 &&
            notFromDisk == 0;
   }
+};
+
+// A copy that a run made into a folder, kept for what the run does with it after the last
+// file: flush it alone when the flush of all of them failed, read it back from the disk.
+struct MadeCopy {
+  std::uint32_t file;  // the listed file's number
+  std::string path;    // below the folder: "2006/08/20060830-IMG_0001.JPG"
+  bool found = false;  // there already: an earlier run's, read back too, never removed
 };
 
 class Destination {
@@ -77,14 +84,12 @@ class Destination {
   int SharedCounter(const std::vector<Placer::ShotFile>& files, const std::string& dateFolder);
   // Sets the last-write time of the copy just placed as `name`; what went wrong, or empty.
   std::string SetFileTime(const std::string& name, const platform::LocalTime& t);
-  // The copy of listed file `file` just placed as `name`, in `size` bytes; `lastPart`: the
-  // listed name's last part.
+  // The copy of listed file `file` just placed as `name`, in `size` bytes.
   void Made(std::uint32_t file, std::uint64_t size, const std::string& dateFolder,
-            const std::string& name, std::string_view lastPart);
+            const std::string& name);
   // The copy of listed file `file` found already there as `name`, which the verification
   // reads back too: the verdict stands on it as on a copy made now.
-  void Found(std::uint32_t file, const std::string& dateFolder, const std::string& name,
-             std::string_view lastPart);
+  void Found(std::uint32_t file, const std::string& dateFolder, const std::string& name);
 
   // After the last file: the copies flushed to the disk. When that fails, each one is flushed
   // alone, and one that fails too is removed, logged and counted as refused.
@@ -94,7 +99,13 @@ class Destination {
   // `workers`: threads that read back at once beside this one (0: one after another).
   void Verify(const std::string& listFolder, const platform::NameList& names, LogSink& log,
               ProgressSink& progress, int& position, int workers);
-  std::size_t copies() const { return copies_.size() + found_.size(); }
+  std::size_t copies() const { return copies_.size(); }
+
+  // Counts placement `p` of the listed file `name` as `target` (below the folder) and says
+  // it: the output folder's lines tell every copy, a backup folder's only what went wrong.
+  // `why`: the refusal, or what went wrong with the copy made.
+  void Count(const Placement& p, std::string_view name, const std::string& target,
+             const std::string& why, LogSink& log);
 
   // The end of a line that says a copy was not made here.
   std::string NotCopied(const std::string& why) const;
@@ -104,7 +115,7 @@ class Destination {
  private:
   const platform::Subfolder* OpenFolder(const std::string& dateFolder, std::string& refusal);
   // What a copy's read-back makes of it: verified, or refused and removed, with its line.
-  void Judge(const MadeCopies::Copy& copy, bool found, const platform::ReadBackResult& back,
+  void Judge(const MadeCopy& copy, const platform::ReadBackResult& back,
              const platform::NameList& names, LogSink& log);
   // Removes the copy `path` (below the folder), which turned out not to be safe, and says so.
   void Unmake(const platform::NameList& names, std::uint32_t file, const std::string& path,
@@ -121,8 +132,7 @@ class Destination {
   const platform::Subfolder* latest_ = nullptr;
   std::set<std::string> cleaned_;  // date folders rid of earlier runs' temporaries
   const platform::Folder output_;  // where the copies made ahead are made
-  MadeCopies copies_;
-  MadeCopies found_;                // the copies found already there
+  std::vector<MadeCopy> copies_;   // in the order they were made or found
   std::set<std::uint32_t> unmade_;  // files whose copies were removed after the flush failed
   bool fromDisk_ = true;            // its read-backs come from the disk
   // Set by a file's turn, read by the readings of the files after it.

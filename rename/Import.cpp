@@ -19,13 +19,6 @@ std::string WithoutTrailingSlashes(std::string folder) {
   return folder;
 }
 
-// The folders a run copies into, which its listing never enters.
-std::vector<std::string> CopiedInto(const ImportRequest& request) {
-  std::vector<std::string> folders{request.outputFolder};
-  folders.insert(folders.end(), request.run.backups.begin(), request.run.backups.end());
-  return folders;
-}
-
 // The run that ends before it starts: why is its one line.
 void NotStarted(ImportResult& result, const std::string& why, LogSink& log) {
   result.run.notStarted = why;
@@ -98,7 +91,7 @@ namespace {
 // Everything but the verdict.
 void Run(const ImportRequest& request, ImportResult& result, LogSink& log, ProgressSink& progress) {
   const std::string folder = WithoutTrailingSlashes(request.inputFolder);
-  result.listing = ListInput(folder, request.listing, CopiedInto(request));
+  result.listing = ListInput(folder, request.listing, CopiedInto(request.outputFolder, request.run.backups));
   if (const int error = result.listing.error) {
     NotStarted(result,
                error == ENOENT || error == ENOTDIR

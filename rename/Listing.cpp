@@ -20,6 +20,13 @@ std::string MaskOf(FileKinds kinds) {
   return "*.*";
 }
 
+std::vector<std::string> CopiedInto(const std::string& outputFolder,
+                                    const std::vector<std::string>& backups) {
+  std::vector<std::string> folders{outputFolder};
+  folders.insert(folders.end(), backups.begin(), backups.end());
+  return folders;
+}
+
 InputListing ListInput(const std::string& folder, const ListingChoices& choices,
                        const std::vector<std::string>& leaveOut) {
   platform::TreeListing tree =

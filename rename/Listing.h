@@ -52,8 +52,13 @@ struct InputListing {
   std::vector<UnreadFolder> unread;
 };
 
-// The listing of `folder` by `choices`; the folders of `leaveOut` (those the run copies
-// into) are never entered.
+// The folders a run copies into, which its listing never enters: the copies of this run, or
+// of an earlier one, are not among its photos.
+std::vector<std::string> CopiedInto(const std::string& outputFolder,
+                                    const std::vector<std::string>& backups);
+
+// The listing of `folder` by `choices`; the folders of `leaveOut` (CopiedInto) are never
+// entered.
 InputListing ListInput(const std::string& folder, const ListingChoices& choices,
                        const std::vector<std::string>& leaveOut);
 

@@ -3,8 +3,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
-#include <stdexcept>
 
 #include "Folders.h"
 #include "OutputFolder.h"
@@ -12,25 +10,6 @@
 namespace fotarel {
 
 namespace {
-
-// A path split after its last "/": the folder with that "/" (empty for none), and the rest.
-std::pair<std::string_view, std::string_view> Split(std::string_view path) {
-  const std::size_t slash = path.rfind('/');
-  const std::size_t cut = slash == std::string_view::npos ? 0 : slash + 1;
-  return {path.substr(0, cut), path.substr(cut)};
-}
-
-std::uint64_t HashOf(std::uint32_t folder, std::string_view name) {
-  std::uint64_t h = 14695981039346656037ull ^ folder;  // FNV-1a
-  for (const char c : name) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
-  return h ^ (h >> 29);
-}
-
-std::uint32_t ReadNumber(const char* at) {
-  std::uint32_t n;
-  std::memcpy(&n, at, sizeof n);
-  return n;
-}
 
 // Enough for any burst; past it the file is refused rather than tried forever.
 constexpr int kLastCounter = 99999;
@@ -97,8 +76,8 @@ platform::CopyOutcome Placer::Take(const std::string& source, const std::string&
     return file ? to.copies->Copy(*file, name, prepared)
                 : platform::CopyNoReplace(source, target, firstWays_[to.device]);
   }
-  if (auto earlier = planned_.Holder(target)) {
-    holder = std::move(*earlier);
+  if (const auto earlier = planned_.find(target); earlier != planned_.end()) {
+    holder = earlier->second;
     return {platform::CopyResult::Exists, EEXIST};
   }
   // What the copy would refuse, found without writing; a date folder still to be made holds
@@ -108,7 +87,7 @@ platform::CopyOutcome Placer::Take(const std::string& source, const std::string&
         file ? to.copies->Check(name) : platform::CheckCopy(source, target);
     if (check.result != platform::CopyResult::Copied) return check;
   }
-  planned_.Add(target, source);
+  planned_.emplace(target, source);
   return {};
 }
 
@@ -148,8 +127,9 @@ bool Placer::FreeFor(const std::string& source, const std::string& folder, const
                      bool folderExists) {
   const std::string target = platform::JoinPath(folder, name);
   std::string holder = target;
-  if (auto earlier = dryRun_ ? planned_.Holder(target) : std::nullopt) {
-    holder = std::move(*earlier);
+  if (const auto earlier = dryRun_ ? planned_.find(target) : planned_.end();
+      earlier != planned_.end()) {
+    holder = earlier->second;
   } else if (!folderExists || !platform::NameTaken(target)) {
     return true;
   }
@@ -167,88 +147,6 @@ int Placer::SharedCounter(const std::vector<ShotFile>& files, const std::string&
     if (free) return k;
   }
   return 0;
-}
-
-std::uint32_t TargetPlan::FolderNumber(std::string_view folder) const {
-  const auto it = numbers_.find(folder);
-  return it == numbers_.end() ? kNoFolder : it->second;
-}
-
-std::size_t TargetPlan::Find(std::uint32_t folder, std::string_view name) const {
-  const std::size_t mask = slots_.size() - 1;
-  for (std::size_t i = HashOf(folder, name) & mask;; i = (i + 1) & mask) {
-    if (slots_[i] == 0) return i;
-    const char* entry = entries_.data() + (slots_[i] - 1);
-    const char* last = entry + 2 * sizeof(std::uint32_t);
-    if (ReadNumber(entry) == folder && std::strncmp(last, name.data(), name.size()) == 0 &&
-        last[name.size()] == '\0')
-      return i;
-  }
-}
-
-std::optional<std::string> TargetPlan::Holder(std::string_view target) const {
-  if (count_ == 0) return std::nullopt;
-  const auto [folder, name] = Split(target);
-  const std::uint32_t number = FolderNumber(folder);
-  if (number == kNoFolder) return std::nullopt;
-  const std::uint32_t slot = slots_[Find(number, name)];
-  if (slot == 0) return std::nullopt;
-  const char* entry = entries_.data() + (slot - 1);
-  const char* last = entry + 2 * sizeof(std::uint32_t);
-  std::string source(folders_[ReadNumber(entry + sizeof(std::uint32_t))]);
-  const char* sourceName = last + name.size() + 1;
-  if (*sourceName != '\0') {
-    source += sourceName;
-  } else {  // the end of the target's last part
-    source += name.substr(name.size() - static_cast<unsigned char>(sourceName[1]));
-  }
-  return source;
-}
-
-void TargetPlan::Add(std::string_view target, std::string_view source) {
-  if (target.find('\0') != target.npos || source.find('\0') != source.npos)
-    throw std::invalid_argument("a path with a NUL byte");
-  const auto [targetFolder, targetName] = Split(target);
-  const auto [sourceFolder, sourceName] = Split(source);
-  std::uint32_t numbers[2];
-  for (int i = 0; i < 2; ++i) {
-    const std::string_view folder = i == 0 ? targetFolder : sourceFolder;
-    numbers[i] = FolderNumber(folder);
-    if (numbers[i] == kNoFolder) {
-      numbers[i] = static_cast<std::uint32_t>(folders_.size());
-      const auto it = numbers_.emplace(std::string(folder), numbers[i]).first;
-      folders_.push_back(it->first);
-    }
-  }
-  // A new name mostly ends with the source's name: then a NUL and its length stand for it.
-  const bool tail =
-      !sourceName.empty() && sourceName.size() <= 255 && targetName.ends_with(sourceName);
-  const std::size_t offset = entries_.size();
-  const std::size_t size = sizeof numbers + targetName.size() + sourceName.size() + 2;
-  if (size >= 0xFFFFFFFFu - offset) throw std::length_error("a plan too large");
-  if (2 * (count_ + 1) > slots_.size()) Grow();  // at most half full, so probes stay short
-  entries_.Append(reinterpret_cast<const char*>(numbers), sizeof numbers);
-  entries_.Append(targetName.data(), targetName.size());
-  entries_.Append("", 1);
-  if (tail) {
-    const char length[2] = {'\0', static_cast<char>(sourceName.size())};
-    entries_.Append(length, 2);
-  } else {
-    entries_.Append(sourceName.data(), sourceName.size());
-    entries_.Append("", 1);
-  }
-  slots_[Find(numbers[0], targetName)] = static_cast<std::uint32_t>(offset + 1);
-  ++count_;
-}
-
-void TargetPlan::Grow() {
-  std::vector<std::uint32_t> old(std::max<std::size_t>(64, 2 * slots_.size()), 0);
-  old.swap(slots_);
-  for (const std::uint32_t slot : old) {
-    if (slot == 0) continue;
-    const char* entry = entries_.data() + (slot - 1);
-    slots_[Find(ReadNumber(entry), entry + 2 * sizeof(std::uint32_t))] = slot;
-  }
 }
 
 }  // namespace fotarel

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "CopyWays.h"
@@ -29,39 +30,6 @@ std::string DateFolder(const TPhotoTime& PhotoTime, std::string_view pieces);
 // NAME-k.ext for the new name NAME.ext, where `extension` is the listed name's (".JPG", or
 // empty for a name without one): the counter after the whole name, before the extension.
 std::string CounterName(std::string_view newName, std::string_view extension, int k);
-
-// A dry run's plan: each target path taken so far and the source path that took it. A path is
-// kept as the number of its folder and its last part, in one block of characters found through
-// a table of offsets: about 70 bytes a file, where a map of two full paths took 180.
-class TargetPlan {
- public:
-  TargetPlan() = default;
-  TargetPlan(TargetPlan&&) = default;  // the folders' views stay on the moved map's keys
-  TargetPlan& operator=(TargetPlan&&) = default;
-  TargetPlan(const TargetPlan&) = delete;
-  TargetPlan& operator=(const TargetPlan&) = delete;
-
-  // The source planned into `target`, if one was.
-  std::optional<std::string> Holder(std::string_view target) const;
-  // Plans `source` into `target`, which holds nothing yet. A path holds no NUL byte.
-  void Add(std::string_view target, std::string_view source);
-
- private:
-  static constexpr std::uint32_t kNoFolder = 0xFFFFFFFF;
-  std::uint32_t FolderNumber(std::string_view folder) const;  // kNoFolder when new
-  // The slot of `target`'s entry, or the empty slot where it would go.
-  std::size_t Find(std::uint32_t folder, std::string_view name) const;
-  void Grow();
-
-  std::map<std::string, std::uint32_t, std::less<>> numbers_;  // folder (with its "/") -> number
-  std::vector<std::string_view> folders_;                      // number -> folder, in numbers_
-  // For each plan: target folder, source folder (4 bytes each), the last part of the target
-  // ended by a NUL, then that of the source ended by a NUL, or when it is the end of the
-  // target's, a NUL and its length in one byte.
-  platform::GrowingBlock<char> entries_;
-  std::vector<std::uint32_t> slots_;  // an entry's offset + 1; 0: empty
-  std::size_t count_ = 0;
-};
 
 struct Placement {
   enum class Result { Copied, AlreadyThere, Refused };
@@ -139,7 +107,8 @@ class Placer {
   std::map<std::string, Target> targets_;  // by folder (see NewFolder)
   // A target of the run has existed: from then on every copier looks first.
   bool lookFirst_ = false;
-  TargetPlan planned_;  // dry run
+  // A dry run's plan: each target path taken so far, and the source path that took it.
+  std::unordered_map<std::string, std::string> planned_;
 };
 
 }  // namespace fotarel

@@ -124,8 +124,8 @@ class StopGuard {
 
 }  // namespace
 
-bool ReadAhead(std::size_t count, std::size_t ahead, int workers, const AheadStep& read,
-               const AheadTurn& turn) {
+int ReadAhead(std::size_t count, std::size_t ahead, int workers, const AheadStep& read,
+              const AheadTurn& turn) {
   Ring ring(count, ahead);
   std::vector<std::jthread> threads;
   threads.reserve(static_cast<std::size_t>(std::max(workers, 0)));  // no growing below
@@ -138,9 +138,15 @@ bool ReadAhead(std::size_t count, std::size_t ahead, int workers, const AheadSte
       break;  // no more threads to be had (a limit on processes or memory): fewer readers
     }
   }
-  if (threads.empty()) return false;
+  if (threads.empty()) {
+    for (std::size_t i = 0; i < count; ++i) {
+      read(i);
+      if (!turn(i)) break;
+    }
+    return 0;
+  }
   ring.Turns(turn);
-  return true;
+  return static_cast<int>(threads.size());
 }
 
 }  // namespace fotarel

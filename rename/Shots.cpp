@@ -229,6 +229,47 @@ bool Shot::GivesTime(std::size_t k) const {
   return size_ == 1 || (*this)[k].role <= ShotRole::Xmp;
 }
 
+namespace {
+
+// Files of one shot whose times are this far apart, or less, are of one moment. A live
+// photo's movie starts before its still: the corpus's (IMG_3589) by 1.06 s (HEIC 10:03:48.064,
+// MOV 10:03:47, both -06:00); a RAW and its JPEG, a movie and its THM, share the second.
+constexpr std::int64_t kSameMoment = 3;
+// A movie header's time is UTC or the camera's clock, and the zones lie up to 14 hours from
+// UTC (UTC+14 in Kiribati; UTC-12 the farthest west).
+constexpr std::int64_t kHeaderSpread = 14 * 3600 + kSameMoment;
+
+std::int64_t Apart(std::int64_t a, std::int64_t b) {
+  return a > b ? a - b : b - a;
+}
+
+bool Agree(const OwnClock& leader, const OwnClock& c) {
+  if (!leader.model.empty() && !c.model.empty() && leader.model != c.model) return false;
+  if (c.header && !leader.header) return Apart(leader.face, c.face) <= kHeaderSpread;
+  if (leader.offset && c.offset)
+    return Apart(leader.face - *leader.offset, c.face - *c.offset) <= kSameMoment;
+  return Apart(leader.face, c.face) <= kSameMoment;
+}
+
+}  // namespace
+
+ShotParts PartsOf(const Shot& shot, const std::vector<std::optional<OwnClock>>& clocks) {
+  ShotParts parts;
+  parts.part.assign(shot.size(), 0);
+  const std::vector<std::size_t> order = shot.TimeOrder();
+  // The files' own statements first, so that a movie header's time leads no shot that has one.
+  for (const bool header : {false, true}) {
+    for (const std::size_t k : order) {
+      if (!clocks[k] || clocks[k]->header != header) continue;
+      const auto joined = std::find_if(parts.leader.begin(), parts.leader.end(),
+                                       [&](std::size_t l) { return Agree(*clocks[l], *clocks[k]); });
+      parts.part[k] = static_cast<std::size_t>(joined - parts.leader.begin());
+      if (joined == parts.leader.end()) parts.leader.push_back(k);
+    }
+  }
+  return parts;
+}
+
 Shots::Shots(const platform::NameList& names) : names_(names) {
   if (names.size() < 2) return;
   // In the order of the names, the files of a shot all begin with its folder, stem and ".":
@@ -297,11 +338,10 @@ Shot Shots::operator[](std::size_t i) const {
   }
   // A file on its own keeps its extension, as every file did before shots.
   const std::string_view name = names_.View(unit);
-  const std::size_t slash = name.rfind('/');
-  const std::size_t dot = name.rfind('.');
-  const bool extension =
-      dot != std::string_view::npos && (slash == std::string_view::npos || dot > slash);
-  return Shot({unit, static_cast<std::uint32_t>(extension ? name.size() - dot : 0), RoleOf(name)});
+  const std::string_view last = platform::LastPart(name);
+  const std::size_t dot = last.rfind('.');
+  const std::size_t tail = dot == std::string_view::npos ? 0 : last.size() - dot;
+  return Shot({unit, static_cast<std::uint32_t>(tail), RoleOf(name)});
 }
 
 }  // namespace fotarel

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -52,6 +53,26 @@ class Shot {
   ShotMember single_{};
   std::size_t size_ = 1;
 };
+
+// What a file's own content says of its moment, for telling apart the shots of one name.
+struct OwnClock {
+  std::int64_t face = 0;               // the clock's reading, as calendar seconds
+  std::optional<std::int32_t> offset;  // seconds east of UTC, when the file states them
+  bool header = false;                 // a movie header's time alone, the muxer's
+  std::string_view model;              // the camera's, empty when the file names none
+};
+
+// The shots that the files of one name are. Files of one name join only when their own
+// times agree and, where both name a camera, the cameras are the same: two bodies that count
+// alike, or a phone and a camera, write IMG_0001 years apart. A movie header's time may be
+// the camera's clock or UTC, so it joins a file of its shot within a zone's offset, and that
+// file, the camera's own statement, names it. A file without a time of its own (a sidecar,
+// a THM without Exif) joins the first shot.
+struct ShotParts {
+  std::vector<std::size_t> part;    // of each member, by its place in the shot
+  std::vector<std::size_t> leader;  // of each part, the member whose time names it
+};
+ShotParts PartsOf(const Shot& shot, const std::vector<std::optional<OwnClock>>& clocks);
 
 // The listed names grouped into shots. The shots are in the order of their first files in
 // the list, each file in exactly one shot. A shot holds at least one photo or video; a

@@ -8,6 +8,7 @@
 #include "Files.h"
 #include "Folders.h"
 #include "LocalTime.h"
+#include "System.h"
 
 namespace fotarel {
 
@@ -85,8 +86,8 @@ SourceOutcome ObdelajFile(const platform::ReadOnlyFile& file, TPhotoTime& PhotoT
 SourceOutcome ObdelajFile(const std::string& folder, std::string_view name, TPhotoTime& PhotoTime) {
   const platform::FileStatus status = platform::StatFile(platform::JoinPath(folder, name));
   if (!status.exists) {
-    const bool gone = status.error == ENOENT || status.error == ENOTDIR;
-    return {gone ? SourceResult::Missing : SourceResult::NotRead, status.error};
+    return {platform::IsGone(status.error) ? SourceResult::Missing : SourceResult::NotRead,
+            status.error};
   }
   if (!status.regular) return {SourceResult::Missing, 0};
   return FromLastWrite(status.lastWriteSeconds, PhotoTime);

@@ -164,4 +164,14 @@ void ToCameraClock(TPhotoTime& time, const std::optional<Zone>& camera) {
   }
 }
 
+RunZones ResolveZones(const std::optional<Zone>& names, const std::optional<Zone>& camera) {
+  const std::optional<Zone> clocks = camera ? camera : Zone::Machine();
+  RunZones run{.zones = std::nullopt,
+               .utcNamedIn = camera,
+               .syncZone = clocks ? *clocks : *Zone::Parse("UTC"),
+               .cameraZoneNeeded = names && !clocks};
+  if (names && clocks) run.zones = ZoneOptions{*names, *clocks};
+  return run;
+}
+
 }  // namespace fotarel

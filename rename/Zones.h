@@ -75,6 +75,21 @@ struct ZoneOptions {
   Zone camera;
 };
 
+// The zones of a run from the user's two choices: `names`, the zone whose local time the
+// names carry (unset: the cameras' clocks), and `camera`, the zone of the cameras' clocks
+// (unset: the machine's).
+struct RunZones {
+  std::optional<ZoneOptions> zones;  // with `names`
+  // The chosen camera zone, in whose local time a time stored only in UTC is named without
+  // `names`; unset, the C library's local time names it, whatever TZ holds.
+  std::optional<Zone> utcNamedIn;
+  Zone syncZone;  // where a sync photo's true time was read: the camera zone, else UTC
+  // `names` was chosen without a camera zone, and the machine's is none of the database's:
+  // the user is to choose one.
+  bool cameraZoneNeeded = false;
+};
+RunZones ResolveZones(const std::optional<Zone>& names, const std::optional<Zone>& camera);
+
 // Turns `time`, a clock reading `offset` seconds east of UTC (none: a clock of the camera
 // zone), into the local time of the names zone. A time that is no calendar moment stays as
 // it is.

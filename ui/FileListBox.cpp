@@ -5,8 +5,11 @@
 #include <QCoreApplication>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QSocketNotifier>
 
+#include <algorithm>
 #include <cerrno>
+#include <set>
 #include <stdexcept>
 
 #include "Files.h"
@@ -30,6 +33,10 @@ namespace {
                            {folder, platform::ErrorText(error)}),
                     error);
 }
+
+// Long enough for a burst of notices (a camera or a copy writing several files) to end in
+// one re-read, short enough that the list seems to follow at once.
+constexpr int kSettleMilliseconds = 150;
 
 std::string WithoutFinalSlashes(std::string folder) {
   while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
@@ -156,47 +163,130 @@ void TFileListModel::Show(const std::string& name) {
   emit dataChanged(changed, changed, {Qt::DecorationRole, Qt::ToolTipRole});
 }
 
-TFileListBox::TFileListBox() : directory_(platform::CurrentDirectory()), mask_(kJpegMask) {
+TFileListBox::TFileListBox() : mask_(kJpegMask) {
   setModel(&model_);
   setSelectionMode(QAbstractItemView::SingleSelection);
   setEditTriggers(QAbstractItemView::NoEditTriggers);
   setUniformItemSizes(true);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  settle_.setSingleShot(true);
+  settle_.setInterval(kSettleMilliseconds);
+  connect(&settle_, &QTimer::timeout, this, [this] { Follow(); });
+  if (watch_.Descriptor() >= 0) {
+    notices_ = new QSocketNotifier(watch_.Descriptor(), QSocketNotifier::Read, this);
+    connect(notices_, &QSocketNotifier::activated, this, [this] {
+      if (watch_.TakeChanges()) settle_.start();
+    });
+  }
 }
+
+TFileListBox::~TFileListBox() = default;
 
 void TFileListBox::SetDirectory(const std::string& path) {
   if (path.empty()) return;
-  // Enter the folder once to test it, then go back, so that a failure changes nothing.
-  if (int error = platform::SetCurrentDirectory(path)) CannotEnter(path, error);
-  platform::SetCurrentDirectory(directory_);
+  if (int error = platform::FolderError(path)) CannotEnter(path, error);
+  const std::string folder = platform::ResolvedFolder(path);
+  if (folder.empty()) CannotEnter(path, errno);
 
   // Folder names differ by letter case here, so the comparison counts it.
-  if (WithoutFinalSlashes(path) == directory_ && !missing_) return;
-
-  if (int error = platform::SetCurrentDirectory(path)) CannotEnter(path, error);
-  directory_ = platform::CurrentDirectory();
+  if (folder == directory_ && !missing_) return;
+  directory_ = folder;
   missing_ = 0;
   Reread();
+}
+
+void TFileListBox::Clear() {
+  directory_.clear();
+  missing_ = 0;
+  watch_.Clear();
+  watched_.clear();
+  stamps_.clear();
+  model_.SetEntries({});
+}
+
+std::string TFileListBox::PathOf(const std::string& entry) const {
+  return platform::JoinPath(directory_, entry);
 }
 
 void TFileListBox::Await(const std::string& path, int error) {
   directory_ = WithoutFinalSlashes(path);
   missing_ = error;
+  watch_.Clear();
+  watched_.clear();
+  stamps_.clear();
   model_.SetEntries({});
 }
 
 bool TFileListBox::Recheck() {
+  if (directory_.empty()) return false;
   if (missing_) {
-    if (platform::SetCurrentDirectory(directory_) != 0) return false;
-    directory_ = platform::CurrentDirectory();
+    if (platform::FolderError(directory_) != 0) return false;
+    if (const std::string folder = platform::ResolvedFolder(directory_); !folder.empty())
+      directory_ = folder;
     missing_ = 0;
     Reread();
     return true;
   }
   const platform::FileStatus status = platform::StatFile(directory_);
-  if (status.exists || (status.error != ENOENT && status.error != ENOTDIR)) return false;
-  Await(directory_, status.error);
+  if (!status.exists && (status.error == ENOENT || status.error == ENOTDIR)) {
+    Await(directory_, status.error);
+    return true;
+  }
+  // The folder's own time is looked at even with notices: a volume mounted over the folder
+  // changes what it holds without a notice to a watch of the folder below.
+  const std::vector<std::int64_t> now = Stamps();
+  const bool changed = notified_ ? now.front() != stamps_.front() : now != stamps_;
+  if (!changed || held_) {
+    if (changed) changedWhileHeld_ = true;
+    return false;
+  }
+  Follow();
   return true;
+}
+
+void TFileListBox::Hold(bool on) {
+  held_ = on;
+  if (on || !changedWhileHeld_) return;
+  changedWhileHeld_ = false;
+  Follow();
+}
+
+void TFileListBox::Follow() {
+  if (held_) {
+    changedWhileHeld_ = true;
+    return;
+  }
+  const int current = ItemIndex();
+  const std::string name = current >= 0 ? Item(current) : std::string();
+  try {
+    Reread();
+  } catch (const std::exception&) {
+    // Said by the window, from Missing() or an empty list.
+  }
+  if (!name.empty()) {
+    const auto& entries = model_.Entries();
+    const auto found = std::find(entries.begin(), entries.end(), name);
+    if (found != entries.end()) SetItemIndex(static_cast<int>(found - entries.begin()));
+  }
+  emit Followed();
+}
+
+std::int64_t TFileListBox::Stamp(const std::string& folder) {
+  const platform::FileStatus status = platform::StatFile(folder);
+  return status.exists ? status.lastWriteSeconds * 1'000'000'000 + status.lastWriteNanoseconds
+                       : -1;
+}
+
+std::vector<std::int64_t> TFileListBox::Stamps() const {
+  std::vector<std::int64_t> stamps;
+  for (const std::string& folder : watched_) stamps.push_back(Stamp(folder));
+  return stamps;
+}
+
+void TFileListBox::Watch(const std::string& folder) {
+  watched_.push_back(folder);
+  if (watch_.Add(folder) != 0) notified_ = false;
+  stamps_.push_back(Stamp(folder));
 }
 
 void TFileListBox::SetSubfolders(bool on, const std::vector<std::string>& leaveOut) {
@@ -215,16 +305,33 @@ void TFileListBox::SetMask(const std::string& mask) {
 // A folder that cannot be entered any more (a card taken out) lists nothing: its old entries
 // would name files that are not there.
 void TFileListBox::Reread() {
-  if (int error = platform::SetCurrentDirectory(directory_)) {
+  if (directory_.empty()) return Clear();
+  if (int error = platform::FolderError(directory_)) {
     Await(directory_, error);
     CannotEnter(directory_, error);
   }
+  // Watched and timed before it is read, so that a change while it is read is not lost; its
+  // subfolders are known only once read, and each one found is watched then.
+  watch_.Clear();
+  settle_.stop();
+  watched_.clear();
+  stamps_.clear();
+  notified_ = true;
+  Watch(directory_);
   if (model_.Thumbnails()) model_.Thumbnails()->SetFolder(directory_);
   InputListing listing =
       ListInput(directory_, {.mask = mask_, .subfolders = subfolders_, .selection = {}}, leaveOut_);
   std::vector<std::string> names;
   names.reserve(listing.files.size());
   for (ListedFile& file : listing.files) names.push_back(std::move(file.path));
+  if (subfolders_) {
+    std::set<std::string> below;
+    for (const std::string& entry : names)
+      for (std::size_t slash = entry.find('/'); slash != std::string::npos;
+           slash = entry.find('/', slash + 1))
+        below.insert(entry.substr(0, slash));
+    for (const std::string& folder : below) Watch(PathOf(folder));
+  }
   model_.SetEntries(std::move(names));
   if (listing.error != 0) {
     throw std::runtime_error(Filled(tr("Cannot read the folder \"%1\": %2"),

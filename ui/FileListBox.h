@@ -5,11 +5,18 @@
 // Entries keep the name bytes exactly as the file system gave them and show a readable form.
 // The whole listing is sorted once and handed to the view in one model reset: inserting
 // 100,000 names one at a time into a sorted widget would be quadratic.
+//
+// The list follows its folder: the kernel's change notices (platform/FolderWatch.h) make it
+// read the folder again, and where no notice can be had it looks at the folders' times at
+// each Recheck. It never enters the folder, so that nothing of the program keeps the volume
+// busy while it waits.
 #pragma once
 
 #include <QAbstractListModel>
 #include <QListView>
+#include <QTimer>
 
+#include <cstdint>
 #include <optional>
 #include <set>
 #include <stdexcept>
@@ -18,7 +25,10 @@
 #include <utility>
 #include <vector>
 
+#include "FolderWatch.h"
+
 class QMenu;
+class QSocketNotifier;
 
 namespace fotarel {
 
@@ -71,24 +81,34 @@ class TFileListModel : public QAbstractListModel {
 class TFileListBox : public QListView {
   Q_OBJECT
  public:
-  // Lists nothing yet: Directory is the working folder, Mask the JPEG mask; Reread lists.
+  // Lists nothing: no folder, Mask the JPEG mask.
   TFileListBox();
+  ~TFileListBox() override;
 
-  // The folder, as the kernel reports the working folder. After a successful SetDirectory or
-  // Reread the working folder is this folder, so bare entry names resolve against it.
+  // The folder, its links resolved; empty while no folder was given.
   const std::string& Directory() const { return directory_; }
   // Lists the folder `path`. An empty path changes nothing; the folder already listed is not
   // re-read. Throws FolderError, changing nothing, when the folder cannot be entered.
   void SetDirectory(const std::string& path);
+  // No folder: the list is empty and follows nothing.
+  void Clear();
+  // The path of an entry, for opening it.
+  std::string PathOf(const std::string& entry) const;
 
   // The folder `path` cannot be listed now (`error`: ENOENT for a card not in its reader):
   // the list shows nothing, and Directory() is that folder, awaited until Recheck finds it.
   void Await(const std::string& path, int error);
   // 0 while the folder is listed; otherwise why it cannot be (an errno).
   int Missing() const { return missing_; }
-  // Lists the awaited folder once it can be entered, and awaits a listed folder that is gone.
+  // Lists the awaited folder once it can be entered, and awaits a listed folder that is gone;
+  // where no change notices could be had, reads the folder again when its time changed.
   // True when that changed what the list shows.
   bool Recheck();
+  // Whether the kernel's notices are followed (else Recheck looks for changes).
+  bool Notified() const { return notified_; }
+  // While held, notices are kept for later: a run's copies into a folder below this one
+  // would wake the list for each file. Released, the list reads the folder if it changed.
+  void Hold(bool on);
 
   // With subfolders: the files of the folders below too, by their paths below the folder
   // ("DCIM/100CANON/IMG_0001.JPG"); hidden folders, links to folders and `leaveOut` (the
@@ -102,7 +122,7 @@ class TFileListBox : public QListView {
   void SetMask(const std::string& mask);
 
   // Reads the folder again. Throws FolderError when it cannot be entered (the list then shows
-  // nothing and awaits it) or read (the list is then empty).
+  // nothing and awaits it) or read (the list is then empty). With no folder, lists nothing.
   void Reread();
 
   int Count() const { return static_cast<int>(model_.Entries().size()); }
@@ -129,6 +149,8 @@ class TFileListBox : public QListView {
  signals:
   // A double-click with the left button anywhere in the list, on an entry or not.
   void DblClick();
+  // The folder changed under the list and the list followed it (or lost it).
+  void Followed();
 
  protected:
   void mouseDoubleClickEvent(QMouseEvent* event) override;
@@ -143,6 +165,18 @@ class TFileListBox : public QListView {
   bool subfolders_ = false;
   std::vector<std::string> leaveOut_;
   QMenu* popup_ = nullptr;
+
+  void Watch(const std::string& folder);
+  void Follow();
+  // The last-write times of the watched folders, compared where there are no notices.
+  static std::int64_t Stamp(const std::string& folder);
+  std::vector<std::int64_t> Stamps() const;
+  platform::FolderWatch watch_;
+  QSocketNotifier* notices_ = nullptr;
+  QTimer settle_;  // a burst of notices (a card being written) is one re-read
+  bool notified_ = false, held_ = false, changedWhileHeld_ = false;
+  std::vector<std::string> watched_;
+  std::vector<std::int64_t> stamps_;
 };
 
 }  // namespace fotarel

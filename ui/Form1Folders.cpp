@@ -12,7 +12,10 @@
 
 #include <cerrno>
 
+#include "Disk.h"
+#include "FolderWatch.h"
 #include "Folders.h"
+#include "Listing.h"
 #include "Options.h"
 #include "System.h"
 #include "Text.h"
@@ -21,12 +24,23 @@
 
 namespace fotarel {
 
-namespace {
-
 const char* const kInputPrompt =
     QT_TRANSLATE_NOOP("fotarel::TForm1", "Please select the input folder");
 const char* const kOutputPrompt =
     QT_TRANSLATE_NOOP("fotarel::TForm1", "Please select the output folder");
+
+namespace {
+
+// The copies would lie among the photos they are made from, and the next run would take them
+// for photos.
+const char* const kOutputIsInputText = QT_TRANSLATE_NOOP(
+    "fotarel::TForm1",
+    "%1 is the input folder: the output folder must be another one, or the copies would lie "
+    "among the photos they are made from.");
+const char* const kInputIsOutputText = QT_TRANSLATE_NOOP(
+    "fotarel::TForm1",
+    "%1 is the output folder: the input folder must be another one, or the copies would lie "
+    "among the photos they are made from.");
 const char* const kNoJpegQuestion = QT_TRANSLATE_NOOP(
     "fotarel::TForm1",
     "There are no JPEG images in the selected folder. Do you want to change to all files?");
@@ -108,10 +122,15 @@ void TForm1::Button1Click(QObject*) {
 }
 
 void TForm1::TakeInputFolder(const std::string* picked) {
+  if (picked && !Edit2->Path().empty() && platform::SameFolder(*picked, Edit2->Path())) {
+    messages_.Error(Bytes(tr(kInputIsOutputText).arg(Readable(*picked))));
+    return;
+  }
   if (picked) Edit1->SetPath(FolderText(*picked));
-  // Also after a cancel: the list may still show the folder of the program's start.
+  // Also after a cancel: the list may be awaiting the folder.
   FileListBox1->SetDirectory(Edit1->Path());
   ShowInputState();
+  if (Edit1->Path().empty()) return;  // cancelled, and still no folder chosen
   if (FileListBox1->Count() == 0 && messages_.Confirm(Bytes(tr(kNoJpegQuestion)))) {
     RadioGroup2->SetItemIndex(AllFiles);
   }
@@ -121,6 +140,10 @@ void TForm1::TakeInputFolder(const std::string* picked) {
 // The stored input folder, or none at all when it cannot be entered: the list then waits
 // for it (a card not in its reader yet) and never shows another folder in its place.
 void TForm1::ListStoredInput() {
+  if (Edit1->Path().empty()) {
+    FileListBox1->Clear();
+    return ShowInputState();
+  }
   try {
     FileListBox1->SetDirectory(Edit1->Path());
   } catch (const FolderError& error) {
@@ -148,12 +171,16 @@ QString TForm1::MissingInputText() const {
 }
 
 void TForm1::ShowInputState() {
-  if (FileListBox1->Missing()) {
+  if (running_) return;
+  if (Edit1->Path().empty()) {
+    StatusBar1->SetPanelText(1, tr(kInputPrompt));
+  } else if (FileListBox1->Missing()) {
     StatusBar1->SetPanelText(1, MissingInputText());
-  } else if (StatusBar1->PanelText(1) != QString::fromUtf8(kHomePage) && !running_) {
-    StatusBar1->SetPanelText(1, QString::fromUtf8(kHomePage));
+  } else if (StatusBar1->PanelText(1) != IdleText()) {
+    StatusBar1->SetPanelText(1, IdleText());
   }
 }
+
 
 // The output folder is never listed, looked at or created.
 void TForm1::Button2Click(QObject*) {
@@ -162,6 +189,10 @@ void TForm1::Button2Click(QObject*) {
 }
 
 void TForm1::TakeOutputFolder(const std::string* picked) {
+  if (picked && !Edit1->Path().empty() && platform::SameFolder(*picked, Edit1->Path())) {
+    messages_.Error(Bytes(tr(kOutputIsInputText).arg(Readable(*picked))));
+    return;
+  }
   if (picked) Edit2->SetPath(FolderText(*picked));
   Label8->SetCaption(Readable(Edit2->Path()));
   ListSubfolders();  // an output folder inside the input folder is not listed
@@ -170,11 +201,10 @@ void TForm1::TakeOutputFolder(const std::string* picked) {
 void TForm1::ListSubfolders() {
   const bool on = Options->Text("subfolders") == "yes";
   if (on == FileListBox1->Subfolders() && (!on || FileListBox1->Missing())) return;
-  // The copies of this run are not among its photos, in the output folder or a backup one.
-  std::vector<std::string> leaveOut{Edit2->Path()};
+  std::vector<std::string> backups;
   if (const std::string backup = Options->Text("backup"); !backup.empty())
-    leaveOut.push_back(backup);
-  FileListBox1->SetSubfolders(on, leaveOut);
+    backups.push_back(backup);
+  FileListBox1->SetSubfolders(on, CopiedInto(Edit2->Path(), backups));
 }
 
 void TForm1::SpeedButton1Click(QObject*) {
@@ -200,9 +230,8 @@ void TForm1::Refresh1Click(QObject*) {
   ShowInputState();
 }
 
-// The bare name resolves against the working folder, which is the listed folder.
 void TForm1::FileListBox1DblClick(QObject*) {
-  shell_.Open(FileListBox1->Item(FileListBox1->ItemIndex()));
+  shell_.Open(FileListBox1->PathOf(FileListBox1->Item(FileListBox1->ItemIndex())));
 }
 
 }  // namespace fotarel

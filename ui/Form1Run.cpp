@@ -18,6 +18,7 @@
 #include "Import.h"
 #include "Layout.h"
 #include "Options.h"
+#include "ProblemsWindow.h"
 #include "RunDisplay.h"
 #include "Text.h"
 #include "Thumbnails.h"
@@ -79,7 +80,7 @@ std::string TForm1::ReadRunOptions(RunOptions& options) const {
   options.shift.minutes = SpinEdit2->Value();
   options.shift.seconds = SpinEdit3->Value();
   options.name = ReadNameOptions();
-  // Every file is read by its content, as fotarel-cli reads it; the JPEGs alone as always.
+  // With all files, each is read by its content (its format's reader); else the JPEGs alone.
   options.reader =
       RadioGroup2->ItemIndex() == AllFiles ? PhotoReader::AllFormats : PhotoReader::Jpeg;
   return Options->Apply(options);
@@ -106,6 +107,7 @@ void TForm1::OptionChanged(const OptionItem& item) {
     WriteRegString(kSettingsKey, item.values[i], texts[i]);
   ListSubfolders();
   ShowThumbnails();
+  ShowInputState();  // the camera clocks and zones, when they are not the defaults
 }
 
 void TForm1::ShowThumbnails() {
@@ -138,6 +140,14 @@ void TForm1::Stop1Click(QObject*) {
   if (display_) display_->RequestStop();
 }
 
+void TForm1::Problems1Click(QObject*) {
+  if (!ProblemsForm) ProblemsForm = new TProblemsForm(this);
+  ProblemsForm->SetProblems(problems_);
+  ProblemsForm->show();
+  ProblemsForm->raise();
+  ProblemsForm->activateWindow();
+}
+
 // While a run goes, every control but Stop is disabled, so that no option changes in the
 // middle of it and no second run starts; the log can be scrolled, not typed into.
 class TForm1::RunState {
@@ -153,8 +163,10 @@ class TForm1::RunState {
     for (QAction* item : form_.File1->actions()) Disable(item);
     form_.Stop1->setEnabled(true);
     form_.Memo1->setReadOnly(true);
+    form_.FileListBox1->Hold(true);
   }
   ~RunState() {
+    form_.FileListBox1->Hold(false);
     form_.Memo1->setReadOnly(false);
     form_.Stop1->setEnabled(false);
     for (const auto& [control, enabled] : controls_) control->setEnabled(enabled);
@@ -189,6 +201,13 @@ class TForm1::RunState {
 // as it starts, and says what it finds.
 void TForm1::StartRun(bool check) {
   Memo1->clear();
+  // Only folders the user chose; the status bar keeps asking for the one not chosen yet.
+  for (const auto& [field, prompt] : {std::pair{Edit1, kInputPrompt}, {Edit2, kOutputPrompt}}) {
+    if (!field->Path().empty()) continue;
+    Memo1->appendPlainText(tr(prompt) + tr(": nothing was copied."));
+    StatusBar1->SetPanelText(1, tr(prompt));
+    return;
+  }
   ImportRequest request{.inputFolder = FileListBox1->Directory(),
                         .listing = ReadListingChoices(),
                         .outputFolder = Edit2->Path(),
@@ -200,12 +219,18 @@ void TForm1::StartRun(bool check) {
   request.run.dryRun = check;
   RunDisplay display(*Memo1, *ProgressBar1,
                      [this](const QString& text) { StatusBar1->SetPanelText(1, text); });
+  ProblemList problems(display);
+  Problems1->setEnabled(false);
   ImportResult result;
   {
     const RunState running(*this, display);
-    display.Run(
-        [&](LogSink& log, ProgressSink& progress) { result = Import(request, log, progress); });
+    display.Run([&](LogSink&, ProgressSink& progress) {
+      result = Import(request, problems, progress);
+    });
   }
+  problems_ = problems.Take(result.verdict);
+  Problems1->setEnabled(!problems_.empty());
+  if (ProblemsForm) ProblemsForm->SetProblems(problems_);
   if (result.run.emptyList) messages_.Information(Bytes(tr(kNoValidFilesText)));
   ShowSummary(result);
 }

@@ -36,19 +36,10 @@ std::vector<std::string> SplitLines(const std::string& text) {
   return lines;
 }
 
-std::vector<CameraShift> ReadCameraShifts(const std::string& text) {
-  std::vector<CameraShift> shifts;
-  for (const std::string& line : SplitLines(text))
-    if (auto shift = ParseCameraShift(line)) shifts.push_back(std::move(*shift));
-  return shifts;
-}
-
 // The zone a photo without an offset was taken in: the one chosen, else the machine's, else
-// UTC, as fotarel-cli takes it.
+// UTC.
 Zone CameraZone(const std::string& chosen) {
-  if (const auto zone = Zone::Parse(chosen)) return *zone;
-  if (const auto zone = Zone::Machine()) return *zone;
-  return *Zone::Parse("+00:00");
+  return ResolveZones(std::nullopt, Zone::Parse(chosen)).syncZone;
 }
 
 // The camera models of the listed files that have a capture time, without repeats.
@@ -117,16 +108,22 @@ std::optional<OptionTexts> EditZones(const OptionTexts& texts, const OptionConte
 }
 
 std::string ApplyZones(const OptionTexts& texts, RunOptions& options) {
-  const auto names = Zone::Parse(texts[0]);
-  if (!names) return {};
-  const auto camera = texts[1].empty() ? Zone::Machine() : Zone::Parse(texts[1]);
-  if (!camera)
+  const RunZones zones = ResolveZones(Zone::Parse(texts[0]), Zone::Parse(texts[1]));
+  if (zones.cameraZoneNeeded)
     return QCoreApplication::translate("fotarel::TZoneDialog",
                                        "The machine's time zone is not one of the system's "
                                        "zones: choose the camera's zone in Options, Time zone…")
         .toStdString();
-  options.zones = ZoneOptions{*names, *camera};
+  options.zones = zones.zones;
+  options.cameraZone = zones.utcNamedIn;
   return {};
+}
+
+std::vector<CameraShift> ReadCameraShifts(const std::string& text) {
+  std::vector<CameraShift> shifts;
+  for (const std::string& line : SplitLines(text))
+    if (auto shift = ParseCameraShift(line)) shifts.push_back(std::move(*shift));
+  return shifts;
 }
 
 bool TakesCameraShifts(std::size_t, const std::string& text) {

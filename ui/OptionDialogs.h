@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The dialogs of the Options menu's "Time zone…" and "Camera clocks…", and what their texts
-// mean to a run: the same texts as fotarel-cli's --zone, --camera-zone and --shift-camera.
+// mean to a run, read by the engine as it reads --zone, --camera-zone and --shift-camera.
 #pragma once
 
 #include <QDialog>
@@ -29,6 +29,8 @@ std::string ApplyZones(const OptionTexts& texts, RunOptions& options);
 bool TakesCameraShifts(std::size_t value, const std::string& text);
 std::optional<OptionTexts> EditCameraShifts(const OptionTexts& texts, const OptionContext& context);
 std::string ApplyCameraShifts(const OptionTexts& texts, RunOptions& options);
+// The shifts of that text; lines that do not read are left out.
+std::vector<CameraShift> ReadCameraShifts(const std::string& text);
 
 // "Time zone…": two fields that offer the system's zone names.
 class TZoneDialog : public QDialog {

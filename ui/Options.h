@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The Options menu: the choices of a run beyond the window's controls, as fotarel-cli has
-// them. Each item keeps its choice as text values of the settings key, read at the first
+// The Options menu: the choices of a run beyond the window's controls, the same run options
+// that fotarel-cli's options set. Each item keeps its choice as text values of the settings key, read at the first
 // activation and stored when the user changes it; a missing or unknown value is the item's
 // default, which is what the window did before it had the item.
 //

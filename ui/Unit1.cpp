@@ -20,6 +20,8 @@
 #include "Fonts.h"
 #include "Layout.h"
 #include "Options.h"
+#include "ProblemsWindow.h"
+#include "Settings.h"
 #include "Text.h"
 #include "Thumbnails.h"
 #include "WebLinks.h"
@@ -142,6 +144,9 @@ void TForm1::CreateMenus() {
   Stop1->setShortcut(Qt::Key_Escape);
   Stop1->setEnabled(false);
   N2 = File1->addSeparator();
+  Problems1 = File1->addAction(tr("Problems…"));
+  Problems1->setEnabled(false);
+  File1->addSeparator();
   Ext1 = File1->addAction(tr("Exit"));
   Options1 = MainMenu1->addMenu(tr("Options"));
   Options = new TOptionsMenu(
@@ -186,10 +191,9 @@ void TForm1::SetFonts() {
 
 void TForm1::SetStartingStates() {
   setWindowTitle("Fotarel");
-  // The fields that hold the two folders are never seen; until the saved folders are
-  // loaded they point where a missing saved folder points.
+  // The fields that hold the two folders are never seen; empty until the user chose one.
   for (TPathEdit* folder : {Edit1, Edit2}) {
-    folder->SetPath(platform::HomeFolder());
+    folder->SetPath({});
     folder->setFocusPolicy(Qt::ClickFocus);
     folder->hide();
   }
@@ -301,11 +305,13 @@ void TForm1::Wire() {
   On(SpeedButton1, &QToolButton::clicked, &TForm1::SpeedButton1Click);
   On(SpeedButton2, &QToolButton::clicked, &TForm1::SpeedButton2Click);
   On(FileListBox1, &TFileListBox::DblClick, &TForm1::FileListBox1DblClick);
+  connect(FileListBox1, &TFileListBox::Followed, this, [this] { ShowInputState(); });
   On(Refresh1, &QAction::triggered, &TForm1::Refresh1Click);
   On(Button3, &QPushButton::clicked, &TForm1::Button3Click);
   On(Rename1, &QAction::triggered, &TForm1::Button3Click);
   On(Check1, &QAction::triggered, &TForm1::Check1Click);
   On(Stop1, &QAction::triggered, &TForm1::Stop1Click);
+  On(Problems1, &QAction::triggered, &TForm1::Problems1Click);
   On(Ext1, &QAction::triggered, &TForm1::Ext1Click);
   On(StatusBar1, &TStatusBar::Click, &TForm1::StatusBar1Click);
   On(Fotarelontheweb1, &QAction::triggered, &TForm1::Fotarelontheweb1Click);
@@ -381,13 +387,8 @@ void TForm1::changeEvent(QEvent* event) {
   Guarded([this] { FormActivate(this); });
 }
 
-// The list is first read when the window is first shown, from the folder the program was
-// started in.
 void TForm1::showEvent(QShowEvent* event) {
   QMainWindow::showEvent(event);
-  if (listRead_) return;
-  listRead_ = true;
-  Guarded([this] { FileListBox1->Reread(); });
 }
 
 // An error in the close handler is shown and cancels the close, once: a window that cannot
@@ -462,34 +463,53 @@ void TForm1::FormCreate(QObject*) {
   WriteRegString(kSettingsKey, "verzija", ProgramVersion);
 }
 
-// Only the first activation loads the saved folders. A value that cannot be read ends the
-// load where it is, without a word: the fields and labels it did not reach keep what they
-// had. A saved input folder that is gone is awaited, and the status bar says so.
+// Only the first activation loads the saved folders. A folder is only one the user chose:
+// a value that is missing, empty, relative or cannot be read leaves no folder, and the
+// status bar asks for one. A saved input folder that is gone is awaited, and the status bar
+// says so. A damaged store that the start's write set aside is said once.
 void TForm1::FormActivate(QObject* Sender) {
   if (FirstActivation == 1) {
     LoadOptions();
-    try {
-      Edit1->SetPath(ReadRegString(kSettingsKey, "input", platform::HomeFolder()));
-      Edit2->SetPath(ReadRegString(kSettingsKey, "output", platform::HomeFolder()));
-      ListStoredInput();
-      Label7->SetCaption(Readable(Edit1->Path()));
-      Label8->SetCaption(Readable(Edit2->Path()));
-    } catch (const std::exception&) {
-    }
+    LoadChoices();
+    Edit1->SetPath(StoredFolder("input"));
+    Edit2->SetPath(StoredFolder("output"));
+    Label7->SetCaption(Readable(Edit1->Path()));
+    Label8->SetCaption(Readable(Edit2->Path()));
     try {
       ListSubfolders();  // once the output folder is known, which is not listed
     } catch (const std::exception&) {
     }
+    ListStoredInput();
+    ShowKeptAside();
     ShowThumbnails();
     FirstActivation = 0;
   }
   OsveziPrimer(Sender);
 }
 
+std::string TForm1::StoredFolder(const char* name) {
+  try {
+    std::string folder = ReadRegString(kSettingsKey, name, {});
+    if (folder.starts_with('/')) return folder;
+  } catch (const std::exception&) {
+  }
+  return {};
+}
+
+void TForm1::ShowKeptAside() {
+  const std::string aside = platform::TakeKeptAside();
+  if (aside.empty()) return;
+  QString text = tr("The settings file was damaged; it is kept as %1").arg(Readable(aside));
+  if (const QString input = StatusBar1->PanelText(1); input != IdleText())
+    text += QStringLiteral(". ") + input;
+  StatusBar1->SetPanelText(1, text);
+}
+
 // A failed write raises; the first such close is then cancelled and the error shown.
 void TForm1::FormClose(QObject*) {
   WriteRegString(kSettingsKey, "input", Edit1->Path());
   WriteRegString(kSettingsKey, "output", Edit2->Path());
+  SaveChoices();
 }
 
 void TForm1::StatusBar1Click(QObject*) {

@@ -14,6 +14,7 @@
 #include "Controls.h"
 #include "FileListBox.h"
 #include "Import.h"
+#include "Problems.h"
 #include "Seams.h"
 #include "SpinEdit.h"
 
@@ -36,6 +37,7 @@ struct OptionItem;
 struct OptionContext;
 class TAboutForm;
 class TThumbnails;
+class TProblemsForm;
 
 // Set first thing when the main window is created, read by the store and the About window.
 extern std::string ProgramVersion;
@@ -43,6 +45,9 @@ extern std::string ProgramVersion;
 extern std::uint8_t FirstActivation;
 // Where the store keeps this program's values, below the root of the user's hive.
 extern const char* const kSettingsKey;
+// The pickers' prompts, which the status bar and the log repeat while no folder is chosen.
+extern const char* const kInputPrompt;
+extern const char* const kOutputPrompt;
 
 class TForm1 : public QMainWindow {
   Q_OBJECT
@@ -116,6 +121,9 @@ class TForm1 : public QMainWindow {
   // File menu items of a run beyond Rename: a check that writes nothing, and a stop.
   QAction* Check1;
   QAction* Stop1;
+  // After a run with refusals: the window that lists them.
+  QAction* Problems1;
+  TProblemsForm* ProblemsForm = nullptr;
   // The Options menu, between File and Help, and its items (Options.h).
   QMenu* Options1;
   TOptionsMenu* Options = nullptr;
@@ -146,6 +154,7 @@ class TForm1 : public QMainWindow {
   void Button3Click(QObject* Sender);
   void Check1Click(QObject* Sender);
   void Stop1Click(QObject* Sender);
+  void Problems1Click(QObject* Sender);
   void StatusBar1Click(QObject* Sender);
   void Fotarelontheweb1Click(QObject* Sender);
   void Quilosutilitiesforum1Click(QObject* Sender);
@@ -189,6 +198,10 @@ class TForm1 : public QMainWindow {
   void ShowDropTarget(DropTarget target);
 
   // The input folder that the list awaits, and what the status bar says of it.
+  static std::string StoredFolder(const char* name);
+  void ShowKeptAside();
+  // What the status bar shows when it has nothing to say of the folders or a run.
+  QString IdleText() const;
   void ListStoredInput();
   void WatchInputFolder();
   QString MissingInputText() const;
@@ -200,6 +213,9 @@ class TForm1 : public QMainWindow {
   class RunState;
   void ShowSummary(const ImportResult& result);
 
+  // The window's own choices: read at the first activation, stored with the folders.
+  void LoadChoices();
+  void SaveChoices();
   // The Options menu's texts: read at the first activation, stored as they change.
   void LoadOptions();
   void OptionChanged(const OptionItem& item);
@@ -223,7 +239,6 @@ class TForm1 : public QMainWindow {
   const double scale_;
   std::vector<QWidget*> controls_;
   Layout* layout_ = nullptr;
-  bool listRead_ = false;
   // Whether this window is the program's active one; activation from another application
   // or back from a modal box does not count as a new activation.
   bool activeForm_ = false;
@@ -234,6 +249,7 @@ class TForm1 : public QMainWindow {
   QString statusBeforeDrop_;
   RunDisplay* display_ = nullptr;  // the run's, while it goes
   std::unique_ptr<TThumbnails> thumbnails_;  // while they are shown
+  std::vector<Problem> problems_;            // of the last run
   bool closeAfterRun_ = false;     // a close came during the run: it follows once the run ends
 };
 

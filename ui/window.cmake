@@ -5,6 +5,7 @@ target_sources(fotarel_ui PRIVATE
   SpinEdit.cpp
   FileListBox.cpp
   Thumbnails.cpp
+  ProblemsWindow.cpp
   Layout.cpp
   RunDisplay.cpp
   Options.cpp
@@ -12,6 +13,7 @@ target_sources(fotarel_ui PRIVATE
   Unit1.cpp
   Form1Folders.cpp
   Form1Run.cpp
+  Form1Choices.cpp
   QtSeams.cpp
   Application.cpp
 )

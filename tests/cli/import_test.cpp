@@ -102,7 +102,8 @@ TEST_F(Import, BurstInOneSecondWithCounterThenAgain) {
 TEST_F(Import, ShotsWithTheirSidecars) {
   const std::string second = "2006:08:30 18:42:11";
   Photo("IMG_0001.JPG", second);
-  dir_.Write("in/IMG_0002.CR2", test::JpegBuilder().Ifd0Text(0x0110, "EOS").Date(second).Tiff());
+  dir_.Write("in/IMG_0002.CR2",
+             test::JpegBuilder().Ifd0Text(0x0110, "Canon EOS 40D").Date(second).Tiff());
   Photo("IMG_0002.JPG", second, 2);
   for (const char* sidecar : {"IMG_0002.AAE", "IMG_0002.CR2.xmp", "IMG_0002.LRV", "IMG_0002.THM",
                               "IMG_0002.WAV", "IMG_0002.XMP"})
@@ -387,16 +388,23 @@ TEST_F(Import, UnreadableSubfolder) {
   ::chmod((in_ + "/DCIM/101CANON/IMG_0002.JPG").c_str(), 0644);
   ::chmod(out_.c_str(), 0777);
   ::chmod((in_ + "/DCIM/100CANON").c_str(), 0);
-  const test::ProgramResult r = test::RunProgram(
-      "/usr/bin/setpriv",
-      {"--reuid=65534", "--regid=65534", "--clear-groups", FOTAREL_CLI, "-r", in_, out_},
-      scratch_.path());
+  auto asNobody = [&](std::vector<std::string> options) {
+    std::vector<std::string> args{
+        "--reuid=65534", "--regid=65534", "--clear-groups", FOTAREL_CLI, "-r", in_, out_};
+    args.insert(args.end(), options.begin(), options.end());
+    return test::RunProgram("/usr/bin/setpriv", args, scratch_.path());
+  };
+  const test::ProgramResult r = asNobody({});
+  // The records leave it out; it is said on standard error instead.
+  const test::ProgramResult records = asNobody({"--null", "--dry-run"});
   ::chmod((in_ + "/DCIM/100CANON").c_str(), 0755);
+  const std::string said = "Cannot read the folder " + in_ + "/DCIM/100CANON: Permission denied";
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.out, "Cannot read the folder " + in_ +
-                       "/DCIM/100CANON: Permission denied\n"
-                       "DCIM/101CANON/IMG_0002.JPG-->20060831-IMG_0002.JPG\nFinished.\n");
+  EXPECT_EQ(r.out, said + "\nDCIM/101CANON/IMG_0002.JPG-->20060831-IMG_0002.JPG\nFinished.\n");
   EXPECT_EQ(Counts(r), "1 copied, 0 already there, 0 without a date (skipped), 1 refused");
+  EXPECT_EQ(records.status, 1);
+  EXPECT_EQ(records.err.substr(0, records.err.find('\n')), "fotarel-cli: " + said);
+  EXPECT_EQ(records.out.find("Cannot read"), std::string::npos);
 }
 
 }  // namespace

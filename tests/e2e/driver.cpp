@@ -8,15 +8,18 @@
 // "FAIL: ..." in the report; a finished script writes "PASS" as the program quits.
 //
 // The environment gives FOTAREL_E2E_PASS ("first": pick, confirm, rename, Help, About, Exit;
-// "again": the folders came back, Exit; "card": a card tree imported twice with options),
+// "again": the folders came back, Exit; "card": a card tree imported twice with options;
+// "live": a loop-mounted card that gets photos while listed, and is unmounted while idle),
 // FOTAREL_E2E_INPUT and FOTAREL_E2E_OUTPUT (folders without a final "/"), FOTAREL_E2E_OPENED (what
-// the stand-in xdg-open records) and FOTAREL_E2E_REPORT.
+// the stand-in xdg-open records), FOTAREL_E2E_MORE (photos to add to the card) and
+// FOTAREL_E2E_REPORT.
 #include <xcb/xcb.h>
 
 #include <QtGui/qguiapplication_platform.h>
 #include <QAbstractButton>
 #include <QAbstractItemModel>
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
@@ -28,6 +31,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -61,6 +65,8 @@ class Driver : public QObject {
       Again();
     else if (Env("FOTAREL_E2E_PASS") == "card")
       Card();
+    else if (Env("FOTAREL_E2E_PASS") == "live")
+      Live();
     else
       First();
     connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
@@ -84,9 +90,14 @@ class Driver : public QObject {
     Wait(
         "the first activation", [this] { return Text("Label7") != "Label7"; },
         [this] {
-          const QString home = Env("HOME") + "/";
-          Expect(Text("Label7") == home && Text("Label8") == home,
+          // No folder that nobody chose: not the home folder, which holds a photo.
+          Expect(Text("Label7").isEmpty() && Text("Label8").isEmpty(),
                  "without saved folders: " + Text("Label7") + ", " + Text("Label8"));
+          Expect(Control<QListView>("FileListBox1")->model()->rowCount() == 0, "a folder listed");
+          Expect(Status() == "Please select the input folder", "the status bar says " + Status());
+          Click(Control<QPushButton>("Button3"));
+          Expect(LogLines() == QStringList{"Please select the input folder: nothing was copied."},
+                 "Rename! without folders logs " + LogLines().join(" | "));
           Click(Control<QPushButton>("Button1"));
         });
     PickFolder("Please select the input folder", input_);
@@ -230,6 +241,62 @@ class Driver : public QObject {
             if (run == 2) CloseAsTheWindowManager();
           });
     }
+  }
+
+  // A loop-mounted card: listed, two photos added to it while the window shows it (as a
+  // camera on a cable adds them), all four copied, then unmounted while the window is idle.
+  void Live() {
+    Activate();
+    Wait(
+        "the first activation", [this] { return Text("Label7") != "Label7"; },
+        [this] { Click(Control<QPushButton>("Button1")); });
+    PickFolder("Please select the input folder", input_);
+    Wait(
+        "the card listed",
+        [this] { return !Modal<QWidget>() && Text("Label7") == input_ + "/" && Listed() == 2; },
+        [this] { Click(Control<QPushButton>("Button2")); });
+    PickFolder("Please select the output folder", output_);
+    Wait(
+        "the output folder chosen",
+        [this] { return !Modal<QWidget>() && Text("Label8") == output_ + "/"; },
+        [this] {
+          const QString more = Env("FOTAREL_E2E_MORE");
+          for (const QString& name : QDir(more).entryList(QDir::Files))
+            Expect(QFile::copy(more + "/" + name, input_ + "/DCIM/100CANON/" + name),
+                   "cannot add " + name + " to the card");
+        });
+    Wait(
+        "the added photos listed", [this] { return Listed() == 4; },
+        [this] {
+          Click(Control<QPushButton>("Button3"));
+          runEnded_ = true;
+        });
+    Wait(
+        "Finished.",
+        [this] { return runEnded_ && LogLines().value(LogLines().size() - 2) == "Finished."; },
+        [this] {
+          for (const QString& line : LogLines()) Write("log: " + line);
+          QTimer::singleShot(500, this, [this] { idle_ = true; });
+        });
+    Wait(
+        "the window idle", [this] { return idle_; },
+        [this] {
+          QProcess umount;
+          umount.start("umount", {input_});
+          umount.waitForFinished(10000);
+          Write("umount: " + QString::number(umount.exitCode()) + " " +
+                QString::fromLocal8Bit(umount.readAllStandardError()).trimmed());
+        });
+    Wait(
+        "the card's photos gone from the list", [this] { return Listed() == 0; },
+        [this] { OpenMenu("File"); });
+    ChooseFromMenu("File", "Exit");
+  }
+
+  int Listed() { return Control<QListView>("FileListBox1")->model()->rowCount(); }
+
+  QString Status() {
+    return Control<QStatusBar>("StatusBar1")->findChildren<QLabel*>().last()->text();
   }
 
   std::function<bool()> NoMenu() const {
@@ -436,6 +503,7 @@ class Driver : public QObject {
   QTimer poll_;
   QElapsedTimer clock_;
   bool runEnded_ = false;
+  bool idle_ = false;
   int runs_ = 0;
 };
 

@@ -7,6 +7,8 @@
 #include <nlohmann/json.hpp>
 
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -128,6 +130,31 @@ void TakeZonedDate(std::string_view text, Expected& e) {
 
 using Row = test::CorpusRow;
 
+// A movie header's UTC time in the clock of the zone the file stores beside it, `minutes`
+// east of UTC: "2026:04:26 09:25:15" and 60 are "2026:04:26 10:25:15" at "+01:00".
+void InStoredZone(int minutes, Expected& e) {
+  std::tm tm{};
+  if (std::sscanf(e.dateTime.c_str(), "%4d:%2d:%2d %2d:%2d:%2d", &tm.tm_year, &tm.tm_mon,
+                  &tm.tm_mday, &tm.tm_hour, &tm.tm_min, &tm.tm_sec) != 6)
+    return;
+  tm.tm_year -= 1900;
+  tm.tm_mon -= 1;
+  const std::time_t local = ::timegm(&tm) + minutes * 60;
+  ::gmtime_r(&local, &tm);
+  char text[64];
+  std::snprintf(text, sizeof text, "%04d:%02d:%02d %02d:%02d:%02d", tm.tm_year + 1900,
+                tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec);
+  e.dateTime = text;
+  std::snprintf(text, sizeof text, "%c%02d:%02d", minutes < 0 ? '-' : '+', std::abs(minutes) / 60,
+                std::abs(minutes) % 60);
+  e.offset = text;
+  e.utc = false;
+}
+
+// Movies that store their camera's zone beside the header's UTC time, which the table's
+// columns do not show: exiftool's QuickTime:TimeZone of each (Sony's MTDT box).
+const std::map<std::string, int> kStoredZones = {{"Sony_A7_xavc_header.mp4", 60}};
+
 // What the reader must give for a row, in the reader's order: a video's QuickTime creation
 // date (named in the notes), else DateTimeOriginal with its sub-seconds and offset, else the
 // Exif CreateDate, else the mvhd time in UTC (zero: none).
@@ -158,6 +185,8 @@ Expected FromRow(const Row& r) {
     e.dateTime = r.quickTimeUtc;
     e.offset = "+00:00";
     e.utc = true;
+    if (const auto zone = kStoredZones.find(r.file); zone != kStoredZones.end())
+      InStoredZone(zone->second, e);
   }
   ApplyOwnDate(r.file, e);
   return e;
@@ -305,6 +334,7 @@ Expected FromExiftool(const Tags& t) {
              !movie.starts_with("0000")) {
     TakeZonedDate(movie, e);
     e.utc = true;
+    if (!get("QuickTime:TimeZone").empty()) InStoredZone(std::stoi(get("QuickTime:TimeZone")), e);
   }
   return e;
 }
@@ -330,7 +360,7 @@ TEST(CaptureCorpus, EveryFileAsExiftoolReadsIt) {
   const std::string command =
       "TZ=UTC exiftool -j -n -G1 -a -api QuickTimeUTC -DateTimeOriginal -SubSecTimeOriginal "
       "-OffsetTimeOriginal -CreateDate -SubSecTimeDigitized -OffsetTimeDigitized -CreationDate "
-      "-DateCreated -TimeCreated -Model" +
+      "-DateCreated -TimeCreated -TimeZone -Model" +
       files + " 2>/dev/null";
   std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
   ASSERT_TRUE(pipe);

@@ -4,7 +4,9 @@
 
 #include <optional>
 
+#include "CameraFiles.h"
 #include "CaptureFixtures.h"
+#include "TempDir.h"
 
 // g++ 12 warns on designated initializers that leave members to their defaults, which is
 // what the case tables below are written for.
@@ -234,6 +236,46 @@ TEST(CaptureVideo, WhichTimeWins) {
 
 // CR3: the Canon box of the movie box holds CMT1 (IFD0) and CMT2 (the Exif IFD) as TIFF
 // blocks; their Exif wins over the movie header.
+// The maker a movie's own boxes name, for whose clock its header keeps; Sony's stored zone,
+// which turns the header's UTC time into the camera's clock.
+TEST(CaptureVideo, TheMakersBoxesAndSonysZone) {
+  constexpr std::uint32_t k2330 = 3780775800;  // 2023-10-21 23:30:00 since 1904
+  const struct Case {
+    std::string_view name;
+    std::string moovExtra;
+    std::string dateTime, offset;
+    bool utc;
+    std::string maker, model;
+  } cases[] = {
+      {"none", "", "2023:10:21 23:30:00", "+00:00", true, "", ""},
+      {"Canon's CNTH", test::MovieUserData("CNTH", "thumbnail"), "2023:10:21 23:30:00", "+00:00",
+       true, "Canon", ""},
+      {"Canon's CNMN names the model", test::MovieUserData("CNMN", std::string("Canon EOS 5D\0", 13)),
+       "2023:10:21 23:30:00", "+00:00", true, "Canon", "Canon EOS 5D"},
+      {"GoPro's firmware", test::MovieUserData("FIRM", "HD7.01.01.90.00"), "2023:10:21 23:30:00",
+       "+00:00", true, "GoPro HD7.01.01.90.00", ""},
+      {"DJI's model", test::MovieUserData("\xA9mdl", "FC6310"), "2023:10:21 23:30:00", "+00:00",
+       true, "DJI", "FC6310"},
+      {"Sony's zone, east", test::SonyZone(60), "2023:10:22 00:30:00", "+01:00", false, "", ""},
+      {"Sony's zone, west", test::SonyZone(-330), "2023:10:21 18:00:00", "-05:30", false, "", ""},
+      {"a zone no place has", test::SonyZone(20 * 60), "2023:10:21 23:30:00", "+00:00", true, "",
+       ""},
+  };
+  test::TempDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const CaptureTime t =
+        ReadCaptureTime(dir.Write("clip.mov", test::MovieWithHeaderTime(k2330, c.moovExtra)));
+    EXPECT_TRUE(t.found);
+    EXPECT_EQ(t.dateTime, c.dateTime);
+    EXPECT_EQ(t.offset, c.offset);
+    EXPECT_EQ(t.utc, c.utc);
+    EXPECT_TRUE(t.movieHeader);
+    EXPECT_EQ(t.maker, c.maker);
+    EXPECT_EQ(t.model, c.model);
+  }
+}
+
 TEST(CaptureCr3, CanonBoxes) {
   const std::string canon("\x85\xc0\xb6\x87\x82\x0f\x11\xe0\x81\x11\xf4\xce\x46\x2b\x6a\x48", 16);
   const std::string cmt1 = Box("CMT1", JpegBuilder().Ifd0Text(0x0110, "Canon EOS R").Tiff());

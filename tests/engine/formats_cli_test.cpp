@@ -68,33 +68,6 @@ const std::map<std::string, std::string> kOwnDates = {
     {"Leica_M10_truncated100k.dng", "2017:01:05 17:54:40"},
 };
 
-// The capture time the reader takes by the table, in its order: the Exif DateTimeOriginal of a
-// photo (or a CRW's own time stamp); of a video the QuickTime creation date, then the udta
-// date (each with its offset), then mvhd's UTC time; and a date that exiftool misses. The
-// table's other dates (XMP, IPTC, vendor tags) are not the reader's: no date.
-std::optional<Capture> Expected(const Row& row) {
-  static const std::regex keys(
-      R"(Keys:CreationDate=(\d{4}:\d\d:\d\d \d\d:\d\d:\d\d)([-+]\d\d:\d\d))");
-  std::smatch m;
-  const bool video = !row.quickTimeUtc.empty();
-  if (video && std::regex_search(row.notes, m, keys))
-    return Capture{*DateOf(m[1]), "", OffsetOf(m[2])};
-  if (row.dateTimeOriginal.size() > 19 && row.location.find("udta") != std::string::npos) {
-    const std::string zone = row.dateTimeOriginal.substr(19);
-    return Capture{*DateOf(row.dateTimeOriginal), "", OffsetOf(zone), zone == "Z"};
-  }
-  const bool exif = row.location.find("ExifIFD") != std::string::npos ||
-                    row.location.find("CIFF") != std::string::npos;
-  if (row.dateTimeOriginal.size() == 19 && exif) {
-    return Capture{*DateOf(row.dateTimeOriginal), row.subSeconds,
-                   row.offset.empty() ? std::nullopt : OffsetOf(row.offset)};
-  }
-  if (video && row.quickTimeUtc != "1904:01:01 00:00:00")
-    return Capture{*DateOf(row.quickTimeUtc), "", 0, true};
-  if (kOwnDates.count(row.file)) return Capture{*DateOf(kOwnDates.at(row.file)), "", std::nullopt};
-  return std::nullopt;
-}
-
 std::tm TmOf(const Fields& f) {
   std::tm tm{};
   tm.tm_year = f.year - 1900;
@@ -120,6 +93,40 @@ Fields UtcFields(std::int64_t t) {
   std::tm tm{};
   ::gmtime_r(&moment, &tm);
   return FieldsOf(tm);
+}
+
+// The capture time the reader takes by the table, in its order: the Exif DateTimeOriginal of a
+// photo (or a CRW's own time stamp); of a video the QuickTime creation date, then the udta
+// date (each with its offset), then mvhd's UTC time; and a date that exiftool misses. The
+// table's other dates (XMP, IPTC, vendor tags) are not the reader's: no date.
+std::optional<Capture> Expected(const Row& row) {
+  static const std::regex keys(
+      R"(Keys:CreationDate=(\d{4}:\d\d:\d\d \d\d:\d\d:\d\d)([-+]\d\d:\d\d))");
+  std::smatch m;
+  const bool video = !row.quickTimeUtc.empty();
+  if (video && std::regex_search(row.notes, m, keys))
+    return Capture{*DateOf(m[1]), "", OffsetOf(m[2])};
+  if (row.dateTimeOriginal.size() > 19 && row.location.find("udta") != std::string::npos) {
+    const std::string zone = row.dateTimeOriginal.substr(19);
+    return Capture{*DateOf(row.dateTimeOriginal), "", OffsetOf(zone), zone == "Z"};
+  }
+  const bool exif = row.location.find("ExifIFD") != std::string::npos ||
+                    row.location.find("CIFF") != std::string::npos;
+  if (row.dateTimeOriginal.size() == 19 && exif) {
+    return Capture{*DateOf(row.dateTimeOriginal), row.subSeconds,
+                   row.offset.empty() ? std::nullopt : OffsetOf(row.offset)};
+  }
+  // Sony's MTDT box stores the camera's zone beside the UTC time (exiftool's
+  // QuickTime:TimeZone, which the table's columns do not show): the clock is UTC moved by it.
+  static const std::map<std::string, int> kStoredZones = {{"Sony_A7_xavc_header.mp4", 3600}};
+  if (video && kStoredZones.count(row.file)) {
+    const int zone = kStoredZones.at(row.file);
+    return Capture{UtcFields(AsUtc(*DateOf(row.quickTimeUtc)) + zone), "", zone};
+  }
+  if (video && row.quickTimeUtc != "1904:01:01 00:00:00")
+    return Capture{*DateOf(row.quickTimeUtc), "", 0, true};
+  if (kOwnDates.count(row.file)) return Capture{*DateOf(kOwnDates.at(row.file)), "", std::nullopt};
+  return std::nullopt;
 }
 
 // The C library's reading of the zone database, as the oracle of the zone conversion.

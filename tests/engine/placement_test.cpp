@@ -154,50 +154,6 @@ TEST_F(Place, DryRunPlansTheSameNames) {
   EXPECT_EQ(test::ListNames(out_), "n.JPG");
 }
 
-// The plan gives back each source exactly as given, and nothing for a target not planned,
-// however near its path is to a planned one.
-TEST(TargetPlan, HoldersOfPlannedTargets) {
-  struct Case {
-    std::string_view name;
-    std::string target, source;
-  } cases[] = {
-      {"new name ends with the source's", "/out/20060830-b.jpg", "/in/b.jpg"},
-      {"new name is the source's", "/out/b.jpg", "/card/DCIM/b.jpg"},
-      {"other name", "/out/n.JPG", "/in/a"},
-      {"no folders", "n-1.JPG", "a.jpg"},
-      {"the root", "/n.JPG", "/a.jpg"},
-      {"a date folder", "/out/2006/08/n.JPG", "/in/DCIM/100CANON/IMG_0001.JPG"},
-      {"same name, other folder", "/out/2006/09/n.JPG", "/in/c.jpg"},
-      {"a long source name", "/out/x" + std::string(300, 'y'), "/in/" + std::string(300, 'y')},
-  };
-  const std::string_view notPlanned[] = {
-      "/out/n.JP",          "/out/n.JPGx",          "/out/2006/n.JPG", "n.JPG",
-      "/out/2006/08/N.JPG", "/out/20060830-b.jpeg", "/elsewhere/b.jpg"};
-  TargetPlan plan;
-  EXPECT_EQ(plan.Holder("/out/n.JPG"), std::nullopt);
-  for (const Case& c : cases) plan.Add(c.target, c.source);
-  // Enough more to make the table grow a few times.
-  for (int i = 0; i < 1000; ++i)
-    plan.Add("/out/" + std::to_string(i) + ".jpg", "/in/" + std::to_string(i) + ".jpg");
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(plan.Holder(c.target), c.source);
-  }
-  // Each planned path beside ones that begin it, or lie in a folder of the plan's sources:
-  // so many that some share a planned path's slot in the table.
-  for (int i = 0; i < 1000; ++i) {
-    const std::string n = std::to_string(i);
-    ASSERT_EQ(plan.Holder("/out/" + n + ".jpg"), "/in/" + n + ".jpg");
-    for (const std::string& near :
-         {"/out/" + n + ".jp", "/out/" + n + ".", "/out/" + n, "/in/" + n + ".jpg"})
-      ASSERT_EQ(plan.Holder(near), std::nullopt) << near;
-  }
-  for (std::string_view target : notPlanned) {
-    SCOPED_TRACE(target);
-    EXPECT_EQ(plan.Holder(target), std::nullopt);
-  }
-}
-
 TEST_F(Place, RefusalsThatNoCounterMends) {
   const Placement gone =
       Placer(ClashRule::Counter, false).Place(dir_ / "gone", out_, "n.JPG", ".JPG");

@@ -74,72 +74,83 @@ std::vector<std::size_t> Upto(std::size_t n) {
 
 TEST(ReadAheadRing, EveryItemReadOnceAndGivenItsTurnInOrder) {
   for (const std::size_t ahead : {kAheadBatch, 2 * kAheadBatch, 64 * kAheadBatch})
-    for (const int workers : {1, 2, 7})
+    for (const int workers : {0, 1, 2, 7})
       // Short of a batch, a batch and one, a ring's worth and a short last batch, many rings.
       for (const std::size_t count : {std::size_t{0}, std::size_t{1}, std::size_t{2},
                                       kAheadBatch + 1, ahead, ahead + 3, 10 * ahead + 5}) {
         SCOPED_TRACE(testing::Message()
                      << count << " items, " << ahead << " ahead, " << workers << " readers");
         Recorder seen(ahead);
-        ASSERT_TRUE(ReadAhead(
-            count, ahead, workers, [&](std::size_t i) { seen.Read(i); },
-            [&](std::size_t i) { return seen.Turn(i); }));
+        EXPECT_EQ(ReadAhead(
+                      count, ahead, workers, [&](std::size_t i) { seen.Read(i); },
+                      [&](std::size_t i) { return seen.Turn(i); }),
+                  workers);
         EXPECT_EQ(seen.Faults(), std::vector<std::string>());
         EXPECT_EQ(seen.turns, Upto(count));
         EXPECT_EQ(seen.reads(), count);
       }
 }
 
+// The furthest item that may have been read when the run ended at `last`: the readers are at
+// most a ring ahead, and with none no item after `last` is read.
+std::size_t FurthestRead(int workers, std::size_t last, std::size_t ahead) {
+  return workers == 0 ? last : last + ahead - 1;
+}
+
 // A failure of either side ends the run at its item, with the readers stopped and joined:
 // none is left waiting for a turn that will not come.
 TEST(ReadAheadRing, FailuresEndTheRunAtTheirItem) {
   constexpr std::size_t kAhead = 2 * kAheadBatch, kCount = 10 * kAhead;
-  for (const bool inTurn : {false, true})
-    for (const std::size_t failing : {std::size_t{0}, std::size_t{1}, kAhead + 3}) {
-      SCOPED_TRACE(testing::Message()
-                   << (inTurn ? "a turn" : "a reading") << " fails at " << failing);
-      Recorder seen(kAhead);
-      std::atomic<std::size_t> lastRead{0};
-      const auto read = [&](std::size_t i) {
-        lastRead = std::max<std::size_t>(lastRead, i);
-        if (!inTurn && i == failing) throw std::runtime_error("cannot read " + std::to_string(i));
-        seen.Read(i);
-      };
-      const auto turn = [&](std::size_t i) {
-        if (inTurn && i == failing) throw std::runtime_error("cannot place " + std::to_string(i));
-        return seen.Turn(i);
-      };
-      try {
-        ReadAhead(kCount, kAhead, 3, read, turn);
-        ADD_FAILURE() << "no failure came out";
-      } catch (const std::runtime_error& e) {
-        EXPECT_EQ(std::string(e.what()),
-                  (inTurn ? "cannot place " : "cannot read ") + std::to_string(failing));
+  for (const int workers : {0, 3})
+    for (const bool inTurn : {false, true})
+      for (const std::size_t failing : {std::size_t{0}, std::size_t{1}, kAhead + 3}) {
+        SCOPED_TRACE(testing::Message()
+                     << workers << " readers, " << (inTurn ? "a turn" : "a reading") << " fails at "
+                     << failing);
+        Recorder seen(kAhead);
+        std::atomic<std::size_t> lastRead{0};
+        const auto read = [&](std::size_t i) {
+          lastRead = std::max<std::size_t>(lastRead, i);
+          if (!inTurn && i == failing) throw std::runtime_error("cannot read " + std::to_string(i));
+          seen.Read(i);
+        };
+        const auto turn = [&](std::size_t i) {
+          if (inTurn && i == failing) throw std::runtime_error("cannot place " + std::to_string(i));
+          return seen.Turn(i);
+        };
+        try {
+          ReadAhead(kCount, kAhead, workers, read, turn);
+          ADD_FAILURE() << "no failure came out";
+        } catch (const std::runtime_error& e) {
+          EXPECT_EQ(std::string(e.what()),
+                    (inTurn ? "cannot place " : "cannot read ") + std::to_string(failing));
+        }
+        EXPECT_EQ(seen.turns, Upto(failing));
+        EXPECT_LE(lastRead, FurthestRead(workers, failing, kAhead));
+        EXPECT_EQ(seen.Faults(), std::vector<std::string>());
       }
-      EXPECT_EQ(seen.turns, Upto(failing));
-      EXPECT_LT(lastRead, failing + kAhead);
-      EXPECT_EQ(seen.Faults(), std::vector<std::string>());
-    }
 }
 
 // A turn that ends the run: no later turn comes, and the readers stop and are joined.
 TEST(ReadAheadRing, ATurnEndsTheRun) {
   constexpr std::size_t kAhead = 2 * kAheadBatch, kCount = 10 * kAhead;
-  for (const std::size_t last : {std::size_t{0}, std::size_t{5}, kCount - 1}) {
-    SCOPED_TRACE(testing::Message() << "the run ends before " << last);
-    Recorder seen(kAhead);
-    std::atomic<std::size_t> lastRead{0};
-    ASSERT_TRUE(ReadAhead(
-        kCount, kAhead, 3,
-        [&](std::size_t i) {
-          lastRead = std::max<std::size_t>(lastRead, i);
-          seen.Read(i);
-        },
-        [&](std::size_t i) { return i < last && seen.Turn(i); }));
-    EXPECT_EQ(seen.turns, Upto(last));
-    EXPECT_LT(lastRead, last + kAhead);
-    EXPECT_EQ(seen.Faults(), std::vector<std::string>());
-  }
+  for (const int workers : {0, 3})
+    for (const std::size_t last : {std::size_t{0}, std::size_t{5}, kCount - 1}) {
+      SCOPED_TRACE(testing::Message() << workers << " readers, the run ends before " << last);
+      Recorder seen(kAhead);
+      std::atomic<std::size_t> lastRead{0};
+      EXPECT_EQ(ReadAhead(
+                    kCount, kAhead, workers,
+                    [&](std::size_t i) {
+                      lastRead = std::max<std::size_t>(lastRead, i);
+                      seen.Read(i);
+                    },
+                    [&](std::size_t i) { return i < last && seen.Turn(i); }),
+                workers);
+      EXPECT_EQ(seen.turns, Upto(last));
+      EXPECT_LE(lastRead, FurthestRead(workers, last, kAhead));
+      EXPECT_EQ(seen.Faults(), std::vector<std::string>());
+    }
 }
 
 // Runs `body` in a child that can start at most `threads` more threads, and gives its exit
@@ -181,21 +192,21 @@ int Startable(int threads) {
 }
 
 // Where fewer threads start than asked for, the ones that did read everything; where none
-// does, nothing is run and the caller goes one item after another.
+// does, this thread reads each item and gives it its turn, as with no workers asked for.
 TEST(ReadAheadRing, FewerThreadsToBeHadThanAskedFor) {
   for (const int threads : {0, 1}) {
     SCOPED_TRACE(testing::Message() << threads << " threads to be had");
     ASSERT_EQ(Startable(threads), threads) << "the limit does not hold on this machine";
     const int status = WithThreadsToBeHad(threads, [threads] {
       Recorder seen(kAheadBatch);
-      const bool ran = ReadAhead(
+      const int readers = ReadAhead(
           100, kAheadBatch, 3, [&](std::size_t i) { seen.Read(i); },
           [&](std::size_t i) { return seen.Turn(i); });
-      if (ran != (threads > 0)) return 1;
+      if (readers != threads) return 1;
       if (!seen.Faults().empty()) return 2;
-      return seen.turns == Upto(ran ? 100 : 0) && seen.reads() == (ran ? 100u : 0u) ? 0 : 3;
+      return seen.turns == Upto(100) && seen.reads() == 100u ? 0 : 3;
     });
-    EXPECT_EQ(status, 0) << "-1: the run did not end; 1: ran or not wrongly; 2, 3: wrong turns";
+    EXPECT_EQ(status, 0) << "-1: the run did not end; 1: other readers; 2, 3: wrong turns";
   }
 }
 

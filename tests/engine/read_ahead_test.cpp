@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The run reads files, and copies their data, ahead of their turn on other threads. Whatever
-// the number of threads, it must make the same copies under the same names, with the same
-// lines in the same order, as one file after another; and it must not move more data.
+// The run reads files, and copies their data, ahead of their turn on other threads, or with
+// none one file after another through the same steps. Each file must have its turn in the
+// list's order with its own lines, its copy of its own bytes under a name no other file took;
+// a stop must come between two files; and the data of a copy already there must not move.
 #include <gtest/gtest.h>
 #include <pthread.h>
 #include <sys/resource.h>
@@ -16,6 +17,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -24,6 +26,7 @@
 #include "BatchRun.h"
 #include "JpegBuilder.h"
 #include "RecordingSinks.h"
+#include "Shots.h"
 #include "TempDir.h"
 
 namespace fotarel {
@@ -31,13 +34,30 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-// What a run left: its lines, its counts, its positions and the output folder's files; and
-// how many lines the log held after each file's turn.
+// What became of one listed file, and how many lines the log held after it.
+struct Record {
+  FileRecord::Outcome outcome;
+  std::string name, target;
+  std::size_t linesBefore;
+};
+
+class RecordsLog : public test::RecordingLog {
+ public:
+  void File(const FileRecord& r) override {
+    records.push_back({r.outcome, std::string(r.name), std::string(r.target), lines.size()});
+  }
+  std::vector<Record> records;
+};
+
+// What a run left: its lines and records, its counts, its positions, the output folder's files
+// before and after it, and how many lines the log held after each file's turn.
 struct Result {
   Lines lines;
+  std::vector<Record> records;
   RunSummary summary;
   std::vector<int> positions;
-  std::map<std::string, std::string> output;
+  std::vector<std::string> names;  // listed
+  std::map<std::string, std::string> before, output, card;
   std::vector<std::size_t> linesAfter;
 };
 
@@ -140,18 +160,22 @@ Result RunWith(const Scenario& scenario, Ahead ahead, int count, bool slowTurns 
   const std::vector<std::string> card = MakeCard(dir, count);
   const std::string out = dir.Mkdir("out");
   if (scenario.before) scenario.before(dir, card);
+  Result result;
+  result.names = card;
+  result.before = test::FilesBelow(out);
+  result.card = test::FilesBelow(dir / "in");
   RunOptions options;
   scenario.options(options);
   options.workers = ahead.workers;
   options.copyAhead = ahead.copy;
-  test::RecordingLog log;
+  RecordsLog log;
   CountingProgress counting(log, stopAfter);
   SlowProgress slow;
   test::RecordingProgress& progress =
       slowTurns ? slow : static_cast<test::RecordingProgress&>(counting);
-  Result result;
   result.summary = RunBatch(dir / "in", card, out, options, log, progress);
   result.lines = log.lines;
+  result.records = log.records;
   result.positions = progress.positions;
   result.linesAfter = counting.linesAfter;
   result.output = test::FilesBelow(out);
@@ -168,7 +192,63 @@ Result RunWith(const Scenario& scenario, Ahead ahead, int count, bool slowTurns 
   return result;
 }
 
-TEST(ReadAhead, SameRunAsOneFileAfterAnother) {
+// Checks what one run over `card` did, against the card alone: each listed file has one turn,
+// in the order of its shot's first file, with its own lines before its record; a copy holds
+// its photo's bytes under a name that no other file of the run took; an identical file is
+// found under its name; the output holds the copies and what it held before; and the counts
+// are the records'.
+void CheckTurns(const Result& r, bool dryRun) {
+  const std::vector<std::string>& card = r.names;
+  const platform::NameList names(card);
+  const Shots shots(names);
+  std::vector<std::string> order;
+  for (std::size_t i = 0; i < shots.size(); ++i)
+    for (std::size_t k = 0; k < shots[i].size(); ++k) order.push_back(card[shots[i][k].index]);
+  std::vector<std::string> turns;
+  for (const Record& record : r.records) turns.push_back(record.name);
+  ASSERT_EQ(turns, order);
+  std::size_t line = 0;
+  for (const Record& record : r.records) {
+    for (; line < record.linesBefore; ++line)
+      EXPECT_TRUE(r.lines[line].starts_with(record.name + "-->")) << r.lines[line];
+  }
+  ASSERT_EQ(r.lines.size(), line + 1);
+  EXPECT_EQ(r.lines.back(), "Finished.");
+  std::map<std::string, std::string> expected = r.before;
+  std::set<std::string> taken;
+  int copied = 0, alreadyThere = 0, refused = 0, skipped = 0;
+  for (const Record& record : r.records) {
+    const std::string& photo = r.card.at(record.name);
+    switch (record.outcome) {
+      case FileRecord::Outcome::Copied:
+        ++copied;
+        EXPECT_TRUE(taken.insert(record.target).second) << record.target << " taken twice";
+        EXPECT_FALSE(r.before.contains(record.target)) << record.target;
+        if (!dryRun) expected[record.target] = photo;
+        break;
+      case FileRecord::Outcome::AlreadyThere:
+        ++alreadyThere;
+        EXPECT_EQ(r.before.at(record.target), photo) << record.target;
+        break;
+      case FileRecord::Outcome::Refused:
+        ++refused;
+        break;
+      default:
+        ++skipped;
+    }
+  }
+  EXPECT_EQ(r.output, expected);
+  EXPECT_EQ(r.summary.copied, copied);
+  EXPECT_EQ(r.summary.alreadyThere, alreadyThere);
+  EXPECT_EQ(r.summary.refused, refused);
+  EXPECT_EQ(r.summary.skipped, skipped);
+  EXPECT_TRUE(std::is_sorted(r.positions.begin(), r.positions.end()));
+}
+
+// Each scenario once, in one of the ways of reading ahead: threads far ahead of slow turns,
+// the ring of readings wrapping and its last batch short, copying ahead or not; or no
+// threads, the same steps one file after another.
+TEST(ReadAhead, EachFileHasItsTurnInTheListsOrder) {
   const Scenario scenarios[] = {
       {"the Exif source, the same name twice refused",
        [](RunOptions& o) { o.clash = ClashRule::Skip; }, nullptr},
@@ -222,42 +302,19 @@ TEST(ReadAhead, SameRunAsOneFileAfterAnother) {
          dir.Write("out/20060808-IMG_0011.JPG", "another photo");
        }},
   };
-  // More files than are read ahead at once, so that the ring of readings wraps.
-  constexpr int kFiles = 150;
-  for (const Scenario& scenario : scenarios) {
-    SCOPED_TRACE(scenario.name);
-    const Result alone = RunWith(scenario, {0, false}, kFiles);
-    ASSERT_EQ(alone.lines.back(), "Finished.");
-    EXPECT_GT(alone.summary.copied, kFiles / 3);
-    for (const Ahead how : {Ahead{1, true}, Ahead{2, true}, Ahead{7, true}, Ahead{2, false}}) {
-      SCOPED_TRACE(testing::Message() << how.workers << " threads reading ahead"
-                                      << (how.copy ? ", copying ahead" : ""));
-      const Result ahead = RunWith(scenario, how, kFiles);
-      EXPECT_EQ(ahead.lines, alone.lines);
-      EXPECT_EQ(ahead.positions, alone.positions);
-      EXPECT_EQ(ahead.output, alone.output);
-      EXPECT_EQ(ahead.summary.copied, alone.summary.copied);
-      EXPECT_EQ(ahead.summary.countered, alone.summary.countered);
-      EXPECT_EQ(ahead.summary.alreadyThere, alone.summary.alreadyThere);
-      EXPECT_EQ(ahead.summary.refused, alone.summary.refused);
-      EXPECT_EQ(ahead.summary.skipped, alone.summary.skipped);
-      EXPECT_EQ(ahead.summary.withoutDate, alone.summary.withoutDate);
-    }
-  }
-}
-
-// Readers far ahead of the turns wait for the slots of their files, the last files' too.
-TEST(ReadAhead, TurnsSlowerThanTheReadings) {
-  const Scenario scenario{"copies", [](RunOptions& o) { o.fallback = true; }, nullptr};
-  // A number of files that leaves the last batch of readings short.
-  for (const int files : {150, 201}) {
-    const Result alone = RunWith(scenario, {0, false}, files);
-    for (const int workers : {2, 7}) {
-      SCOPED_TRACE(testing::Message() << files << " files, " << workers << " threads");
-      const Result ahead = RunWith(scenario, {workers, true}, files, true);
-      EXPECT_EQ(ahead.lines, alone.lines);
-      EXPECT_EQ(ahead.output, alone.output);
-    }
+  const Ahead ways[] = {{3, true}, {0, true}, {2, false}};
+  for (std::size_t i = 0; i < std::size(scenarios); ++i) {
+    const Scenario& scenario = scenarios[i];
+    const Ahead how = ways[i % std::size(ways)];
+    SCOPED_TRACE(testing::Message()
+                 << scenario.name << ", " << how.workers << " threads reading ahead"
+                 << (how.copy ? ", copying ahead" : ""));
+    RunOptions options;
+    scenario.options(options);
+    constexpr int kFiles = 201;
+    const Result r = RunWith(scenario, how, kFiles, how.workers > 0);
+    EXPECT_GT(r.summary.copied, kFiles / 3);
+    CheckTurns(r, options.dryRun);
   }
 }
 

@@ -114,6 +114,70 @@ TEST(Shots, AskTheirFilesForTheTimeRawFirst) {
   EXPECT_EQ(givers, (Lines{"C.CR2", "C.JPG", "C.MOV", "C.THM", "C.XMP"}));
 }
 
+// Files of one name are one shot when their own times agree, within the few seconds a live
+// photo's movie starts before its still, and their cameras do; a movie header's time within
+// a zone's offset of a photo's; a file without a time of its own joins the first shot.
+TEST(Shots, FilesOfOneNameArePartedByTheirOwnTimes) {
+  constexpr std::int64_t kDay = 86400, kHour = 3600;
+  const std::int64_t t = 1'187'000'000;  // a clock's face, as calendar seconds
+  const auto own = [](std::int64_t face, std::string_view model = "",
+                      std::optional<std::int32_t> offset = std::nullopt, bool header = false) {
+    return std::optional<OwnClock>(OwnClock{face, offset, header, model});
+  };
+  const std::optional<OwnClock> none;
+  const struct Case {
+    std::string_view name;
+    Lines names;  // one shot, in the list's order
+    std::vector<std::optional<OwnClock>> clocks;
+    std::vector<std::size_t> part;
+    std::vector<std::string_view> leaders;
+  } cases[] = {
+      {"a RAW and its JPEG three seconds apart",
+       {"A.CR2", "A.JPG"}, {own(t, "EOS"), own(t + 3, "EOS")}, {0, 0}, {"A.CR2"}},
+      {"four seconds apart: two shots",
+       {"A.CR2", "A.JPG"}, {own(t, "EOS"), own(t + 4, "EOS")}, {0, 1}, {"A.CR2", "A.JPG"}},
+      {"a live photo: its movie a second before the still, both with the zone",
+       {"L.HEIC", "L.MOV", "L.AAE"},
+       {own(t, "iPhone XR", -6 * 3600), own(t - 1, "iPhone XR", -6 * 3600), none},
+       {0, 0, 0}, {"L.HEIC"}},
+      {"the same moment in two zones' clocks",
+       {"Z.HEIC", "Z.MOV"}, {own(t, "", 3600), own(t - 3600, "", 0)}, {0, 0}, {"Z.HEIC"}},
+      {"two cameras' IMG_0001, years apart, with a sidecar",
+       {"IMG_0001.HEIC", "IMG_0001.JPG", "IMG_0001.XMP"},
+       {own(t + 3 * 365 * kDay, "iPhone 13"), own(t, "Canon EOS 40D"), none},
+       {0, 1, 0}, {"IMG_0001.HEIC", "IMG_0001.JPG"}},
+      {"two cameras in the same second",
+       {"B.CR2", "B.JPG"}, {own(t, "EOS"), own(t, "NIKON D70")}, {0, 1}, {"B.CR2", "B.JPG"}},
+      {"a camera that names no model joins on its time",
+       {"B.CR2", "B.JPG"}, {own(t, "EOS"), own(t + 1, "")}, {0, 0}, {"B.CR2"}},
+      {"a movie header two hours off its THM: the THM names it",
+       {"MVI_1.MOV", "MVI_1.THM"}, {own(t + 2 * kHour, "", 0, true), own(t, "Canon")},
+       {0, 0}, {"MVI_1.THM"}},
+      {"a movie header a day and more off: a shot of its own",
+       {"MVI_2.MOV", "MVI_2.THM"}, {own(t + 15 * kHour, "", 0, true), own(t, "Canon")},
+       {1, 0}, {"MVI_2.THM", "MVI_2.MOV"}},
+      {"a movie header of another camera",
+       {"MVI_3.MOV", "MVI_3.THM"}, {own(t, "GoPro", 0, true), own(t, "Canon")},
+       {1, 0}, {"MVI_3.THM", "MVI_3.MOV"}},
+      {"a THM without Exif joins the movie",
+       {"MVI_4.MOV", "MVI_4.THM"}, {own(t, "", 0, true), none}, {0, 0}, {"MVI_4.MOV"}},
+      {"no time at all", {"N.JPG", "N.XMP"}, {none, none}, {0, 0}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const platform::NameList names(c.names);
+    const Shots shots(names);
+    ASSERT_EQ(shots.size(), 1u);
+    const Shot shot = shots[0];
+    // The clocks by the members' places, which follow the list.
+    const ShotParts parts = PartsOf(shot, c.clocks);
+    EXPECT_EQ(parts.part, c.part);
+    std::vector<std::string_view> leaders;
+    for (const std::size_t k : parts.leader) leaders.push_back(c.names[shot[k].index]);
+    EXPECT_EQ(leaders, c.leaders);
+  }
+}
+
 // Each extension that the run lists by default has a role, whatever its letters' case.
 TEST(Shots, EveryListedExtensionHasItsRole) {
   const std::string mask = KnownFilesMask();
@@ -136,6 +200,10 @@ std::string Corpus(const char* file) {
 // A real CR2 of 2007:10:18 13:44:32, and the other corpus files the cases use.
 const std::string kCr2 = Corpus("Canon_EOS-1DsMkIII_truncated.cr2");
 constexpr const char* kCr2Stamp = "20071018-134432";
+// A JPEG of the CR2's camera, at `date`: its twin when that is the CR2's own second.
+std::string Cr2Twin(std::string_view date = "2007:10:18 13:44:32") {
+  return test::CameraJpeg(date, "Canon EOS-1Ds Mark III");
+}
 
 struct File {
   std::string name;
@@ -227,8 +295,8 @@ TEST(ShotRuns, TimeFromTheRawThenTheStillThenTheVideo) {
   const std::string noExif = test::JpegBuilder().WithoutExif().Build();
   const std::string brokenNef = Corpus("Nikon_header128_broken.nef");
   const Case cases[] = {
-      {"the RAW over its JPEG",
-       {{"IMG_0001.JPG", test::CameraJpeg("2007:10:18 13:44:35")}, {"IMG_0001.CR2", kCr2}},
+      {"the RAW over its JPEG, three seconds apart",
+       {{"IMG_0001.JPG", Cr2Twin("2007:10:18 13:44:35")}, {"IMG_0001.CR2", kCr2}},
        nullptr,
        {Stamped(kCr2Stamp, "IMG_0001.JPG"), Stamped(kCr2Stamp, "IMG_0001.CR2")}},
       {"a live photo's still over its movie",
@@ -236,11 +304,11 @@ TEST(ShotRuns, TimeFromTheRawThenTheStillThenTheVideo) {
         {"IMG_3589.HEIC", Corpus("Apple_iPhoneXR_IMG_3589_live.heic")}},
        nullptr,
        {Stamped("20200417-100348", "IMG_3589.MOV"), Stamped("20200417-100348", "IMG_3589.HEIC")}},
-      {"the movie over its THM",
+      {"the THM's Exif over its movie's header",
        {{"MVI_0001.THM", test::CameraJpeg("2023:10:21 10:19:58")},
         {"MVI_0001.MOV", Corpus("Panasonic_DS-CAMERA.mov")}},
        nullptr,
-       {Stamped("20231021-102001", "MVI_0001.THM"), Stamped("20231021-102001", "MVI_0001.MOV")}},
+       {Stamped("20231021-101958", "MVI_0001.THM"), Stamped("20231021-101958", "MVI_0001.MOV")}},
       {"a movie without a date from its THM",
        {{"MVI_0002.MOV", Corpus("ffmpeg_zero-date.mov")},
         {"MVI_0002.THM", test::CameraJpeg("2008:05:06 07:08:09")}},
@@ -256,7 +324,7 @@ TEST(ShotRuns, TimeFromTheRawThenTheStillThenTheVideo) {
       {"a shot's files apart in the list, named at the first one's turn",
        {{"IMG_0011.CR2", kCr2},
         {"IMG_0011.edit.jpg", test::CameraJpeg("2009:01:02 03:04:05")},
-        {"IMG_0011.JPG", test::CameraJpeg("2009:01:02 03:04:05")}},
+        {"IMG_0011.JPG", Cr2Twin()}},
        nullptr,
        {Stamped(kCr2Stamp, "IMG_0011.CR2"), Stamped(kCr2Stamp, "IMG_0011.JPG"),
         Stamped("20090102-030405", "IMG_0011.edit.jpg")}},
@@ -280,7 +348,7 @@ TEST(ShotRuns, TimeFromTheRawThenTheStillThenTheVideo) {
        {"IMG_0010.XMP--> No EXIF found"}},
       {"two JPEGs that differ in case are two photos",
        {{"IMG_0013.CR2", kCr2},
-        {"IMG_0013.JPG", test::CameraJpeg("2009:01:02 03:04:05")},
+        {"IMG_0013.JPG", Cr2Twin()},
         {"img_0013.JPG", test::CameraJpeg("2009:01:02 03:04:05")}},
        nullptr,
        {Stamped(kCr2Stamp, "IMG_0013.CR2"), Stamped(kCr2Stamp, "IMG_0013.JPG"),
@@ -315,11 +383,11 @@ TEST(ShotRuns, ABurstsShotsShareTheirCounters) {
     o.name.FN = o.name.Minus2 = false;
   };
   const std::string second = "2007:10:18 13:44:32";
-  const std::vector<File> burst = {{"IMG_0001.JPG", test::CameraJpeg(second)},
+  const std::vector<File> burst = {{"IMG_0001.JPG", Cr2Twin(second)},
                                    {"IMG_0002.CR2", kCr2},
-                                   {"IMG_0002.JPG", test::CameraJpeg(second) + "2"},
+                                   {"IMG_0002.JPG", Cr2Twin(second) + "2"},
                                    {"IMG_0003.CR2", kCr2 + "3"},
-                                   {"IMG_0003.JPG", test::CameraJpeg(second) + "3"}};
+                                   {"IMG_0003.JPG", Cr2Twin(second) + "3"}};
   const std::string s = kCr2Stamp;
   const std::string taken = " (not copied: a file of that name already exists)";
   const Case cases[] = {
@@ -371,7 +439,7 @@ TEST(ShotRuns, SidecarsFollowTheirPhoto) {
       {"IMG_0003.CR2", kCr2},
       {"IMG_0003.CR2.xmp", "<x:xmpmeta/>"},
       {"IMG_0003.LRV", "low-resolution video"},
-      {"IMG_0003.THM", test::CameraJpeg("2001:01:01 00:00:00")},
+      {"IMG_0003.THM", Cr2Twin()},
       {"IMG_0003.WAV", "RIFF voice memo"},
       {"IMG_0003.XMP", "<x:xmpmeta/>"},
       {"IMG_0009.XMP", "<x:xmpmeta/>"},

@@ -172,6 +172,43 @@ TEST(ZoneMachine, FollowsTz) {
   }
 }
 
+// The two choices of both front ends made into a run's zones; an unset camera zone is the
+// machine's, which may be none of the database's.
+TEST(ResolveZones, ChoicesAndTheMachinesZone) {
+  const char* const kRule = "CET-1CEST,M3.5.0,M10.5.0/3";  // TZ's own rule, no zone of the database
+  const struct Case {
+    const char* name;
+    const char* tz;
+    const char* names;   // "": not chosen
+    const char* camera;  // "": not chosen
+    const char* zones;   // "names/camera", "": none
+    const char* utcNamedIn;
+    const char* syncZone;
+    bool cameraZoneNeeded;
+  } cases[] = {
+      {"nothing chosen", "Europe/Ljubljana", "", "", "", "", "Europe/Ljubljana", false},
+      {"names, the machine's camera zone", "Europe/Ljubljana", "Asia/Tokyo", "",
+       "Asia/Tokyo/Europe/Ljubljana", "", "Europe/Ljubljana", false},
+      {"both chosen", "Europe/Ljubljana", "Asia/Tokyo", "+01:00", "Asia/Tokyo/+01:00", "+01:00",
+       "+01:00", false},
+      {"a camera zone alone", "Europe/Ljubljana", "", "America/New_York", "", "America/New_York",
+       "America/New_York", false},
+      {"names, the machine's zone unknown", kRule, "Asia/Tokyo", "", "", "", "UTC", true},
+      {"names and a camera zone, the machine's unknown", kRule, "Asia/Tokyo", "+01:00",
+       "Asia/Tokyo/+01:00", "+01:00", "+01:00", false},
+      {"nothing chosen, the machine's zone unknown", kRule, "", "", "", "", "UTC", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScopedTz tz(c.tz);
+    const RunZones run = ResolveZones(Zone::Parse(c.names), Zone::Parse(c.camera));
+    EXPECT_EQ(run.zones ? run.zones->names.name() + "/" + run.zones->camera.name() : "", c.zones);
+    EXPECT_EQ(run.utcNamedIn ? run.utcNamedIn->name() : "", c.utcNamedIn);
+    EXPECT_EQ(run.syncZone.name(), c.syncZone);
+    EXPECT_EQ(run.cameraZoneNeeded, c.cameraZoneNeeded);
+  }
+}
+
 TEST(ToNamesZone, FromEachFilesOwnOffset) {
   const ZoneOptions ljubljanaCamera{Named("America/New_York"), Named("Europe/Ljubljana")};
   struct Case {

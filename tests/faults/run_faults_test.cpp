@@ -30,6 +30,7 @@
 #include "CopyWays.h"
 #include "JpegBuilder.h"
 #include "RecordingSinks.h"
+#include "RefusedReads.h"
 #include "System.h"
 #include "TempDir.h"
 
@@ -489,22 +490,6 @@ TEST(RunFaults, TwoRunsIntoOneFolderCopyEachPhotoOnceAndReplaceNothing) {
 
 // ---- the photo changes between the listing and its copy -----------------------------------
 
-// A log that changes the card when it sees a line: the run has then examined that photo and
-// not yet copied it. For a photo without a date, "--> No EXIF found" comes before the copy.
-class ChangingLog : public test::RecordingLog {
- public:
-  ChangingLog(std::string when, std::function<void()> change)
-      : when_(std::move(when)), change_(std::move(change)) {}
-  void Line(std::string_view line) override {
-    RecordingLog::Line(line);
-    if (line == when_) change_();
-  }
-
- private:
-  std::string when_;
-  std::function<void()> change_;
-};
-
 struct ChangeCase {
   const char* name;
   std::function<void(const std::string& path)> change;
@@ -529,34 +514,38 @@ TEST(RunFaults, PhotoThatChangesBeforeItsCopyIsNotCopiedAndSaysWhy) {
        [](const std::string& p) { Replace(p, [](const char* q) { return ::mkdir(q, 0755); }); },
        "--> File not found, skipping"},
   };
-  for (const ChangeCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    TempDir dir;
-    const std::string out = dir.Mkdir("out");
-    Card card(dir, "card");
-    card.Add("A.JPG", 50000);
-    const std::string changing = card.Add("B.JPG", 50000, false);
-    card.Add("C.JPG", 50000);
-    RunOptions options;
-    options.fallback = true;  // B's name then comes from its file time: the same date
-    // One file after another, so that the line goes out between the reading of B's header
-    // and the fresh look at it.
-    options.workers = 0;
-    ChangingLog log("B.JPG--> No EXIF found", [&] { c.change(changing); });
-    test::RecordingProgress progress;
-    const RunSummary summary = RunBatch(card.folder(), card.names(), out, options, log, progress);
+  for (const ChangeCase& c : cases)
+    for (const int workers : {0, 2}) {
+      SCOPED_TRACE(testing::Message() << c.name << ", " << workers << " threads reading ahead");
+      TempDir dir;
+      const std::string out = dir.Mkdir("out");
+      Card card(dir, "card");
+      card.Add("A.JPG", 50000);
+      const std::string changing = card.Add("B.JPG", 50000, false);
+      card.Add("C.JPG", 50000);
+      RunOptions options;
+      options.fallback = true;  // B's name then comes from its file time: the same date
+      options.workers = workers;
+      // The change comes while the run reads B's header, through the descriptor it opened:
+      // the header holds no date, and the fresh look at B's file time finds what is there now.
+      test::ChangedAtFirstRead change(changing, [&] { c.change(changing); });
+      if (!change.available()) GTEST_SKIP() << change.why();
+      test::RecordingLog log;
+      test::RecordingProgress progress;
+      const RunSummary summary = RunBatch(card.folder(), card.names(), out, options, log, progress);
 
-    EXPECT_EQ(log.lines, (std::vector<std::string>{CopiedLine("A.JPG"), "B.JPG--> No EXIF found",
-                                                   std::string("B.JPG") + c.line,
-                                                   CopiedLine("C.JPG"), "Finished."}));
-    EXPECT_EQ(summary.copied, 2);
-    // What took the photo's place is no photo: skipped, as a photo that is gone.
-    EXPECT_EQ(summary.refused, 0);
-    EXPECT_EQ(summary.skipped, 1);
-    EXPECT_EQ(Names(out), (std::vector<std::string>{std::string(kDatePiece) + "A.JPG",
-                                                    std::string(kDatePiece) + "C.JPG"}));
-    ExpectWholeCopies(out, card, {}, false);
-  }
+      EXPECT_TRUE(change.changed());
+      EXPECT_EQ(log.lines, (std::vector<std::string>{CopiedLine("A.JPG"), "B.JPG--> No EXIF found",
+                                                     std::string("B.JPG") + c.line,
+                                                     CopiedLine("C.JPG"), "Finished."}));
+      EXPECT_EQ(summary.copied, 2);
+      // What took the photo's place is no photo: skipped, as a photo that is gone.
+      EXPECT_EQ(summary.refused, 0);
+      EXPECT_EQ(summary.skipped, 1);
+      EXPECT_EQ(Names(out), (std::vector<std::string>{std::string(kDatePiece) + "A.JPG",
+                                                      std::string(kDatePiece) + "C.JPG"}));
+      ExpectWholeCopies(out, card, {}, false);
+    }
 }
 
 // The change can also come after the run's last look at the photo, just before the copy

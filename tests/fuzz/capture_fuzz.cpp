@@ -84,9 +84,19 @@ void CheckReader(CaptureTime (*read)(const std::string&), const std::string& pat
   static const std::set<std::string> kNumbers = {"CRW", "X3F", "DV", "M2TS", "TS", "AVI"};
   const bool verbatim =
       ::memmem(data, size, first.dateTime.data(), first.dateTime.size()) != nullptr;
-  if (!verbatim && !first.utc && first.format != "PNG" && !kNumbers.count(first.format)) {
+  // A movie header's count of seconds, in UTC or moved by the zone the file stores, is no text.
+  if (!verbatim && !first.utc && !first.movieHeader && first.format != "PNG" &&
+      !kNumbers.count(first.format)) {
     const std::size_t n = first.dateTime.size();
-    FUZZ_CHECK((n == 19 || n == 16 || n == 10) && HoldsDigitsOf(data, size, first.dateTime),
+    // A date alone with IPTC's time of day ("HHMMSS" elsewhere in the file): each piece held.
+    const std::string clock = n == 19 ? first.dateTime.substr(11, 2) +
+                                            first.dateTime.substr(14, 2) +
+                                            first.dateTime.substr(17, 2)
+                                      : std::string();
+    const bool pieces = n == 19 && HoldsDigitsOf(data, size, first.dateTime.substr(0, 10)) &&
+                        ::memmem(data, size, clock.data(), clock.size()) != nullptr;
+    FUZZ_CHECK((n == 19 || n == 16 || n == 10) &&
+                   (HoldsDigitsOf(data, size, first.dateTime) || pieces),
                "a date that the file does not hold");
   }
 }

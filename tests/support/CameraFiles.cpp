@@ -478,13 +478,24 @@ std::string WebpWithXmp(const std::string& packet) {
   return "RIFF" + Le(body.size(), 4) + body;
 }
 
-std::string MovieWithHeaderTime(std::uint32_t seconds) {
+std::string MovieUserData(std::string_view type, std::string_view text) {
+  return IsoBox("udta", IsoBox(type, std::string(text)));
+}
+
+std::string SonyZone(int minutes) {
+  const std::string usmt("\x55\x53\x4d\x54\x21\xd2\x4f\xce\xbb\x88\x69\x5c\xfa\xc9\xc7\x40", 16);
+  const std::string entry = Be(12, 2) + Be(0x0B, 4) + Be(0x55C4, 2) + Be(0, 2) +
+                            Be(static_cast<std::uint16_t>(static_cast<std::int16_t>(minutes)), 2);
+  return IsoBox("uuid", usmt + IsoBox("MTDT", Be(1, 2) + entry));
+}
+
+std::string MovieWithHeaderTime(std::uint32_t seconds, const std::string& moovExtra) {
   const std::string mvhd = FullBox("mvhd", 0,
                                    Be(seconds, 4) + Be(seconds, 4) + Be(1000, 4) + Be(2000, 4) +
                                        Be(0x00010000, 4) + Be(0x0100, 2) + std::string(10, '\0') +
                                        std::string(36, '\0') + std::string(24, '\0') + Be(2, 4));
   return IsoBox("ftyp", "isom" + Be(512, 4) + "isomiso2avc1mp41") + IsoBox("free", "") +
-         IsoBox("mdat", std::string(64, '\x21')) + IsoBox("moov", mvhd);
+         IsoBox("mdat", std::string(64, '\x21')) + IsoBox("moov", mvhd + moovExtra);
 }
 
 std::vector<CameraFile> CameraFiles() {

@@ -70,7 +70,12 @@ std::string WebpWithXmp(const std::string& packet);
 
 // An MP4 whose movie header alone holds a time: `seconds` since 1904, as muxers write it
 // (2082844800, the Unix epoch, for "not set").
-std::string MovieWithHeaderTime(std::uint32_t seconds);
+std::string MovieWithHeaderTime(std::uint32_t seconds, const std::string& moovExtra = "");
+// A movie's user data box (udta) with one box of `type` holding `text`, as a maker writes its
+// own ("CNTH", "FIRM", "\xA9mdl").
+std::string MovieUserData(std::string_view type, std::string_view text);
+// Sony's USMT box with an MTDT entry of the zone, `minutes` east of UTC.
+std::string SonyZone(int minutes);
 
 // The files of the exiftool cross-check: a name with its extension and the bytes.
 struct CameraFile {

@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdint>
 #include <cstring>
 
 namespace fotarel::test {
@@ -22,7 +21,8 @@ constexpr std::uint32_t DenyWith(int error) {
 
 }  // namespace
 
-RefusedReads::RefusedReads(const std::string& path) : error_(EIO) {
+ReadListener::ReadListener(const std::string& path, std::function<void(int event)> answer)
+    : answer_(std::move(answer)) {
   // The pre-content class is the one that may deny with an errno of its choice.
   fanotify_ = ::fanotify_init(FAN_CLASS_PRE_CONTENT | FAN_CLOEXEC, O_RDONLY | O_LARGEFILE);
   if (fanotify_ < 0) {
@@ -39,7 +39,7 @@ RefusedReads::RefusedReads(const std::string& path) : error_(EIO) {
   listener_ = std::thread([this] { Serve(); });
 }
 
-RefusedReads::~RefusedReads() {
+ReadListener::~ReadListener() {
   if (listener_.joinable()) {
     const std::uint64_t one = 1;
     (void)!::write(stop_, &one, sizeof one);
@@ -50,7 +50,12 @@ RefusedReads::~RefusedReads() {
   if (stop_ >= 0) ::close(stop_);
 }
 
-void RefusedReads::Serve() {
+bool ReadListener::Answer(int event, std::uint32_t response) {
+  const fanotify_response answer{event, response};
+  return ::write(fanotify_, &answer, sizeof answer) >= 0;
+}
+
+void ReadListener::Serve() {
   alignas(fanotify_event_metadata) char buffer[4096];
   for (;;) {
     pollfd fds[2] = {{fanotify_, POLLIN, 0}, {stop_, POLLIN, 0}};
@@ -61,16 +66,25 @@ void RefusedReads::Serve() {
     if (n <= 0) continue;
     auto* event = reinterpret_cast<fanotify_event_metadata*>(buffer);
     for (; FAN_EVENT_OK(event, n); event = FAN_EVENT_NEXT(event, n)) {
-      fanotify_response answer{event->fd, DenyWith(error_)};
-      if (::write(fanotify_, &answer, sizeof answer) < 0 && error_ != EPERM) {
-        // This kernel cannot deny with an errno; a plain denial gives EPERM.
-        error_ = EPERM;
-        answer.response = FAN_DENY;
-        (void)!::write(fanotify_, &answer, sizeof answer);
-      }
+      answer_(event->fd);
       if (event->fd >= 0) ::close(event->fd);
     }
   }
 }
+
+RefusedReads::RefusedReads(const std::string& path)
+    : error_(EIO), listener_(path, [this](int event) {
+        if (!listener_.Answer(event, DenyWith(error_)) && error_ != EPERM) {
+          // This kernel cannot deny with an errno; a plain denial gives EPERM.
+          error_ = EPERM;
+          listener_.Answer(event, FAN_DENY);
+        }
+      }) {}
+
+ChangedAtFirstRead::ChangedAtFirstRead(const std::string& path, std::function<void()> change)
+    : change_(std::move(change)), listener_(path, [this](int event) {
+        if (!changed_.exchange(true)) change_();
+        listener_.Answer(event, FAN_ALLOW);
+      }) {}
 
 }  // namespace fotarel::test

@@ -2,9 +2,9 @@
 // The real main window on the offscreen platform, started in a working folder and with a
 // home folder and a settings store of its own, all temporary and empty.
 //
-// Unless a test asks for the saved folders, the store's "input" value is a number: the
-// first activation's load then stops at once, the window keeps its layout's folders and
-// lists the folder it was started in, which is what the tests of the folders start from.
+// Unless a test asks for the saved folders, the store holds the folder the window was started
+// in as the input folder and the home folder as the output folder, as chosen at an earlier
+// start: what the tests of the folders start from.
 #pragma once
 
 #include <QTest>
@@ -23,14 +23,16 @@ namespace fotarel::test {
 
 class WindowFixture {
  public:
-  enum class Store { Unreadable, AsGiven };
+  enum class Store { Chosen, AsGiven };
 
   // With Store::AsGiven, call Prepare() first and write the values the test needs.
-  void Start(Store store = Store::Unreadable) {
+  void Start(Store store = Store::Chosen) {
     if (!home_) Prepare();
-    if (store == Store::Unreadable) {
-      platform::SetSetting("Software\\Brenlow\\Fotarel", "input",
-                           {platform::kNumberValue, std::string("\x01\0\0\0", 4)});
+    if (store == Store::Chosen) {
+      for (const auto& [name, folder] : {std::pair{"input", start_->path() + "/"},
+                                         std::pair{"output", HomeText()}})
+        platform::SetSetting("Software\\Brenlow\\Fotarel", name,
+                             {platform::kTextValue, folder + std::string(2, '\0')});
     }
     QVERIFY(platform::SetCurrentDirectory(start_->path()) == 0);
     form_ = std::make_unique<TForm1>(seams, seams, seams);
@@ -68,6 +70,7 @@ class WindowFixture {
   const TempDir& home() const { return *home_; }
   const TempDir& start() const { return *start_; }
   std::string HomeText() const { return home_->path() + "/"; }
+  std::string StartText() const { return start_->path() + "/"; }
 
   StandIns seams;
 

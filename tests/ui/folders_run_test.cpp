@@ -114,7 +114,8 @@ class FoldersRunTest : public QObject {
   void checkWritesNothing();
 };
 
-// Until a folder is chosen, the list shows the working folder the program started in.
+// Until another folder is chosen, the list shows the one chosen before (the fixture's: the
+// folder the program started in).
 void FoldersRunTest::listsTheFolderItStartedIn() {
   QCOMPARE(form().FileListBox1->Directory(), fixture.start().path());
   QCOMPARE(form().FileListBox1->Mask(), std::string("*.jpg;*.jpeg;*.jpe"));
@@ -142,7 +143,8 @@ void FoldersRunTest::pickedInputFolder() {
   QCOMPARE(form().Edit1->Path(), stored);
   QCOMPARE(form().Label7->text().toStdString(), stored);
   QCOMPARE(form().FileListBox1->Directory(), picked);
-  QCOMPARE(fotarel::platform::CurrentDirectory(), picked);
+  // Never entered: a working folder inside a card keeps it from being unmounted.
+  QCOMPARE(fotarel::platform::CurrentDirectory(), fixture.start().path());
   if (!root) QCOMPARE(Entries(form()), Names({"a.jpg"}));
 }
 
@@ -185,7 +187,7 @@ void FoldersRunTest::emptyFolderQuestion() {
   QCOMPARE(form().Label7->text().toStdString(), input->path() + "/");
 }
 
-// A cancel keeps the path, lists it (the home folder, empty) and asks again.
+// A cancel keeps the path, lists it (the folder chosen before, empty) and asks again.
 void FoldersRunTest::cancelWhileEmptyAsksAgain() {
   for (int i = 0; i < 2; ++i) {
     seams().Cancel();
@@ -194,9 +196,9 @@ void FoldersRunTest::cancelWhileEmptyAsksAgain() {
   }
   QCOMPARE(seams().calls.size(), std::size_t{4});
   QCOMPARE(seams().calls[3], (Call{"Confirm", kQuestion}));
-  QCOMPARE(form().Edit1->Path(), fixture.HomeText());
-  QCOMPARE(form().Label7->text().toStdString(), fixture.HomeText());
-  QCOMPARE(form().FileListBox1->Directory(), fixture.home().path());
+  QCOMPARE(form().Edit1->Path(), fixture.StartText());
+  QCOMPARE(form().Label7->text().toStdString(), fixture.StartText());
+  QCOMPARE(form().FileListBox1->Directory(), fixture.start().path());
 }
 
 void FoldersRunTest::yesWhenAllFilesAlreadySelected() {
@@ -228,8 +230,8 @@ void FoldersRunTest::folderThatCannotBeEntered_data() {
                           << "Not a directory";
 }
 
-// The error box; the new path is in Edit1, but the list, its folder, the working folder and
-// Label7 stay as they were, and no question is asked.
+// The error box; the new path is in Edit1, but the list, its folder and Label7 stay as they
+// were, and no question is asked.
 void FoldersRunTest::folderThatCannotBeEntered() {
   QFETCH(QString, name);
   QFETCH(QString, reason);
@@ -247,7 +249,6 @@ void FoldersRunTest::folderThatCannotBeEntered() {
   QCOMPARE(form().Edit1->Path(), bad + "/");
   QCOMPARE(form().Label7->text().toStdString(), input->path() + "/");
   QCOMPARE(form().FileListBox1->Directory(), input->path());
-  QCOMPARE(fotarel::platform::CurrentDirectory(), input->path());
   QCOMPARE(Entries(form()), Names({"a.jpg"}));
 }
 
@@ -269,7 +270,7 @@ void FoldersRunTest::refreshOfVanishedFolder() {
 
 void FoldersRunTest::doubleClick_data() {
   QTest::addColumn<bool>("empty");
-  QTest::newRow("on an entry opens it by its bare name") << false;
+  QTest::newRow("on an entry opens it by its path") << false;
   QTest::newRow("on an empty list is an error") << true;
 }
 
@@ -289,8 +290,9 @@ void FoldersRunTest::doubleClick() {
   QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
   QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
   QCOMPARE(seams().calls.back(),
-           empty ? (Call{"Error", "List index out of bounds (-1)"}) : (Call{"Open", "b.jpg"}));
-  QCOMPARE(fotarel::platform::CurrentDirectory(), input->path());
+           empty ? (Call{"Error", "List index out of bounds (-1)"})
+                 : (Call{"Open", input->path() + "/b.jpg"}));
+  QCOMPARE(fotarel::platform::CurrentDirectory(), fixture.start().path());
 }
 
 void FoldersRunTest::outputPicker_data() {
@@ -317,7 +319,7 @@ void FoldersRunTest::openFolderButtons() {
   seams().Expect("Open");
   QTest::mouseClick(form().SpeedButton1, Qt::LeftButton);
   QTest::mouseClick(form().SpeedButton2, Qt::LeftButton);
-  QCOMPARE(seams().calls[1], (Call{"Open", fixture.HomeText()}));
+  QCOMPARE(seams().calls[1], (Call{"Open", fixture.StartText()}));
   QCOMPARE(seams().calls[2], (Call{"Open", output->path() + "/"}));
 }
 
@@ -335,7 +337,7 @@ void FoldersRunTest::nameBytesKept() {
   seams().Expect("Open");
   form().FileListBox1->SetItemIndex(0);
   emit form().FileListBox1->DblClick();
-  QCOMPARE(seams().calls.back(), (Call{"Open", name}));
+  QCOMPARE(seams().calls.back(), (Call{"Open", input->path() + "/" + name}));
 
   QTest::mouseClick(form().Button3, Qt::LeftButton);
   QCOMPARE(fotarel::test::ReadFile(*output / ("20060830-" + name)),

@@ -68,19 +68,24 @@ class StartupTest : public QObject {
   void aboutWindow();
 };
 
-// Presence and version are written at creation; with nothing saved, both folders are the
-// home folder and the list shows it.
+// Presence and version are written at creation; with nothing saved, no folder is taken for
+// one the user chose: not the home folder, nor the one the program started in, photos and all.
 void StartupTest::firstStart() {
+  fixture.Prepare();
+  fixture.home().Write("IMG_0001.JPG", fotarel::test::CameraJpeg("2006:08:30 18:42:11"));
+  fixture.start().Write("IMG_0002.JPG", fotarel::test::CameraJpeg("2006:08:30 18:42:11"));
   fixture.Start(WindowFixture::Store::AsGiven);
   QCOMPARE(*Stored("prisoten"), (platform::StoredValue{platform::kTextValue, Text("ja")}));
   QCOMPARE(Stored("prisoten")->data.size(), std::size_t{4});
   QCOMPARE(*Stored("verzija"), (platform::StoredValue{platform::kTextValue, Text("3.0")}));
   QCOMPARE(fotarel::ProgramVersion, std::string("3.0"));
-  QCOMPARE(form().Edit1->Path(), fixture.HomeText());
-  QCOMPARE(form().Edit2->Path(), fixture.HomeText());
-  QCOMPARE(Caption(form().Label7), fixture.HomeText());
-  QCOMPARE(Caption(form().Label8), fixture.HomeText());
-  QCOMPARE(form().FileListBox1->Directory(), fixture.home().path());
+  QCOMPARE(form().Edit1->Path(), std::string());
+  QCOMPARE(form().Edit2->Path(), std::string());
+  QCOMPARE(Caption(form().Label7), std::string());
+  QCOMPARE(Caption(form().Label8), std::string());
+  QCOMPARE(form().FileListBox1->Directory(), std::string());
+  QCOMPARE(form().FileListBox1->Count(), 0);
+  QCOMPARE(form().StatusBar1->PanelText(1), QString("Please select the input folder"));
   QCOMPARE(Caption(form().Label1), std::string("20060830-IMAGE.JPG"));
 }
 
@@ -97,15 +102,17 @@ void StartupTest::savedFolders_data() {
   QTest::newRow("both saved") << "<photos>/" << "/srv/out/\xc3\xa9t\xc3\xa9/" << false
                               << "<photos>/" << "/srv/out/\xc3\xa9t\xc3\xa9/" << "<photos>/"
                               << "/srv/out/\xc3\xa9t\xc3\xa9/" << "<photos>";
-  QTest::newRow("output missing") << "<photos>/" << "" << false << "<photos>/" << "<home>"
-                                  << "<photos>/" << "<home>" << "<photos>";
-  QTest::newRow("input of a number type") << "" << "/srv/out/" << true << "<home>" << "<home>"
-                                          << "Label7" << "Label8" << "<start>";
+  QTest::newRow("output missing") << "<photos>/" << "" << false << "<photos>/" << ""
+                                  << "<photos>/" << "" << "<photos>";
+  QTest::newRow("input of a number type") << "" << "/srv/out/" << true << "" << "/srv/out/"
+                                          << "" << "/srv/out/" << "";
+  QTest::newRow("input relative") << "photos/" << "/srv/out/" << false << "" << "/srv/out/"
+                                  << "" << "/srv/out/" << "";
   QTest::newRow("input folder gone") << "/no/such/folder/" << "/srv/out/" << false
                                      << "/no/such/folder/" << "/srv/out/" << "/no/such/folder/"
                                      << "/srv/out/" << "/no/such/folder";
   QTest::newRow("input empty") << "\x01" << "/srv/out/" << false << "" << "/srv/out/" << ""
-                               << "/srv/out/" << "<start>";
+                               << "/srv/out/" << "";
   // clang-format on
 }
 
@@ -144,7 +151,9 @@ void StartupTest::savedFolders() {
   QCOMPARE(Caption(form().Label7), expand(label7));
   QCOMPARE(Caption(form().Label8), expand(label8));
   QCOMPARE(form().FileListBox1->Directory(), expand(listed));
-  if (listed != "<start>" && listed != "<photos>") QCOMPARE(form().FileListBox1->Count(), 0);
+  if (listed != "<photos>") QCOMPARE(form().FileListBox1->Count(), 0);
+  if (listed.isEmpty())
+    QCOMPARE(form().StatusBar1->PanelText(1), QString("Please select the input folder"));
 }
 
 // A card that is not in its reader when the window starts: nothing is listed in its place,
@@ -209,8 +218,8 @@ void StartupTest::laterActivationDoesNotLoad() {
   QVERIFY(QTest::qWaitForWindowActive(&elsewhere));
   form().activateWindow();
   QVERIFY(QTest::qWaitForWindowActive(&form()));
-  QCOMPARE(form().Edit1->Path(), fixture.HomeText());
-  QCOMPARE(form().FileListBox1->Directory(), fixture.home().path());
+  QCOMPARE(form().Edit1->Path(), std::string());
+  QCOMPARE(form().FileListBox1->Directory(), std::string());
   QCOMPARE(Caption(form().Label1), std::string("20060830-IMAGE_v2.JPG"));
   form().Edit4->setText("_x");  // and the example follows the suffix from here on
   QCOMPARE(Caption(form().Label1), std::string("20060830-IMAGE_x.JPG"));
@@ -282,8 +291,8 @@ void StartupTest::failingStoreCancelsTheCloseOnce() {
   QVERIFY(!form().isVisible());
   QCOMPARE(seams().calls.size(), std::size_t{1});  // no second box
   if (repaired) {
-    QCOMPARE(Stored("input")->data, Text(fixture.HomeText()));
-    QCOMPARE(Stored("output")->data, Text(fixture.HomeText()));
+    QCOMPARE(Stored("input")->data, Text(""));
+    QCOMPARE(Stored("output")->data, Text(""));
   } else {
     QVERIFY(std::filesystem::is_regular_file(folder));
   }

@@ -13,6 +13,9 @@ fotarel_add_ui_test(options_test options_test.cpp Cards.h StandIns.h WindowFixtu
 target_compile_definitions(options_test PRIVATE FOTAREL_CLI="$<TARGET_FILE:fotarel-cli>"
                            FOTAREL_FORMATS_DIR="${FOTAREL_FORMATS_DIR}")
 add_dependencies(options_test fotarel-cli)
+fotarel_add_ui_test(live_list_test live_list_test.cpp StandIns.h WindowFixture.h)
 # Thumbnails and check boxes in the list, on copies of the corpus's photos.
 fotarel_add_ui_test(choosing_test choosing_test.cpp Cards.h StandIns.h WindowFixture.h)
 target_compile_definitions(choosing_test PRIVATE FOTAREL_FORMATS_DIR="${FOTAREL_FORMATS_DIR}")
+fotarel_add_ui_test(choices_test choices_test.cpp StandIns.h WindowFixture.h)
+fotarel_add_ui_test(problems_window_test problems_window_test.cpp StandIns.h WindowFixture.h)

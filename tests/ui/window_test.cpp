@@ -125,7 +125,7 @@ void WindowTest::startingStates_data() {
     int checked;
   };
   const Row rows[] = {
-      {"Edit1", "", {-5000, 458, 33, 21}, "<home>", false, true, -1},
+      {"Edit1", "", {-5000, 458, 33, 21}, "<start>", false, true, -1},
       {"Edit2", "", {-5000, 491, 33, 21}, "<home>", false, true, -1},
       {"StatusBar1", "", {0, 625, 701, 19}, "", true, true, -1},
       {"GroupBox4", "", {0, 88, 169, 481}, "Input files", true, true, -1},
@@ -136,11 +136,11 @@ void WindowTest::startingStates_data() {
       {"Label5", "GroupBox7", {16, 24, 0, 13}, "Input folder:", true, true, -1},
       {"Button1", "GroupBox7", {88, 18, 56, 25}, "Change...", true, true, -1},
       {"SpeedButton1", "GroupBox7", {156, 18, 23, 22}, "", true, true, -1},
-      {"Label7", "GroupBox7", {189, 24, 0, 13}, "Label7", true, true, -1},
+      {"Label7", "GroupBox7", {189, 24, 0, 13}, "<start>", true, true, -1},
       {"Label6", "GroupBox7", {16, 56, 0, 13}, "Output folder:", true, true, -1},
       {"Button2", "GroupBox7", {88, 50, 56, 25}, "Change...", true, true, -1},
       {"SpeedButton2", "GroupBox7", {155, 50, 23, 22}, "", true, true, -1},
-      {"Label8", "GroupBox7", {189, 56, 0, 13}, "Label8", true, true, -1},
+      {"Label8", "GroupBox7", {189, 56, 0, 13}, "<home>", true, true, -1},
       {"RadioGroup2", "GroupBox4", {8, 24, 153, 65}, "Input file types", true, true, -1},
       {"GroupBox5", "GroupBox4", {8, 96, 153, 377}, "Input file list", true, true, -1},
       {"FileListBox1", "GroupBox5", {8, 16, 137, 353}, "", true, true, -1},
@@ -214,8 +214,9 @@ void WindowTest::startingStates() {
   } else {
     QCOMPARE(control->geometry(), geometry);
   }
-  // The folder fields start at the home folder, which is the fixture's.
+  // The folders the fixture's store holds as chosen before.
   if (caption == "<home>") caption = QString::fromStdString(fixture.HomeText());
+  if (caption == "<start>") caption = QString::fromStdString(fixture.StartText());
   QCOMPARE(Caption(control), caption);
   QCOMPARE(control->isVisibleTo(&form()), visible);
   QCOMPARE(control->isEnabled(), enabled);
@@ -276,7 +277,8 @@ void WindowTest::menus() {
                         "Also copy to…", "Time zone…", "Camera clocks…", "Show thumbnails"}));
   // The Part's items keep no shortcut; Stop has Escape, and is there only during a run.
   QCOMPARE(captions(form().File1),
-           (QStringList{"Rename", "Check (nothing is copied)", "Stop", "shortcut!", "|", "Exit"}));
+           (QStringList{"Rename", "Check (nothing is copied)", "Stop", "shortcut!", "|", "Problems…", "|",
+                        "Exit"}));
   QCOMPARE(form().Stop1->shortcut(), QKeySequence(Qt::Key_Escape));
   QVERIFY(!form().Stop1->isEnabled());
   QCOMPARE(captions(form().Help1),

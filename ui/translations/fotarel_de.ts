@@ -369,6 +369,38 @@
         <source>Unknown error</source>
         <translation>Unbekannter Fehler</translation>
     </message>
+    <message>
+        <source>Problems…</source>
+        <translation>Probleme…</translation>
+    </message>
+    <message>
+        <source>The settings file was damaged; it is kept as %1</source>
+        <translation>Die Einstellungsdatei war beschädigt; sie ist als %1 aufbewahrt</translation>
+    </message>
+    <message>
+        <source>%1 is the input folder: the output folder must be another one, or the copies would lie among the photos they are made from.</source>
+        <translation>%1 ist der Eingabeordner: Der Ausgabeordner muss ein anderer sein, sonst lägen die Kopien zwischen den Fotos, aus denen sie gemacht sind.</translation>
+    </message>
+    <message>
+        <source>%1 is the output folder: the input folder must be another one, or the copies would lie among the photos they are made from.</source>
+        <translation>%1 ist der Ausgabeordner: Der Eingabeordner muss ein anderer sein, sonst lägen die Kopien zwischen den Fotos, aus denen sie gemacht sind.</translation>
+    </message>
+    <message>
+        <source>: nothing was copied.</source>
+        <translation>: nichts wurde kopiert.</translation>
+    </message>
+    <message>
+        <source>Camera clocks: %1</source>
+        <translation>Kamerauhren: %1</translation>
+    </message>
+    <message>
+        <source>names in %1</source>
+        <translation>Namen in %1</translation>
+    </message>
+    <message>
+        <source>cameras in %1</source>
+        <translation>Kameras in %1</translation>
+    </message>
 </context>
 <context>
     <name>fotarel::TOptionsMenu</name>
@@ -435,6 +467,61 @@
     <message>
         <source>Show thumbnails</source>
         <translation>Vorschaubilder zeigen</translation>
+    </message>
+</context>
+<context>
+    <name>fotarel::TProblemsForm</name>
+    <message>
+        <source>Check the card and its reader, then run again.</source>
+        <translation>Prüfen Sie die Karte und ihr Lesegerät, dann starten Sie erneut.</translation>
+    </message>
+    <message>
+        <source>Make room on the disk, or choose another output folder.</source>
+        <translation>Schaffen Sie Platz auf dem Datenträger oder wählen Sie einen anderen Ausgabeordner.</translation>
+    </message>
+    <message>
+        <source>Another file has the name: choose Options &gt; When the name is taken &gt; Add a counter.</source>
+        <translation>Eine andere Datei hat den Namen: wählen Sie Optionen &gt; Wenn der Name vergeben ist &gt; Zähler anhängen.</translation>
+    </message>
+    <message>
+        <source>Check the output folder and its date folders, then run again.</source>
+        <translation>Prüfen Sie den Ausgabeordner und seine Datumsordner, dann starten Sie erneut.</translation>
+    </message>
+    <message>
+        <source>The folder may not be written: choose one you may write to.</source>
+        <translation>In den Ordner darf nicht geschrieben werden: wählen Sie einen, in den Sie schreiben dürfen.</translation>
+    </message>
+    <message>
+        <source>The disk may be failing: keep the card and copy onto another disk.</source>
+        <translation>Der Datenträger ist vielleicht defekt: behalten Sie die Karte und kopieren Sie auf einen anderen.</translation>
+    </message>
+    <message>
+        <source>Run again; if it stays, copy the file by hand.</source>
+        <translation>Starten Sie erneut; bleibt es dabei, kopieren Sie die Datei von Hand.</translation>
+    </message>
+    <message>
+        <source>Problems</source>
+        <translation>Probleme</translation>
+    </message>
+    <message>
+        <source>File</source>
+        <translation>Datei</translation>
+    </message>
+    <message>
+        <source>Reason</source>
+        <translation>Grund</translation>
+    </message>
+    <message>
+        <source>What to do</source>
+        <translation>Was tun</translation>
+    </message>
+    <message>
+        <source>&amp;Copy as text</source>
+        <translation>Als Text &amp;kopieren</translation>
+    </message>
+    <message>
+        <source>C&amp;lose</source>
+        <translation>&amp;Schließen</translation>
     </message>
 </context>
 <context>
