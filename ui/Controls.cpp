@@ -79,8 +79,8 @@ void TRadioGroup::Arrange() {
 TStatusBar::TStatusBar(const std::vector<int>& panelWidths) {
   setSizeGripEnabled(true);
   setCursor(Qt::PointingHandCursor);
-  // Qt's own minimum has room for a larger font than the bar's design height; an explicit
-  // minimum lets the bar keep that height.
+  // Qt's own minimum has room for a larger font than the bar's height in the layout table; an
+  // explicit minimum lets the bar keep that height.
   setMinimumHeight(1);
   for (int width : panelWidths) {
     auto* panel = new QLabel(this);

@@ -48,7 +48,8 @@ class TRadioButton : public QRadioButton {
   bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
 };
 
-// A label that takes the width of its caption, as labels of the design do; its height stays.
+// A label that takes the width of its caption (the layout table gives it a width of 0); its
+// height stays.
 // Q_OBJECT, here as on every control class, lets findChildren and qobject_cast tell it from
 // a plain QLabel such as a status bar panel.
 class TLabel : public QLabel {

@@ -23,7 +23,6 @@
 namespace fotarel {
 
 const char* const TFileListBox::kJpegMask = "*.jpg;*.jpeg;*.jpe";
-const char* const TFileListBox::kAllFilesMask = "*.*";
 
 namespace {
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The windows' fonts and sizes: as designed at the desktop's usual text size, and larger by
-// the same measure when the user has asked the desktop for larger text.
+// The windows' fonts and sizes: the layout tables' pixels at the desktop's usual text size,
+// and larger by the same measure when the user has asked the desktop for larger text.
 #pragma once
 
 #include <QFont>
@@ -10,12 +10,12 @@
 
 namespace fotarel {
 
-// The desktop's text height over the 13 pixels the windows were designed around (a 10-point
-// face at 96 pixels per inch), never below 1: a desktop at its usual size, or smaller, keeps
-// every size of the design. Read when a window is built.
+// The desktop's text height over 13 pixels (a 10-point face at 96 pixels per inch, the text
+// that the layout tables' sizes fit), never below 1: a desktop at its usual size, or smaller,
+// keeps every size of the tables. Read when a window is built.
 double TextScale();
 
-// A size of the design, in pixels, at `scale`.
+// A size of a layout table, in pixels at 96 dots per inch, at `scale`.
 int Scaled(int pixels, double scale);
 QPoint Scaled(const QPoint& point, double scale);
 QRect Scaled(const QRect& rect, double scale);

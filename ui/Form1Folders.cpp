@@ -199,7 +199,7 @@ void TForm1::TakeOutputFolder(const std::string* picked) {
 }
 
 void TForm1::ListSubfolders() {
-  const bool on = Options->Text("subfolders") == "yes";
+  const bool on = ReadListingChoices().subfolders;
   if (on == FileListBox1->Subfolders() && (!on || FileListBox1->Missing())) return;
   std::vector<std::string> backups;
   if (const std::string backup = Options->Text("backup"); !backup.empty())
@@ -216,8 +216,7 @@ void TForm1::SpeedButton2Click(QObject*) {
 }
 
 void TForm1::RadioGroup2Click(QObject*) {
-  FileListBox1->SetMask(RadioGroup2->ItemIndex() == OnlyJpeg ? TFileListBox::kJpegMask
-                                                             : TFileListBox::kAllFilesMask);
+  FileListBox1->SetMask(ReadListingChoices().mask);
 }
 
 void TForm1::Refresh1Click(QObject*) {

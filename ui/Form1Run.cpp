@@ -57,8 +57,7 @@ NameOptions TForm1::ReadNameOptions() const {
 }
 
 ListingChoices TForm1::ReadListingChoices() const {
-  return {.mask = RadioGroup2->ItemIndex() == OnlyJpeg ? TFileListBox::kJpegMask
-                                                       : TFileListBox::kAllFilesMask,
+  return {.mask = MaskOf(RadioGroup2->ItemIndex() == OnlyJpeg ? FileKinds::Jpeg : FileKinds::All),
           .subfolders = Options->Text("subfolders") == "yes",
           .selection = FileListBox1->Chosen()};
 }

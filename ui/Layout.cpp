@@ -23,7 +23,7 @@ constexpr unsigned TR = akTop | akRight;
 constexpr unsigned LRB = akLeft | akRight | akBottom;  // docked to the bottom edge
 
 // Parents come before their children. Labels size themselves to their captions; their widths
-// here are the design's.
+// here hold only until a caption is set.
 constexpr LayoutRow kForm1[] = {
     // name                  parent         left   top  width height anchors tab
     {"Edit1", nullptr, -5000, 458, 33, 21, LT, 0},

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The main window's design: one row per control, and the code that applies the rows.
+// The main window's layout table: one row per control (place and size in pixels at 96 dots
+// per inch, anchors, tab order), and the code that applies the rows.
 #pragma once
 
 #include <QObject>
@@ -24,14 +25,14 @@ struct LayoutRow {
   int tab;  // position in the parent's tab order, or kNoTab
 };
 
-// Everything of the design that is not one control's place (pixels at 96 dots per inch).
+// The main window's sizes that are not one control's place (pixels at 96 dots per inch).
 struct Form1Design {
   static constexpr QPoint kPosition{184, 104};  // the window frame's top-left corner
   static constexpr QSize kClient{701, 644};     // below the menu bar
   static constexpr int kFontPixels = 10;
   static constexpr int kRenameButtonFontPixels = 11;
-  // The design's log face is a 7-pixel raster face whose letters fill their cells; a
-  // scalable face needs 10 pixels for letters of that height.
+  // The log's letters are 7 pixels high, as a raster face whose letters fill their cells
+  // draws them; a scalable face needs 10 pixels for letters of that height.
   static constexpr int kLogFontPixels = 10;
   static constexpr int kFileListRowHeight = 13;
   static constexpr int kCreditPanelWidth = 180;
@@ -68,7 +69,7 @@ class Layout : public QObject {
   void ChainTabs(const QWidget* parent, std::vector<QWidget*>& chain) const;
 
   QWidget* client_;
-  std::vector<LayoutRow> rows_;  // the design's rows at the window's scale
+  std::vector<LayoutRow> rows_;  // the table's rows at the window's scale
   std::vector<Placed> placed_;
 };
 

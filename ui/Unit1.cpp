@@ -62,8 +62,8 @@ TForm1::TForm1(FolderPicker& picker, MessageBoxes& messages, ShellOpen& shell)
   auto* inputWatch = new QTimer(this);
   connect(inputWatch, &QTimer::timeout, this, [this] { WatchInputFolder(); });
   inputWatch->start(kInputWatchMilliseconds);
-  // The frame's corner where the design puts it; the client area of the design's size below
-  // the menu bar. How thick the frame is, the window manager decides.
+  // The frame's corner at (184, 104); a client area of 701 by 644 pixels (times the text
+  // scale) below the menu bar. How thick the frame is, the window manager decides.
   move(Form1Design::kPosition);
   resize(Scaled(Form1Design::kClient, scale_) + QSize(0, MainMenu1->sizeHint().height()));
   Guarded([this] { FormCreate(this); });
@@ -165,8 +165,8 @@ void TForm1::CreateMenus() {
 }
 
 void TForm1::SetFonts() {
-  // The design's face is narrower than DejaVu Sans: its condensed width (where installed)
-  // keeps the captions within their controls.
+  // The captions' widths in the layout table fit a face narrower than DejaVu Sans: its
+  // condensed width (where installed) keeps them within their controls.
   const QFont font = WindowFont(Form1Design::kFontPixels, scale_);
   client_->setFont(font);  // the menus and the status bar keep the desktop's fonts
 
@@ -348,7 +348,7 @@ void TForm1::AcceptFoldersAndKeys() {
   GroupBox7->setAcceptDrops(true);
   GroupBox7->installEventFilter(this);
   // A frame over the part of the group that a folder hovering there goes to; it takes no
-  // clicks, and no place of its own in the design.
+  // clicks, and no row of its own in the layout table.
   dropHint_ = new QFrame(GroupBox7);
   dropHint_->setObjectName("DropHint");
   dropHint_->setFrameStyle(QFrame::Box | QFrame::Plain);

@@ -235,7 +235,8 @@ class TForm1 : public QMainWindow {
   MessageBoxes& messages_;
   ShellOpen& shell_;
   QWidget* client_;
-  // The desktop's text scale when the window was built: every size of the design times it.
+  // The desktop's text scale when the window was built: every size of the layout table
+  // times it.
   const double scale_;
   std::vector<QWidget*> controls_;
   Layout* layout_ = nullptr;

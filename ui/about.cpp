@@ -56,8 +56,8 @@ TAboutForm::TAboutForm(ShellOpen& shell, const std::string& ProgramVersion, QWid
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
       shell_(shell),
       programVersion_(ProgramVersion) {
-  // Laid out in the design's pixels and never rescaled for the desktop's text size,
-  // unlike the main window.
+  // 488 by 352 pixels with a 13-pixel face, never rescaled for the desktop's text size,
+  // unlike the main window: its texts fit at any scale.
   setWindowTitle(tr("About..."));
   setFixedSize(488, 352);
   setFont(WindowFont(13, 1));
@@ -66,7 +66,7 @@ TAboutForm::TAboutForm(ShellOpen& shell, const std::string& ProgramVersion, QWid
   FormCreate(this);
 }
 
-// Positions and sizes in pixels, relative to the parent, as the window was designed.
+// Positions and sizes in pixels at 96 dots per inch, relative to the parent.
 void TAboutForm::BuildControls() {
   const auto place = [this](QWidget* control, int left, int top, int width, int height) {
     control->setGeometry(left, top, width, height);

@@ -144,16 +144,16 @@ class AboutTest : public QObject {
     expected_ << kHomePage;
   }
 
-  // Laid out for 96 pixels per inch: the design's sizes and fonts whatever the desktop's
-  // text size (the main window grows with a larger one; this window does not).
-  void KeepsItsDesignAtAnyDesktopText_data() {
+  // Laid out for 96 pixels per inch: 488 by 352 pixels and a 13-pixel face whatever the
+  // desktop's text size (the main window grows with a larger one; this window does not).
+  void KeepsItsSizeAtAnyDesktopText_data() {
     QTest::addColumn<int>("desktopPixels");
-    QTest::newRow("smaller than the design") << 11;
-    QTest::newRow("the design's") << 13;
+    QTest::newRow("smaller than 13 pixels") << 11;
+    QTest::newRow("13 pixels") << 13;
     QTest::newRow("half as large again") << 20;
     QTest::newRow("twice as large") << 26;
   }
-  void KeepsItsDesignAtAnyDesktopText() {
+  void KeepsItsSizeAtAnyDesktopText() {
     QFETCH(int, desktopPixels);
     const QFont desktop = QApplication::font();
     QFont larger = desktop;

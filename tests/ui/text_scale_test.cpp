@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The main window at the desktop's text size: the design's sizes while the desktop's text is
-// no larger than the design's, and every size and font larger by the same measure when it
-// is, with every text still whole.
+// The main window at the desktop's text size: the layout table's sizes while the desktop's
+// text is no larger than 13 pixels, and every size and font larger by the same measure when
+// it is, with every text still whole.
 #include <QApplication>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -20,8 +20,8 @@ class TextScaleTest : public QObject {
   void FollowsALargerDesktopText_data() {
     QTest::addColumn<int>("desktopPixels");
     QTest::addColumn<double>("scale");
-    QTest::newRow("smaller than the design") << 11 << 1.0;
-    QTest::newRow("the design's") << 13 << 1.0;
+    QTest::newRow("smaller than 13 pixels") << 11 << 1.0;
+    QTest::newRow("13 pixels") << 13 << 1.0;
     QTest::newRow("half as large again") << 20 << 20 / 13.0;
     QTest::newRow("twice as large") << 26 << 2.0;
   }

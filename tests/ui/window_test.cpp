@@ -56,7 +56,7 @@ class WindowTest : public QObject {
   void cleanup() { fixture.Finish(); }
 
   void window();
-  void labelsAreTheDesignsOnly();
+  void labelsAreTheWindowsOnly();
   void startingStates_data();
   void startingStates();
   void radioGroups_data();
@@ -93,10 +93,10 @@ void WindowTest::window() {
   QVERIFY(form().Label7->font().bold() && form().Label8->font().bold());
 }
 
-// The labels that size themselves to their captions are the design's labels alone: the
-// status bar's panels are plain labels, and handling them as the window's own would be
-// undefined behaviour.
-void WindowTest::labelsAreTheDesignsOnly() {
+// The labels that size themselves to their captions are Label1 to Label9 alone: the status
+// bar's panels are plain labels, and handling them as the window's own would be undefined
+// behaviour.
+void WindowTest::labelsAreTheWindowsOnly() {
   QStringList names;
   for (const fotarel::TLabel* label : form().findChildren<fotarel::TLabel*>()) {
     names << label->objectName();
@@ -106,8 +106,8 @@ void WindowTest::labelsAreTheDesignsOnly() {
                                "Label8", "Label9"}));
 }
 
-// Geometry is the design's, relative to the parent; a width of 0 stands for a label, whose
-// width follows its caption. A checked state of -1: not a check box.
+// Geometry in pixels at 96 dots per inch, relative to the parent; a width of 0 stands for a
+// label, whose width follows its caption. A checked state of -1: not a check box.
 void WindowTest::startingStates_data() {
   QTest::addColumn<QString>("name");
   QTest::addColumn<QString>("parent");
