@@ -35,6 +35,7 @@
 #include <vector>
 
 #include "Copy.h"
+#include "CopySwitches.h"
 #include "CopyWays.h"
 #include "DirectCopy.h"
 #include "Files.h"
@@ -438,16 +439,24 @@ Attempt CopyVia(CopyWay way, const Source& in, const Target& target) {
 constexpr CopyWay kWays[] = {CopyWay::UnnamedFile, CopyWay::RenamedTemporary,
                              CopyWay::LinkedTemporary, CopyWay::ExclusiveTarget};
 
-// Tries the ways from `first` on; a way that the file system cannot do moves `first` past it,
-// so that the next copies onto the same file system do not ask again. Each way reads the
-// source from its start, whatever a way before it did.
-CopyOutcome CopyByTheWays(const Source& in, const Target& target, CopyWay& first) {
+// Moves `policy` past `way`, which the file system cannot do, unless it is past it already.
+void GiveUp(CopyPolicy& policy, CopyWay way) {
+  const CopyWay next = static_cast<CopyWay>(static_cast<int>(way) + 1);
+  CopyWay first = policy.firstWay;
+  while (first <= way && !policy.firstWay.compare_exchange_weak(first, next)) {
+  }
+}
+
+// Tries the ways from the policy's first on; a way that the file system cannot do moves the
+// policy past it, so that the next copies into the folder do not ask again. Each way reads
+// the source from its start, whatever a way before it did.
+CopyOutcome CopyByTheWays(const Source& in, const Target& target, CopyPolicy& policy) {
   Attempt attempt;
   for (const CopyWay way : kWays) {
-    if (way < first) continue;
+    if (way < policy.firstWay) continue;
     attempt = CopyVia(way, in, target);
     if (!attempt.unsupported) break;
-    if (way != CopyWay::ExclusiveTarget) first = static_cast<CopyWay>(static_cast<int>(way) + 1);
+    if (way != CopyWay::ExclusiveTarget) GiveUp(policy, way);
   }
   return attempt.outcome;
 }
@@ -459,40 +468,40 @@ bool Exists(const Target& target) {
 
 }  // namespace
 
-CopyOutcome CopyNoReplace(const std::string& source, const std::string& target) {
-  CopyWay first = kWays[0];
-  return CopyNoReplace(source, target, first);
-}
-
-CopyOutcome CopyNoReplace(const std::string& source, const std::string& target, CopyWay& firstWay) {
+CopyOutcome CopyNoReplace(const std::string& source, const std::string& target,
+                          CopyPolicy* policy) {
+  CopyPolicy alone;
   // A target that exists already is refused before any data moves; each way still refuses one
   // that appears meanwhile.
   const Target to{AT_FDCWD, target};
   if (Exists(to)) return {CopyResult::Exists, EEXIST};
   Source in;
   if (int error = OpenSource(source, in)) return Fail(error);
-  return CopyByTheWays(in, to, firstWay);
+  return CopyByTheWays(in, to, policy ? *policy : alone);
 }
 
 int PreparedCopy::Release() {
   return fd_.Release();
 }
 
-bool PreparedCopy::Prepare(const Folder& folder, const std::string& name,
-                           const ReadOnlyFile& source, bool lookFirst, FolderSync* flush) {
+void PreparedCopy::Prepare(const Folder& folder, const std::string& name,
+                           const ReadOnlyFile& source, CopyPolicy& policy, FolderSync* flush) {
+  if (policy.firstWay != CopyWay::UnnamedFile) return;
   const Target to{folder.at(), folder.Name(name)};
-  if (lookFirst && Exists(to)) return true;
+  if (policy.lookFirst && Exists(to)) return;
   Descriptor out(::openat(to.at, FolderOf(to.name).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC,
                           source.mode() & 0777));
-  if (!out.ok()) return !CannotDo(CopyWay::UnnamedFile, errno);
+  if (!out.ok()) {
+    if (CannotDo(CopyWay::UnnamedFile, errno)) GiveUp(policy, CopyWay::UnnamedFile);
+    return;
+  }
   // A fill that fails leaves nothing: the copy at its turn meets the failure again and
   // reports it as it comes then.
-  if (Fill(source, out.get()) != 0) return true;
+  if (Fill(source, out.get()) != 0) return;
   // Read after the data were written: a flush that began after it has them.
   if (flush) written_ = flush->Written();
   durable_ = false;
   fd_ = std::move(out);
-  return true;
 }
 
 int PreparedCopy::MakeDurable(FolderSync* flush) {
@@ -506,7 +515,7 @@ int PreparedCopy::MakeDurable(FolderSync* flush) {
 CopyOutcome CopyTarget::Copy(const ReadOnlyFile& source, const std::string& name,
                              PreparedCopy* prepared) {
   const Target to{folder_.at(), folder_.Name(name)};
-  if (prepared && prepared->ready() && firstWay_ == CopyWay::UnnamedFile) {
+  if (prepared && prepared->ready() && policy_->firstWay == CopyWay::UnnamedFile) {
     // The link refuses a name that exists, so no look first. The data stay ready for the
     // next name the caller tries.
     if (int error = prepared->MakeDurable(flush_)) {
@@ -524,20 +533,21 @@ CopyOutcome CopyTarget::Copy(const ReadOnlyFile& source, const std::string& name
       return {};
     }
     if (error == EEXIST) {
-      lookFirst_ = true;
+      policy_->lookFirst = true;
       return {CopyResult::Exists, EEXIST};
     }
     // Another file system (a date folder mounted there), or the folder went: the copy is
     // made at this turn instead, and reports what it meets.
     ::close(prepared->Release());
   }
-  if (lookFirst_ && Exists(to)) return {CopyResult::Exists, EEXIST};
-  CopyOutcome outcome = CopyByTheWays(source, to, firstWay_);
+  const bool lookFirst = policy_->lookFirst;
+  if (lookFirst && Exists(to)) return {CopyResult::Exists, EEXIST};
+  CopyOutcome outcome = CopyByTheWays(source, to, *policy_);
   // A copy that failed before its name was asked for (a full disk) may have had a target that
   // exists: that one is what the run reports, as the look first would have found it.
-  if (outcome.result == CopyResult::SystemError && !lookFirst_ && Exists(to))
+  if (outcome.result == CopyResult::SystemError && !lookFirst && Exists(to))
     outcome = {CopyResult::Exists, EEXIST};
-  if (outcome.result == CopyResult::Exists) lookFirst_ = true;
+  if (outcome.result == CopyResult::Exists) policy_->lookFirst = true;
   return outcome;
 }
 

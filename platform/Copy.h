@@ -7,6 +7,8 @@
 
 namespace fotarel::platform {
 
+struct CopyPolicy;
+
 enum class CopyResult { Copied, Exists, NoFolder, BadName, SystemError };
 struct CopyOutcome {
   CopyResult result = CopyResult::Copied;
@@ -18,8 +20,10 @@ struct CopyOutcome {
 // middle leaves no partial file under the target name, except on file systems that have no
 // way to name a complete file without replacing (FAT and exFAT through FUSE; see Copy.cpp).
 // The copy keeps the source's last-write time and permission bits, as far as the file system
-// holds them.
-CopyOutcome CopyNoReplace(const std::string& source, const std::string& target);
+// holds them. `policy`: for the many copies of a run into one folder, the way to start with,
+// moved past each way that the file system turns out not to do (see CopyWays.h).
+CopyOutcome CopyNoReplace(const std::string& source, const std::string& target,
+                          CopyPolicy* policy = nullptr);
 
 // Removes from `folder` the hidden temporaries that copies of a process of this machine which
 // no longer exists left behind when it was killed, and nothing else: another machine's, on a

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The ways CopyNoReplace can copy a file, for the tests to force one at a time on a real folder.
+// The ways CopyNoReplace can copy a file, and the copies of a run into one folder.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -22,29 +23,30 @@ enum class CopyWay {
   ExclusiveTarget,   // the target name itself, taken with O_CREAT | O_EXCL
 };
 
-// CopyNoReplace for the many copies of a run into one file system: `firstWay` is where it
-// starts, and it moves on past each way that the file system turns out not to do, so that
-// later copies do not try those again.
-CopyOutcome CopyNoReplace(const std::string& source, const std::string& target, CopyWay& firstWay);
+// How a run copies into one folder, learnt as its copies go and shared by all of them, those
+// made ahead on other threads too.
+struct CopyPolicy {
+  // The first way worth trying on the folder's file system: one that it has shown it cannot
+  // do is not tried again.
+  std::atomic<CopyWay> firstWay{CopyWay::UnnamedFile};
+  // Whether a copy looks for its target before it moves any data. Not while no name of the
+  // run has been found taken: the copy refuses an existing name anyway, and the look costs a
+  // system call per file. From the first one on, so that a run into a folder that holds its
+  // copies already moves no data.
+  std::atomic<bool> lookFirst{false};
+};
 
-// The copies of one run into one output folder, as CopyNoReplace makes them, relative to the
-// folder opened once. A copy does not look for an existing target first while no target of
-// the run has existed, in this folder or another: the naming step refuses an existing name anyway,
-// and the look costs a system call per file. From the first target that exists on, it looks first
-// again, so that a run into a folder that holds its copies already moves no data. A way of copying
-// that the file system has shown it cannot do is not tried again for the later copies.
+// The copies of one run into one folder (the output folder or a date folder in it), as
+// CopyNoReplace makes them, relative to the folder opened once, by the run's `policy` for the
+// folder it copies into, which a copy that finds its name taken sets to look first.
 class CopyTarget {
  public:
-  // `firstWay`: the caller's memory of the ways that the file system lacks, which it may keep
-  // for other folders of the same file system.
-  // `lookFirst`: the run's memory that a target has existed, which it keeps for all folders.
   // `flush`: the flush of the file system that the copies made ahead were written on, which
   // they are named after; none, or another device than `device`: each one is flushed alone.
-  CopyTarget(const std::string& folder, CopyWay& firstWay, bool& lookFirst,
-             FolderSync* flush = nullptr, std::uint64_t device = 0)
+  CopyTarget(const std::string& folder, CopyPolicy* policy, FolderSync* flush = nullptr,
+             std::uint64_t device = 0)
       : folder_(folder),
-        lookFirst_(lookFirst),
-        firstWay_(firstWay),
+        policy_(policy),
         flush_(flush && flush->device() == device ? flush : nullptr) {}
 
   // Copies the open `source` from its start to `name` (a name or a relative path) in the folder.
@@ -57,8 +59,7 @@ class CopyTarget {
 
  private:
   Folder folder_;
-  bool& lookFirst_;
-  CopyWay& firstWay_;
+  CopyPolicy* policy_;
   FolderSync* flush_;
   int folderError_ = -1;    // CanTakeFiles's answer for the folder itself, once asked
   long emptyNameMax_ = -1;  // for Check: the name limit of a folder that was empty, else 0
@@ -77,12 +78,12 @@ class PreparedCopy {
  public:
   PreparedCopy() = default;
 
-  // Prepares the copy of `source` to `name` (a name or a relative path) in `folder`. With
-  // `lookFirst`, nothing is prepared for a target that exists already, so that no data move.
-  // `flush`: the flush that will cover it. Returns false when the file system has no unnamed
-  // files, so that no more are tried.
-  bool Prepare(const Folder& folder, const std::string& name, const ReadOnlyFile& source,
-               bool lookFirst, FolderSync* flush = nullptr);
+  // Prepares the copy of `source` to `name` (a name or a relative path) in `folder`, unless
+  // `policy` has given up unnamed files there; when it looks first, nothing is prepared for a
+  // target that exists already, so that no data move. `flush`: the flush that will cover it.
+  // A file system without unnamed files moves the policy past them, so that no more are tried.
+  void Prepare(const Folder& folder, const std::string& name, const ReadOnlyFile& source,
+               CopyPolicy& policy, FolderSync* flush = nullptr);
 
   bool ready() const { return fd_.ok(); }
 
@@ -96,16 +97,5 @@ class PreparedCopy {
   std::uint64_t written_ = 0;  // when its data were written, by the flush's clock
   bool durable_ = false;
 };
-
-// Copies by `way` alone, without CopyNoReplace's first look for an existing target, so that
-// what the way itself refuses is what the caller sees. A way that the file system cannot do
-// gives SystemError with the errno that said so, and leaves nothing behind.
-CopyOutcome CopyNoReplaceVia(CopyWay way, const std::string& source, const std::string& target);
-
-// An unnamed file is linked by its descriptor (linkat with AT_EMPTY_PATH) until the kernel
-// first refuses that, then through its /proc/self/fd name. On: through the name from now on;
-// off: by the descriptor again. For the tests, whose kernel may never refuse.
-void LinkUnnamedFilesByProcName(bool on);
-bool LinksUnnamedFilesByProcName();
 
 }  // namespace fotarel::platform

@@ -115,7 +115,7 @@ RunSummary NotStarted(const std::string& why, LogSink& log) {
 
 // The bytes that `options`' run would copy into each of its folders, from a dry run of it.
 std::vector<std::uint64_t> PlannedBytes(const std::string& listFolder,
-                                        const platform::NameList& names,
+                                        const std::vector<ListedFile>& files,
                                         const std::string& outputFolder, RunOptions options);
 
 // The folders the run copies into: the output folder, then the backup folders.
@@ -159,10 +159,10 @@ RunSummary TheEnd(const Destinations& destinations, const Turns& turns, std::siz
   return summary;
 }
 
-RunSummary RunInto(const std::string& listFolder, const platform::NameList& names,
+RunSummary RunInto(const std::string& listFolder, const std::vector<ListedFile>& files,
                    const std::string& outputFolder, const RunOptions& options, LogSink& log,
                    ProgressSink& progress, bool checkRoom) {
-  if (names.empty()) {
+  if (files.empty()) {
     RunSummary summary;
     summary.emptyList = true;
     return summary;
@@ -171,34 +171,35 @@ RunSummary RunInto(const std::string& listFolder, const platform::NameList& name
     return NotStarted(why, log);
   Destinations destinations = MakeDestinations(outputFolder, options);
   if (checkRoom && !options.dryRun) {
-    const std::string why = CheckRoom(listFolder, names, Pointers(destinations), [&] {
-      return PlannedBytes(listFolder, names, outputFolder, options);
+    const std::string why = CheckRoom(files, Pointers(destinations), [&] {
+      return PlannedBytes(listFolder, files, outputFolder, options);
     });
     if (!why.empty()) return NotStarted(why, log);
   }
+  platform::NameList names;
+  for (const ListedFile& file : files) names.Add(file.path);
   for (const std::string& line : CameraShiftLines(options.cameras, options.shift)) log.Line(line);
   progress.Begin(static_cast<int>(names.size()) - 1);
   const Shots shots(names);
   const int workers = WorkersFor(options, shots.size());
-  Turns turns(listFolder, names, shots, destinations, options, log, progress);
+  Turns turns(names, shots, destinations, options, log, progress);
   ReadShotsAhead(ShotReader(listFolder, names, shots, destinations, options), turns, shots.size(),
                  workers, destinations, options.copyAhead.value_or(true));
   for (const auto& d : destinations) d->Flush(names, log);
-  if (options.verify && !options.dryRun)
-    VerifyAll(destinations, listFolder, names, log, progress, workers);
+  if (options.verify && !options.dryRun) VerifyAll(destinations, names, log, progress, workers);
   RunSummary summary = TheEnd(destinations, turns, names.size(), options, checkRoom, log);
   progress.End();
   return summary;
 }
 
 std::vector<std::uint64_t> PlannedBytes(const std::string& listFolder,
-                                        const platform::NameList& names,
+                                        const std::vector<ListedFile>& files,
                                         const std::string& outputFolder, RunOptions options) {
   options.dryRun = true;
   options.verify = false;
   Silent silent;
   const RunSummary planned =
-      RunInto(listFolder, names, outputFolder, options, silent, silent, false);
+      RunInto(listFolder, files, outputFolder, options, silent, silent, false);
   std::vector<std::uint64_t> bytes{planned.bytes};
   for (const DestinationSummary& backup : planned.backups) bytes.push_back(backup.bytes);
   return bytes;
@@ -209,15 +210,21 @@ std::vector<std::uint64_t> PlannedBytes(const std::string& listFolder,
 RunSummary RunBatch(const std::string& listFolder, const platform::NameList& names,
                     const std::string& outputFolder, const RunOptions& options, LogSink& log,
                     ProgressSink& progress) {
-  return RunInto(listFolder, names, outputFolder, options, log, progress, true);
+  // Listed as given, each file's size from a look at it, as a listing of the folder has it.
+  std::vector<ListedFile> files(names.size());
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    files[i] = {static_cast<std::uint32_t>(i), names[i], 0};
+    const platform::FileStatus status =
+        platform::StatFile(platform::JoinPath(listFolder, names.View(i)));
+    if (status.exists && status.regular) files[i].size = status.size;
+  }
+  return RunInto(listFolder, files, outputFolder, options, log, progress, true);
 }
 
 RunSummary RunBatch(const std::string& listFolder, const InputListing& listing,
                     const std::string& outputFolder, const RunOptions& options, LogSink& log,
                     ProgressSink& progress) {
-  platform::NameList names;
-  for (const ListedFile& file : listing.files) names.Add(file.path);
-  return RunBatch(listFolder, names, outputFolder, options, log, progress);
+  return RunInto(listFolder, listing.files, outputFolder, options, log, progress, true);
 }
 
 }  // namespace fotarel

@@ -55,7 +55,7 @@ Destination::Destination(const std::string& folder, ClashRule rule, bool backup,
       sync_(dryRun ? nullptr
                    : std::make_unique<platform::FolderSync>(folder.empty() ? "." : folder)),
       room_(platform::RoomOf(folder)),
-      placer_(backup ? ClashRule::Skip : rule, dryRun, sync_.get()),
+      placer_(backup ? ClashRule::Skip : rule, dryRun, &policy_, sync_.get()),
       output_(dryRun ? std::string() : folder) {
   summary.folder = folder;
   // A killed run may have left its temporaries.
@@ -98,10 +98,9 @@ std::string Destination::NotCopied(const std::string& why) const {
 
 void Destination::Prepare(const platform::ReadOnlyFile& file, const std::string& dateFolder,
                           const std::string& newName, platform::PreparedCopy& copy) const {
-  if (dryRun_ || !unnamedFiles_ || !IsValidFileName(newName)) return;
+  if (dryRun_ || !IsValidFileName(newName)) return;
   if (room_.largestFile && file.size() > *room_.largestFile) return;
-  const std::string target = platform::JoinPath(dateFolder, newName);
-  if (!copy.Prepare(output_, target, file, lookFirst_, sync_.get())) unnamedFiles_ = false;
+  copy.Prepare(output_, platform::JoinPath(dateFolder, newName), file, policy_, sync_.get());
 }
 
 Placement Destination::Place(const std::string& source, const platform::ReadOnlyFile* file,
@@ -125,9 +124,6 @@ Placement Destination::Place(const std::string& source, const platform::ReadOnly
   if (!latest_) return p;
   p = placer_.Place(source, latest_->Path(), newName, extension, latest_->exists(), file, prepared,
                     from);
-  // Once a name of this run has been found taken, the copies made ahead look first, so that
-  // a run into a folder that holds its copies already moves no data.
-  if (placer_.TargetExisted()) lookFirst_ = true;
   if (p.result == Placement::Result::Refused) refusal = RefusalReason(p.outcome);
   return p;
 }
@@ -170,15 +166,15 @@ std::string Destination::SetFileTime(const std::string& name, const platform::Lo
          (error == EINVAL ? std::string("no such date") : platform::ErrorText(error));
 }
 
-void Destination::Made(std::uint32_t file, std::uint64_t size, const std::string& dateFolder,
-                       const std::string& name) {
+void Destination::Made(std::uint32_t file, const std::string& source, std::uint64_t size,
+                       const std::string& dateFolder, const std::string& name) {
   summary.bytes += (size + room_.block - 1) / room_.block * room_.block;
-  if (!dryRun_) copies_.push_back({file, platform::JoinPath(dateFolder, name)});
+  if (!dryRun_) copies_.push_back({file, source, platform::JoinPath(dateFolder, name)});
 }
 
-void Destination::Found(std::uint32_t file, const std::string& dateFolder,
-                        const std::string& name) {
-  if (!dryRun_) copies_.push_back({file, platform::JoinPath(dateFolder, name), true});
+void Destination::Found(std::uint32_t file, const std::string& source,
+                        const std::string& dateFolder, const std::string& name) {
+  if (!dryRun_) copies_.push_back({file, source, platform::JoinPath(dateFolder, name), true});
 }
 
 void Destination::Unmake(const platform::NameList& names, std::uint32_t file,
@@ -211,8 +207,8 @@ void Destination::Flush(const platform::NameList& names, LogSink& log) {
   if (lost) summary.flushError = error;
 }
 
-void Destination::Verify(const std::string& listFolder, const platform::NameList& names,
-                         LogSink& log, ProgressSink& progress, int& position, int workers) {
+void Destination::Verify(const platform::NameList& names, LogSink& log, ProgressSink& progress,
+                         int& position, int workers) {
   // A FUSE file system whose device this process cannot reach may answer every read-back
   // from memory: its copies are compared all the same, but not taken as read from the disk.
   fromDisk_ = platform::ReachOf(summary.folder).way != platform::PastCache::None;
@@ -225,8 +221,8 @@ void Destination::Verify(const std::string& listFolder, const platform::NameList
     const MadeCopy& copy = copies_[i];
     // A copy removed when the flush failed is refused already, and read back no more.
     if (!copy.found && unmade_.contains(copy.file)) return;
-    backs[i % kAhead] = platform::CompareWithDisk(platform::JoinPath(listFolder, names[copy.file]),
-                                                  platform::JoinPath(summary.folder, copy.path));
+    backs[i % kAhead] =
+        platform::CompareWithDisk(copy.source, platform::JoinPath(summary.folder, copy.path));
   };
   const auto turn = [&](std::size_t i) {
     progress.Position(position++);
@@ -286,14 +282,14 @@ void SayTheEnd(const Destinations& destinations, bool stopped, LogSink& log) {
 }
 
 // The copies of every folder read back from the disk, the bar going over them again.
-void VerifyAll(const Destinations& destinations, const std::string& listFolder,
-               const platform::NameList& names, LogSink& log, ProgressSink& progress, int workers) {
+void VerifyAll(const Destinations& destinations, const platform::NameList& names, LogSink& log,
+               ProgressSink& progress, int workers) {
   std::size_t copies = 0;
   for (const auto& d : destinations) copies += d->copies();
   if (copies == 0) return;
   progress.Begin(static_cast<int>(copies) - 1);
   int position = 0;
-  for (const auto& d : destinations) d->Verify(listFolder, names, log, progress, position, workers);
+  for (const auto& d : destinations) d->Verify(names, log, progress, position, workers);
 }
 
 }  // namespace fotarel

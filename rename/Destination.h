@@ -50,6 +50,7 @@ struct DestinationSummary {
 // file: flush it alone when the flush of all of them failed, read it back from the disk.
 struct MadeCopy {
   std::uint32_t file;  // the listed file's number
+  std::string source;  // its path
   std::string path;    // below the folder: "2006/08/20060830-IMG_0001.JPG"
   bool found = false;  // there already: an earlier run's, read back too, never removed
 };
@@ -84,12 +85,13 @@ class Destination {
   int SharedCounter(const std::vector<Placer::ShotFile>& files, const std::string& dateFolder);
   // Sets the last-write time of the copy just placed as `name`; what went wrong, or empty.
   std::string SetFileTime(const std::string& name, const platform::LocalTime& t);
-  // The copy of listed file `file` just placed as `name`, in `size` bytes.
-  void Made(std::uint32_t file, std::uint64_t size, const std::string& dateFolder,
-            const std::string& name);
-  // The copy of listed file `file` found already there as `name`, which the verification
-  // reads back too: the verdict stands on it as on a copy made now.
-  void Found(std::uint32_t file, const std::string& dateFolder, const std::string& name);
+  // The copy of listed file `file` at `source` just placed as `name`, in `size` bytes.
+  void Made(std::uint32_t file, const std::string& source, std::uint64_t size,
+            const std::string& dateFolder, const std::string& name);
+  // The copy of listed file `file` at `source` found already there as `name`, which the
+  // verification reads back too: the verdict stands on it as on a copy made now.
+  void Found(std::uint32_t file, const std::string& source, const std::string& dateFolder,
+             const std::string& name);
 
   // After the last file: the copies flushed to the disk. When that fails, each one is flushed
   // alone, and one that fails too is removed, logged and counted as refused.
@@ -97,8 +99,8 @@ class Destination {
   // Each copy read back from the disk and compared with its photo; one that differs is
   // removed, logged and counted as refused. `position`: the bar's, moved on for each.
   // `workers`: threads that read back at once beside this one (0: one after another).
-  void Verify(const std::string& listFolder, const platform::NameList& names, LogSink& log,
-              ProgressSink& progress, int& position, int workers);
+  void Verify(const platform::NameList& names, LogSink& log, ProgressSink& progress, int& position,
+              int workers);
   std::size_t copies() const { return copies_.size(); }
 
   // Counts placement `p` of the listed file `name` as `target` (below the folder) and says
@@ -123,6 +125,8 @@ class Destination {
 
   bool backup_;
   bool dryRun_;
+  // Set by the files' turns and the readings, read by the readings of the files after them.
+  mutable platform::CopyPolicy policy_;
   std::unique_ptr<platform::FolderSync> sync_;  // opened before the first copy
   platform::DiskRoom room_;
   Placer placer_;
@@ -148,7 +152,7 @@ using Destinations = std::vector<std::unique_ptr<Destination>>;
 void SayTheEnd(const Destinations& destinations, bool stopped, LogSink& log);
 // The copies of every folder read back from the disk, the bar going over them again, on
 // `workers` threads beside this one.
-void VerifyAll(const Destinations& destinations, const std::string& listFolder,
-               const platform::NameList& names, LogSink& log, ProgressSink& progress, int workers);
+void VerifyAll(const Destinations& destinations, const platform::NameList& names, LogSink& log,
+               ProgressSink& progress, int workers);
 
 }  // namespace fotarel

@@ -57,10 +57,7 @@ Placer::Target& Placer::TargetIn(const std::string& folder) {
   if (it == targets_.end()) {
     Target target;
     target.device = platform::FolderDevice(folder);
-    platform::CopyWay& firstWay =
-        firstWays_.try_emplace(target.device, platform::CopyWay::UnnamedFile).first->second;
-    target.copies =
-        std::make_unique<platform::CopyTarget>(folder, firstWay, lookFirst_, flush_, target.device);
+    target.copies = std::make_unique<platform::CopyTarget>(folder, policy_, flush_, target.device);
     it = targets_.emplace(folder, std::move(target)).first;
   }
   return it->second;
@@ -74,7 +71,7 @@ platform::CopyOutcome Placer::Take(const std::string& source, const std::string&
   holder = target;
   if (!dryRun_) {
     return file ? to.copies->Copy(*file, name, prepared)
-                : platform::CopyNoReplace(source, target, firstWays_[to.device]);
+                : platform::CopyNoReplace(source, target, policy_);
   }
   if (const auto earlier = planned_.find(target); earlier != planned_.end()) {
     holder = earlier->second;
@@ -133,7 +130,7 @@ bool Placer::FreeFor(const std::string& source, const std::string& folder, const
   } else if (!folderExists || !platform::NameTaken(target)) {
     return true;
   }
-  lookFirst_ = true;
+  policy_->lookFirst = true;
   return platform::CompareFiles(source, holder).result != platform::Sameness::Different;
 }
 

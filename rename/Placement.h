@@ -49,10 +49,14 @@ struct Placement {
 // two files of the run that get the same name clash as they would in the real run.
 class Placer {
  public:
-  // `flush`: the flush of the output's file system after which the copies made ahead are
-  // named.
-  Placer(ClashRule rule, bool dryRun, platform::FolderSync* flush = nullptr)
-      : rule_(rule), dryRun_(dryRun), flush_(flush) {}
+  // `policy`: how the copies go into the folder that the date folders are in, which a name
+  // found taken sets to look first (none: the placer's own). `flush`: the flush of the
+  // output's file system after which the copies made ahead are named.
+  explicit Placer(ClashRule rule, bool dryRun, platform::CopyPolicy* policy = nullptr,
+                  platform::FolderSync* flush = nullptr)
+      : rule_(rule), dryRun_(dryRun), policy_(policy ? policy : &own_), flush_(flush) {}
+  Placer(const Placer&) = delete;
+  Placer& operator=(const Placer&) = delete;
   // `extension` is the listed name's (".JPG", or empty); `folderExists` false in a dry run
   // for a date folder that the real run would make. `file`: the source, opened already by
   // the caller, whose one open then serves the copy too; without it the copy opens `source`.
@@ -78,8 +82,6 @@ class Placer {
   // The folders that the copies went to are gone from now on: a path may read as one of
   // theirs did and stand for another folder.
   void NewFolder() { targets_.clear(); }
-  // A target of the run has existed, so that the copies look for one first.
-  bool TargetExisted() const { return lookFirst_; }
 
  private:
   // The copier into a folder and the device it is on, kept while the copies go there.
@@ -100,13 +102,10 @@ class Placer {
 
   ClashRule rule_;
   bool dryRun_;
+  platform::CopyPolicy own_;
+  platform::CopyPolicy* policy_;
   platform::FolderSync* flush_;
-  // By device, the first way of copying worth trying on its file system: one that a card's
-  // file system cannot do is found out once, not again for every photo.
-  std::map<std::uint64_t, platform::CopyWay> firstWays_;
   std::map<std::string, Target> targets_;  // by folder (see NewFolder)
-  // A target of the run has existed: from then on every copier looks first.
-  bool lookFirst_ = false;
   // A dry run's plan: each target path taken so far, and the source path that took it.
   std::unordered_map<std::string, std::string> planned_;
 };

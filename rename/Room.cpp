@@ -23,12 +23,10 @@ std::uint64_t InBlocks(std::uint64_t size, std::uint64_t block) {
 }
 
 // The listed files' bytes, as they would take room in each folder.
-void AddListed(const std::string& listFolder, const platform::NameList& names,
+void AddListed(const std::vector<ListedFile>& files,
                const std::vector<const Destination*>& destinations,
                std::map<std::uint64_t, Need>& needs) {
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    const platform::FileStatus file = platform::StatFile(platform::JoinPath(listFolder, names[i]));
-    if (!file.exists || !file.regular) continue;
+  for (const ListedFile& file : files) {
     for (const Destination* d : destinations) {
       const platform::DiskRoom& room = d->room();
       if (room.error || (room.largestFile && file.size > *room.largestFile)) continue;
@@ -90,12 +88,12 @@ std::string CheckBackups(const std::string& outputFolder, const std::vector<std:
   return {};
 }
 
-std::string CheckRoom(const std::string& listFolder, const platform::NameList& names,
+std::string CheckRoom(const std::vector<ListedFile>& files,
                       const std::vector<const Destination*>& destinations,
                       const std::function<std::vector<std::uint64_t>()>& plan) {
   std::map<std::uint64_t, Need> needs = NeedsOf(destinations);
   if (needs.empty()) return {};
-  AddListed(listFolder, names, destinations, needs);
+  AddListed(files, destinations, needs);
   if (FirstShort(needs).empty()) return {};
   // Only what is not there already counts, as the run itself would find it.
   return CheckPlannedRoom(destinations, plan());

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "Destination.h"
-#include "Folders.h"
+#include "Listing.h"
 
 namespace fotarel {
 
@@ -18,11 +18,12 @@ std::string CheckBackups(const std::string& outputFolder, const std::vector<std:
 
 // Whether the files not in the folders already fit there, each in whole blocks of its file
 // system, against its free space (folders on one file system share it). A file larger than
-// a file system holds takes no room there: it is refused. `plan` gives, in the order of
-// `destinations`, the bytes that the run would copy into each (a dry run's); it is asked only
-// when the listed files' own bytes do not fit. What does not fit, said as the line that stops
-// the run ("Not enough space in FOLDER: N MB needed, M MB free"), or empty.
-std::string CheckRoom(const std::string& listFolder, const platform::NameList& names,
+// a file system holds takes no room there: it is refused. The files' sizes are the listing's.
+// `plan` gives, in the order of `destinations`, the bytes that the run would copy into each (a
+// dry run's): it is asked only when the listed files do not fit, to find out which of them
+// are there already. What does not fit, said as the line that stops the run ("Not enough space
+// in FOLDER: N MB needed, M MB free"), or empty.
+std::string CheckRoom(const std::vector<ListedFile>& files,
                       const std::vector<const Destination*>& destinations,
                       const std::function<std::vector<std::uint64_t>()>& plan);
 

@@ -78,7 +78,7 @@ ShotReader::ShotReader(const std::string& listFolder, const platform::NameList& 
 void ShotReader::Read(std::size_t i, ShotReading& s) const {
   const Shot shot = shots_[i];
   s.files.resize(shot.size());
-  for (std::size_t k = 0; k < shot.size(); ++k) Open(names_[shot[k].index], s.files[k]);
+  for (std::size_t k = 0; k < shot.size(); ++k) Open(names_.View(shot[k].index), s.files[k]);
   ReadShot(shot, s);
   // What will not be copied is let go here, not at its turn.
   for (Reading& r : s.files) {
@@ -88,8 +88,9 @@ void ShotReader::Read(std::size_t i, ShotReading& s) const {
 
 // One open serves the status, the header and the copy; a file that is not to be placed
 // says why.
-void ShotReader::Open(const std::string& name, Reading& r) const {
-  r.opened = r.file.Open(input_, name) == platform::ReadOnlyFile::OpenResult::Opened;
+void ShotReader::Open(std::string_view name, Reading& r) const {
+  r.source = platform::JoinPath(listFolder_, name);
+  r.opened = r.file.Open(input_, std::string(name)) == platform::ReadOnlyFile::OpenResult::Opened;
   // Read once for all the folders it goes to.
   if (r.opened && destinations_.size() > 1) r.file.CopiedMoreThanOnce();
   // A dry run reads the header alone.
@@ -99,7 +100,7 @@ void ShotReader::Open(const std::string& name, Reading& r) const {
     status = {true, true, r.file.size(), r.file.lastWriteSeconds(), r.file.lastWriteNanoseconds()};
   } else {
     // Only now the status, to tell a file that is gone from one that is there but refused.
-    status = platform::StatFile(platform::JoinPath(listFolder_, name));
+    status = platform::StatFile(r.source);
     if (!status.exists && !platform::IsGone(status.error)) return NotRead(r, status.error);
     if (!status.exists || !status.regular) return Skip(r, kNotFound);
     if (status.size != 0 && options_.source != TimeSource::FileTime)

@@ -32,6 +32,7 @@ struct Reading {
   Step step = Step::Place;
   const SkipReason* skipped = nullptr;  // Skip: why; none: a silent skip
   int error = 0;                        // NotRead
+  std::string source;                   // its path, made once for the reading and the copies
   platform::ReadOnlyFile file;
   bool opened = false;
   platform::FileStatus status;
@@ -67,7 +68,7 @@ class ShotReader {
   void Read(std::size_t i, ShotReading& s) const;
 
  private:
-  void Open(const std::string& name, Reading& r) const;
+  void Open(std::string_view name, Reading& r) const;
   void ReadShot(const Shot& shot, ShotReading& s) const;
   void NamePart(const Shot& shot, ShotReading& s, std::size_t giver, FileMoment& moment,
                 std::size_t part) const;

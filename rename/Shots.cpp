@@ -73,8 +73,7 @@ struct Key {
 
 Key KeyOf(std::string_view name) {
   Key key;
-  const std::size_t slash = name.rfind('/');
-  key.folder = slash == std::string_view::npos ? 0 : slash + 1;
+  key.folder = name.size() - platform::LastPart(name).size();
   const std::size_t dot = name.rfind('.');
   if (dot == std::string_view::npos || dot < key.folder) return key;
   key.role = RoleOfExtension(name.substr(dot + 1));
@@ -102,8 +101,7 @@ bool SameShot(std::string_view a, const Key& ka, std::string_view b, const Key& 
 
 // The folders of a listed name with their final "/", or nothing.
 std::string_view FolderPart(std::string_view name) {
-  const std::size_t slash = name.rfind('/');
-  return slash == std::string_view::npos ? std::string_view() : name.substr(0, slash + 1);
+  return name.substr(0, name.size() - platform::LastPart(name).size());
 }
 
 // Whether the names of each folder stand together in the list, in the order of

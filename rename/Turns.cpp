@@ -24,11 +24,9 @@ std::string_view Tail(std::string_view name, const ShotMember& m) {
 
 }  // namespace
 
-Turns::Turns(const std::string& listFolder, const platform::NameList& names, const Shots& shots,
-             Destinations& destinations, const RunOptions& options, LogSink& log,
-             ProgressSink& progress)
-    : listFolder_(listFolder),
-      names_(names),
+Turns::Turns(const platform::NameList& names, const Shots& shots, Destinations& destinations,
+             const RunOptions& options, LogSink& log, ProgressSink& progress)
+    : names_(names),
       shots_(shots),
       destinations_(destinations),
       options_(options),
@@ -88,7 +86,7 @@ void Turns::TakeFile(std::uint32_t index, std::string_view tail, Reading& r, con
 
 void Turns::Place(std::uint32_t index, const std::string& name, std::string_view tail, Reading& r,
                   const PartReading& s, int from) {
-  const std::string source = platform::JoinPath(listFolder_, name);
+  const std::string& source = r.source;
   const platform::ReadOnlyFile* file = r.opened ? &r.file : nullptr;
   r.copies.resize(destinations_.size());
   std::string newName = r.newName;
@@ -100,7 +98,7 @@ void Turns::Place(std::uint32_t index, const std::string& name, std::string_view
     newName = p.name;
     const std::string target = platform::JoinPath(s.folder, p.name);
     if (p.result == Placement::Result::Copied) refusal = Made(to, index, r, s, p.name);
-    if (p.result == Placement::Result::AlreadyThere) to.Found(index, s.folder, p.name);
+    if (p.result == Placement::Result::AlreadyThere) to.Found(index, r.source, s.folder, p.name);
     to.Count(p, name, target, refusal, log_);
   }
 }
@@ -109,7 +107,7 @@ void Turns::Place(std::uint32_t index, const std::string& name, std::string_view
 // with its time, or empty.
 std::string Turns::Made(Destination& to, std::uint32_t index, const Reading& r,
                         const PartReading& s, const std::string& newName) {
-  to.Made(index, r.status.size, s.folder, newName);
+  to.Made(index, r.source, r.status.size, s.folder, newName);
   if (!options_.setFileTime || options_.dryRun) return {};
   return to.SetFileTime(newName, CopyTime(s.PhotoTime));
 }
@@ -117,21 +115,14 @@ std::string Turns::Made(Destination& to, std::uint32_t index, const Reading& r,
 // The counter the files of a shot's part share: the first under which all their names are
 // free. One file alone, and the rule that refuses a taken name, need none.
 int Turns::SharedCounter(const Shot& shot, const ShotReading& s, std::size_t part) {
-  std::vector<std::string> sources;
-  std::vector<std::size_t> placed;
+  std::vector<Placer::ShotFile> files;
   for (std::size_t k = 0; k < shot.size(); ++k) {
     const Reading& r = s.files[k];
     if (r.part != part || r.step != Reading::Step::Place || !IsValidFileName(r.newName)) continue;
-    placed.push_back(k);
-    sources.push_back(platform::JoinPath(listFolder_, names_[shot[k].index]));
+    files.push_back(
+        {r.source, r.newName, std::string_view(r.newName).substr(r.newName.size() - shot[k].tail)});
   }
-  if (placed.size() < 2) return 0;
-  std::vector<Placer::ShotFile> files;
-  for (std::size_t j = 0; j < placed.size(); ++j) {
-    const Reading& r = s.files[placed[j]];
-    files.push_back({sources[j], r.newName,
-                     std::string_view(r.newName).substr(r.newName.size() - shot[placed[j]].tail)});
-  }
+  if (files.size() < 2) return 0;
   return destinations_.front()->SharedCounter(files, s.parts[part].folder);
 }
 

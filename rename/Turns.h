@@ -18,9 +18,8 @@ namespace fotarel {
 
 class Turns {
  public:
-  Turns(const std::string& listFolder, const platform::NameList& names, const Shots& shots,
-        Destinations& destinations, const RunOptions& options, LogSink& log,
-        ProgressSink& progress);
+  Turns(const platform::NameList& names, const Shots& shots, Destinations& destinations,
+        const RunOptions& options, LogSink& log, ProgressSink& progress);
 
   // The turn of shot `i`, read into `s`: its files' lines, their names taken and their copies
   // named.
@@ -46,7 +45,6 @@ class Turns {
   int SharedCounter(const Shot& shot, const ShotReading& s, std::size_t part);
   platform::LocalTime CopyTime(const TPhotoTime& t) const;
 
-  const std::string& listFolder_;
   const platform::NameList& names_;
   const Shots& shots_;
   const Destinations& destinations_;

@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "CopyWays.h"
+#include "CopySwitches.h"
 #include "Files.h"
 #include "LocalTime.h"
 #include "ScopedEnv.h"
@@ -54,14 +54,14 @@ CopyOutcome FirstOfARun(const std::string& source, const std::string& target) {
     return {CopyResult::SystemError, in.error()};
   }
   const auto slash = target.rfind('/');
-  CopyWay first = CopyWay::UnnamedFile;
-  bool lookFirst = false;
-  CopyTarget run(target.substr(0, slash), first, lookFirst);
+  CopyPolicy policy;
+  CopyTarget run(target.substr(0, slash), &policy);
   return run.Copy(in, target.substr(slash + 1));
 }
 
 const Copier kCopiers[] = {
-    {"CopyNoReplace", CopyNoReplace},
+    {"CopyNoReplace", [](const std::string& source,
+                         const std::string& target) { return CopyNoReplace(source, target); }},
     {"first copy of a run", FirstOfARun},
     {"unnamed file", Via<CopyWay::UnnamedFile>},
     {"unnamed file, linked by its /proc name", ViaProcName},
@@ -216,9 +216,8 @@ TEST(CopyTarget, OnceATargetExistedLooksBeforeCopying) {
     ReadOnlyFile a, b;
     if (a.Open(small) != ReadOnlyFile::OpenResult::Opened) return false;
     if (b.Open(big) != ReadOnlyFile::OpenResult::Opened) return false;
-    CopyWay first = CopyWay::UnnamedFile;
-    bool lookFirst = false;
-    CopyTarget run(out, first, lookFirst);
+    CopyPolicy policy;
+    CopyTarget run(out, &policy);
     return run.Copy(a, "a.jpg").result == CopyResult::Exists &&
            run.Copy(b, "b.jpg").result == CopyResult::Exists;
   }));

@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "CopyWays.h"
+#include "CopySwitches.h"
 #include "Files.h"
 #include "RunProgram.h"
 #include "ScopedEnv.h"

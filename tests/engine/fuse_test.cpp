@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "BatchRun.h"
-#include "CopyWays.h"
+#include "CopySwitches.h"
 #include "JpegBuilder.h"
 #include "Placement.h"
 #include "RecordingSinks.h"
@@ -292,52 +292,55 @@ TEST_P(FuseVolume, TheWaysItLacksSaySoAndLeaveNothing) {
 // still refuse an existing name.
 TEST_P(FuseVolume, ARunLearnsTheWaysOnce) {
   const std::string source = Source("in.jpg", "bytes");
-  CopyWay first = CopyWay::UnnamedFile;
-  EXPECT_EQ(CopyNoReplace(source, mount_ + "/a.jpg", first).result, CopyResult::Copied);
-  EXPECT_EQ(first, CopyWay::ExclusiveTarget);
-  EXPECT_EQ(CopyNoReplace(source, mount_ + "/b.jpg", first).result, CopyResult::Copied);
-  EXPECT_EQ(CopyNoReplace(source, mount_ + "/a.jpg", first).result, CopyResult::Exists);
+  CopyPolicy volume;
+  EXPECT_EQ(CopyNoReplace(source, mount_ + "/a.jpg", &volume).result, CopyResult::Copied);
+  EXPECT_EQ(volume.firstWay, CopyWay::ExclusiveTarget);
+  EXPECT_EQ(CopyNoReplace(source, mount_ + "/b.jpg", &volume).result, CopyResult::Copied);
+  EXPECT_EQ(CopyNoReplace(source, mount_ + "/a.jpg", &volume).result, CopyResult::Exists);
   EXPECT_EQ(test::ListNames(mount_), "a.jpg b.jpg");
   EXPECT_EQ(test::ReadFile(mount_ + "/b.jpg"), "bytes");
   // On a file system that has them all, the first way stays.
-  CopyWay local = CopyWay::UnnamedFile;
-  EXPECT_EQ(CopyNoReplace(source, dir_ / "local.jpg", local).result, CopyResult::Copied);
-  EXPECT_EQ(local, CopyWay::UnnamedFile);
+  CopyPolicy local;
+  EXPECT_EQ(CopyNoReplace(source, dir_ / "local.jpg", &local).result, CopyResult::Copied);
+  EXPECT_EQ(local.firstWay, CopyWay::UnnamedFile);
 }
 
-// A run that copies onto the volume and then into a folder elsewhere starts afresh there: the
-// local copy is made without a name until it is complete, so the folder sees no write to the
-// target's name (inotify's IN_MODIFY for "a.jpg"), as it would with the volume's exclusive
-// way. (Writes to the unnamed file show as "#" and its inode number.)
-TEST_P(FuseVolume, ARunForgetsTheWaysOnAnotherFileSystem) {
-  const std::string source = Source("in.jpg", "bytes");
-  // The copy opens the source itself, or takes the one the run opened for its header.
-  for (const bool opened : {false, true}) {
-    SCOPED_TRACE(opened ? "source opened by the run" : "source by its path");
-    const std::string local = dir_.Mkdir(opened ? "local-opened" : "local");
-    const std::string volume = mount_ + (opened ? "/opened" : "/path");
+// A run that copies onto the volume and into a backup folder elsewhere learns each folder's
+// ways on its own: the backup's copy is made without a name until it is complete, so that
+// folder sees no write to the target's name (inotify's IN_MODIFY), as it would with the
+// volume's exclusive way. (Writes to an unnamed file show as "#" and its inode number.)
+TEST_P(FuseVolume, EachFolderOfARunLearnsItsOwnWays) {
+  // The copy made at its turn, or ahead of it.
+  for (const bool ahead : {false, true}) {
+    SCOPED_TRACE(ahead ? "copied ahead" : "copied at its turn");
+    const std::string in = dir_.Mkdir(ahead ? "in-ahead" : "in");
+    test::WriteFile(in + "/in.jpg", "bytes");
+    const std::string local = dir_.Mkdir(ahead ? "local-ahead" : "local");
+    const std::string volume = mount_ + (ahead ? "/ahead" : "/turn");
     ASSERT_EQ(::mkdir(volume.c_str(), 0755), 0);
-    fotarel::platform::ReadOnlyFile file;
-    ASSERT_EQ(file.Open(source), fotarel::platform::ReadOnlyFile::OpenResult::Opened);
-    const fotarel::platform::ReadOnlyFile* in = opened ? &file : nullptr;
     const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     ASSERT_GE(watch, 0);
     ASSERT_GE(::inotify_add_watch(watch, local.c_str(), IN_MODIFY), 0);
-    fotarel::Placer placer(fotarel::ClashRule::Skip, false);
-    EXPECT_EQ(placer.Place(source, volume, "a.jpg", ".jpg", true, in).result,
-              fotarel::Placement::Result::Copied);
-    EXPECT_EQ(placer.Place(source, local, "a.jpg", ".jpg", true, in).result,
-              fotarel::Placement::Result::Copied);
+    RunOptions options;
+    options.source = TimeSource::FileTime;
+    options.backups = {local};
+    options.copyAhead = ahead;
+    test::RecordingLog log;
+    test::RecordingProgress progress;
+    const RunSummary run = RunBatch(in, {"in.jpg"}, volume, options, log, progress);
+    EXPECT_EQ(run.copied, 1) << testing::PrintToString(log.lines);
+    ASSERT_EQ(run.backups.size(), 1u);
+    EXPECT_EQ(run.backups[0].copied, 1);
     alignas(inotify_event) char events[4096];
     const ssize_t n = ::read(watch, events, sizeof events);
     for (ssize_t at = 0; at < n;) {
       const auto* event = reinterpret_cast<const inotify_event*>(events + at);
-      EXPECT_FALSE(event->len > 0 && std::string_view(event->name) == "a.jpg")
-          << "the target's name was written to";
+      EXPECT_TRUE(event->len == 0 || event->name[0] == '#')
+          << "the target's name " << event->name << " was written to";
       at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
     }
     ::close(watch);
-    EXPECT_EQ(test::ReadFile(local + "/a.jpg"), "bytes");
+    EXPECT_EQ(test::FilesBelow(local), test::FilesBelow(volume));
   }
 }
 

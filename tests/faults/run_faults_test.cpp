@@ -27,7 +27,7 @@
 #include <vector>
 
 #include "BatchRun.h"
-#include "CopyWays.h"
+#include "CopySwitches.h"
 #include "JpegBuilder.h"
 #include "RecordingSinks.h"
 #include "RefusedReads.h"
