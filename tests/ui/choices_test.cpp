@@ -74,7 +74,7 @@ void ChoicesTest::everyChoiceComesBack() {
 
   fixture.Restart();
   QCOMPARE(Choices(form()), changed);
-  QCOMPARE(form().FileListBox1->Mask(), std::string(fotarel::TFileListBox::kAllFilesMask));
+  QCOMPARE(form().FileListBox1->Mask(), fotarel::MaskOf(fotarel::FileKinds::All));
   QCOMPARE(form().Label1->text(), example);
   QVERIFY(!form().CheckBox1->isEnabled());  // the fallback belongs to the Exif time
   QVERIFY(form().Edit3->isEnabled() && form().Edit4->isEnabled());
