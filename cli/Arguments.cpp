@@ -35,11 +35,17 @@ const char* const kUsage =
     "      --file-time       name from the file's last-write time instead of its Exif date\n"
     "      --fallback        use the file's last-write time when a photo has no Exif date\n"
     "      --pieces=LIST     the pieces of the name, comma-separated, in this order:\n"
-    "                        prefix,year,month,day,dash1,hour,minute,second,subsec,dash2,\n"
-    "                        name,suffix (subsec: the sub-second digits the camera stored)\n"
+    "                        prefix,year,month,day,dash1,hour,minute,second,subsec,\n"
+    "                        hundredths,dash2,name,number,model,event,suffix (subsec: the\n"
+    "                        sub-second digits the camera stored; hundredths: the same in\n"
+    "                        two digits, 00 when none; number: the digits that end the\n"
+    "                        camera's name of the file; model: the camera's; event: the\n"
+    "                        text of --event; these three each after a _)\n"
     "                        (default year,month,day,dash1,name; none: only the extension)\n"
     "      --prefix=TEXT     text before the name (turns the prefix piece on)\n"
     "      --suffix=TEXT     text after the name (turns the suffix piece on)\n"
+    "      --event=TEXT      the event's text (\"2024-07-14 Wedding\") for the event piece\n"
+    "                        of the name and of the folders\n"
     "      --add=H:M:S       move the capture time forward; D:H:M:S also D days, along\n"
     "                        the calendar\n"
     "      --subtract=H:M:S  move the capture time back; D:H:M:S also D days\n"
@@ -56,8 +62,9 @@ const char* const kUsage =
     "                        with --zone, that of the photos that store no offset; without,\n"
     "                        the zone in whose local time a time stored only in UTC is named\n"
     "      --folders=PIECES  copy into date folders below OUTPUT_FOLDER, made as needed:\n"
-    "                        year, month and day separated by / or -, e.g. year/month gives\n"
-    "                        OUTPUT_FOLDER/2006/08/20060830-IMG_0001.JPG\n"
+    "                        year, month, day, event and model separated by /, - or _,\n"
+    "                        e.g. year/month gives OUTPUT_FOLDER/2006/08/20060830-IMG_0001.JPG\n"
+    "                        and year/year-month-day_event 2006/2006-08-30_Wedding/...\n"
     "      --on-clash=RULE   when another file has the new name: skip (the default) refuses\n"
     "                        the copy; counter takes the first free NAME-1.ext, NAME-2.ext...\n"
     "                        A file already there with the same bytes is the earlier copy:\n"
@@ -126,7 +133,7 @@ struct Piece {
 };
 
 // In the order the name puts them.
-constexpr std::array<Piece, 12> kPieces{{{"prefix", &NameOptions::PRE},
+constexpr std::array<Piece, 16> kPieces{{{"prefix", &NameOptions::PRE},
                                          {"year", &NameOptions::YY},
                                          {"month", &NameOptions::MM},
                                          {"day", &NameOptions::DD},
@@ -135,8 +142,12 @@ constexpr std::array<Piece, 12> kPieces{{{"prefix", &NameOptions::PRE},
                                          {"minute", &NameOptions::MIN},
                                          {"second", &NameOptions::SS},
                                          {"subsec", &NameOptions::subsec},
+                                         {"hundredths", &NameOptions::hundredths},
                                          {"dash2", &NameOptions::Minus2},
                                          {"name", &NameOptions::FN},
+                                         {"number", &NameOptions::number},
+                                         {"model", &NameOptions::model},
+                                         {"event", &NameOptions::eventPiece},
                                          {"suffix", &NameOptions::SUF}}};
 
 std::string PieceOrder() {
@@ -263,6 +274,7 @@ constexpr OptionRow kOptions[] = {
        p.args.run.name.suffix = v;
        p.suffixGiven = true;
      }},
+    {"event", required_argument, 0, [](Parse& p, auto&, auto v) { p.args.run.name.event = v; }},
     {"add", required_argument, 0,
      [](Parse& p, auto& o, auto v) { SetShift(p, o, v, ShiftMode::Add); }},
     {"subtract", required_argument, 0,

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "Folders.h"
+#include "NewName.h"
 #include "OutputFolder.h"
 
 namespace fotarel {
@@ -22,28 +23,65 @@ std::string Digits(int value, int width) {
 
 }  // namespace
 
+namespace {
+
+bool FolderWord(std::string_view word) {
+  return word == "year" || word == "month" || word == "day" || word == "event" || word == "model";
+}
+
+// A folder of nothing is left out of the path. (No piece is "." or "..": the texts lose the
+// dots at their ends.)
+void EndFolder(std::string& folder, std::size_t start) {
+  if (folder.size() == start) {
+    folder.resize(start);
+    if (!folder.empty()) folder.pop_back();  // its "/"
+  }
+}
+
+}  // namespace
+
 std::string CheckFolderPieces(std::string_view pieces) {
   if (pieces.empty()) return "expected year, month and day separated by / or -";
   while (true) {
-    const auto end = pieces.find_first_of("/-");
+    const auto end = pieces.find_first_of("/-_");
     const std::string_view word = pieces.substr(0, end);
-    if (word != "year" && word != "month" && word != "day")
-      return "unknown piece '" + std::string(word) + "' (year, month, day separated by / or -)";
+    if (!FolderWord(word))
+      return "unknown piece '" + std::string(word) +
+             "' (year, month, day, event, model separated by /, - or _)";
     if (end == std::string_view::npos) return {};
     pieces.remove_prefix(end + 1);
   }
 }
 
-std::string DateFolder(const TPhotoTime& t, std::string_view pieces) {
+std::string DateFolder(const TPhotoTime& t, std::string_view pieces, std::string_view event,
+                       std::string_view model) {
   std::string folder;
+  std::size_t start = 0;  // of the folder being made
+  char separator = 0;     // the one before the next word, left out when that word is empty
   while (true) {
-    const auto end = pieces.find_first_of("/-");
+    const auto end = pieces.find_first_of("/-_");
     const std::string_view word = pieces.substr(0, end);
-    folder += word == "year" ? Digits(t.Year, 4) : Digits(word == "month" ? t.Month : t.Day, 2);
-    if (end == std::string_view::npos) return folder;
-    folder += pieces[end];
+    std::string text = word == "year"    ? Digits(t.Year, 4)
+                       : word == "month" ? Digits(t.Month, 2)
+                       : word == "day"   ? Digits(t.Day, 2)
+                       : word == "event" ? FileNameSafe(event)
+                                         : FileNameSafe(model);
+    if (!text.empty()) {
+      if (separator && folder.size() > start) folder += separator;
+      folder += text;
+    }
+    if (end == std::string_view::npos) break;
+    separator = pieces[end];
+    if (separator == '/') {
+      EndFolder(folder, start);
+      if (!folder.empty()) folder += '/';
+      start = folder.size();
+      separator = 0;
+    }
     pieces.remove_prefix(end + 1);
   }
+  EndFolder(folder, start);
+  return folder;
 }
 
 std::string CounterName(std::string_view newName, std::string_view extension, int k) {

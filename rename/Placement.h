@@ -21,11 +21,15 @@ namespace fotarel {
 
 enum class ClashRule { Skip, Counter };
 
-// Empty when `pieces` is the words year, month and day separated by single "/" or "-" (such
-// as "year/month" or "year/year-month-day"); otherwise what is wrong with it.
+// Empty when `pieces` is the words year, month, day, event and model separated by single
+// "/", "-" or "_" (such as "year/month" or "year/year-month-day_event"); otherwise what is
+// wrong with it.
 std::string CheckFolderPieces(std::string_view pieces);
 // The folder for a capture time: "year/month" gives "2006/08". `pieces` passed the check.
-std::string DateFolder(const TPhotoTime& PhotoTime, std::string_view pieces);
+// `event` and `model` are made fit for a file name; an empty one leaves out the separator
+// before it, and a folder of nothing is left out ("year/event" without an event is "2006").
+std::string DateFolder(const TPhotoTime& PhotoTime, std::string_view pieces,
+                       std::string_view event = {}, std::string_view model = {});
 
 // NAME-k.ext for the new name NAME.ext, where `extension` is the listed name's (".JPG", or
 // empty for a name without one): the counter after the whole name, before the extension.

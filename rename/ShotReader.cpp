@@ -142,9 +142,11 @@ void ShotReader::NamePart(const Shot& shot, ShotReading& s, std::size_t giver, F
   PartReading& named = s.parts[part];
   named.PhotoTime = PhotoTime;
   const std::string_view last = platform::LastPart(names_.View(shot[giver].index));
-  const std::string stem = ComposeNewStem(
-      PhotoTime, options_.name, last.substr(0, last.size() - shot[giver].tail), moment.subSeconds);
-  if (!options_.folders.empty()) named.folder = DateFolder(PhotoTime, options_.folders);
+  const std::string stem =
+      ComposeNewStem(PhotoTime, options_.name, last.substr(0, last.size() - shot[giver].tail),
+                     moment.subSeconds, moment.model);
+  if (!options_.folders.empty())
+    named.folder = DateFolder(PhotoTime, options_.folders, options_.name.event, moment.model);
   for (std::size_t k = 0; k < shot.size(); ++k) {
     Reading& r = s.files[k];
     if (r.step != Reading::Step::Place || r.part != part) continue;

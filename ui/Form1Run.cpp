@@ -53,7 +53,12 @@ NameOptions TForm1::ReadNameOptions() const {
   options.FN = FN->isChecked();
   options.SUF = SUF->isChecked();
   options.suffix = Bytes(Edit4->text());
-  return options;
+  // The pieces of Options > "More name pieces" and "Event…".
+  if (!Options) return options;
+  RunOptions run;
+  run.name = options;
+  Options->Apply(run);
+  return run.name;
 }
 
 ListingChoices TForm1::ReadListingChoices() const {
@@ -104,6 +109,7 @@ void TForm1::OptionChanged(const OptionItem& item) {
   const OptionTexts& texts = Options->Texts(item);
   for (std::size_t i = 0; i < item.values.size(); ++i)
     WriteRegString(kSettingsKey, item.values[i], texts[i]);
+  OsveziPrimer(nullptr);
   ListSubfolders();
   ShowThumbnails();
   ShowInputState();  // the camera clocks and zones, when they are not the defaults

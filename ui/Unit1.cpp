@@ -471,6 +471,7 @@ void TForm1::FormActivate(QObject* Sender) {
   if (FirstActivation == 1) {
     LoadOptions();
     LoadChoices();
+    OsveziPrimer(nullptr);
     Edit1->SetPath(StoredFolder("input"));
     Edit2->SetPath(StoredFolder("output"));
     Label7->SetCaption(Readable(Edit1->Path()));

@@ -31,17 +31,40 @@ TEST(DateFolder, PiecesAndSeparators) {
   EXPECT_EQ(DateFolder({987, 1, 2, 0, 0, 0}, "year/month"), "0987/01");
 }
 
+// The event's text and the camera's model in folders; an empty one takes its separator with it,
+// and no text leads out of the output folder.
+TEST(DateFolder, EventAndModel) {
+  const TPhotoTime t{2024, 7, 14, 18, 42, 11};
+  struct Case {
+    std::string_view name, pieces, event, model, folder;
+  } cases[] = {
+      {"an event after the date", "year/year-month-day_event", "Wedding", "",
+       "2024/2024-07-14_Wedding"},
+      {"no event", "year/year-month-day_event", "", "", "2024/2024-07-14"},
+      {"a folder of the event alone, none given", "year/event/month", "", "", "2024/07"},
+      {"an event that would climb out", "year/event", "..", "", "2024"},
+      {"an event with a slash", "event_year", "a/b", "", "a_b_2024"},
+      {"the model", "model/year-month", "", "Canon EOS 40D", "Canon EOS 40D/2024-07"},
+      {"an event with blanks and dots at its ends", "event", " .Trip. ", "", "Trip"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(CheckFolderPieces(c.pieces), "");
+    EXPECT_EQ(DateFolder(t, c.pieces, c.event, c.model), c.folder);
+  }
+}
+
 TEST(DateFolder, RefusedPieces) {
   struct Case {
     std::string_view pieces, message;
   } cases[] = {
       {"", "expected year, month and day separated by / or -"},
-      {"year//month", "unknown piece '' (year, month, day separated by / or -)"},
-      {"year/", "unknown piece '' (year, month, day separated by / or -)"},
-      {"/year", "unknown piece '' (year, month, day separated by / or -)"},
-      {"year/week", "unknown piece 'week' (year, month, day separated by / or -)"},
-      {"year_month", "unknown piece 'year_month' (year, month, day separated by / or -)"},
-      {"year/../month", "unknown piece '..' (year, month, day separated by / or -)"},
+      {"year//month", "unknown piece '' (year, month, day, event, model separated by /, - or _)"},
+      {"year/", "unknown piece '' (year, month, day, event, model separated by /, - or _)"},
+      {"/year", "unknown piece '' (year, month, day, event, model separated by /, - or _)"},
+      {"year/week", "unknown piece 'week' (year, month, day, event, model separated by /, - or _)"},
+      {"year.month", "unknown piece 'year.month' (year, month, day, event, model separated by /, - or _)"},
+      {"year/../month", "unknown piece '..' (year, month, day, event, model separated by /, - or _)"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.pieces);

@@ -99,6 +99,7 @@ class OptionsTest : public QObject {
   void cameraClocksDialog();
   void zoneWithoutACameraZone();
   void verifiedCopiesIntoABackupFolder();
+  void morePiecesAndAnEvent();
 };
 
 void OptionsTest::readAtTheFirstActivation_data() {
@@ -152,6 +153,18 @@ void OptionsTest::readAtTheFirstActivation_data() {
   QTest::newRow("backup folder") << "backup"
                                  << "/media/backup"
                                  << "/media/backup";
+  QTest::newRow("sub-seconds piece") << "hundredths"
+                                     << "yes"
+                                     << "yes";
+  QTest::newRow("model piece unknown") << "modelpiece"
+                                       << "on"
+                                       << "no";
+  QTest::newRow("event") << "event"
+                         << "2024-07-14 Wedding"
+                         << "2024-07-14 Wedding";
+  QTest::newRow("event of two lines") << "event"
+                                      << "a\nb"
+                                      << "";
   QTest::newRow("camera shift that does not read") << "cameras"
                                                    << "Canon EOS R6=+0:01:00:00\nNIKON D70=soon\n"
                                                    << "";
@@ -176,6 +189,9 @@ void OptionsTest::readAtTheFirstActivation() {
     QCOMPARE(form().Options->Action(item)->isChecked(), taken == "yes");
   for (std::size_t i = 0; item.kind == OptionItem::Kind::Choice && i < item.choices.size(); ++i)
     QCOMPARE(form().Options->ChoiceAction(item, i)->isChecked(), taken == item.choices[i].second);
+  for (std::size_t i = 0; item.kind == OptionItem::Kind::Checks && i < item.values.size(); ++i)
+    if (name == item.values[i])
+      QCOMPARE(form().Options->ChoiceAction(item, i)->isChecked(), taken == "yes");
 }
 
 // Each click is stored at once, as the text of its value, and a restart shows it again.
@@ -351,6 +367,56 @@ void OptionsTest::verifiedCopiesIntoABackupFolder() {
   fixture.seams.Cancel();
   options.Action(Item("backup"))->trigger();
   QCOMPARE(Stored("backup"), std::string());
+}
+
+// "More name pieces" and "Event…": stored as clicked and typed, shown in the example, taken by
+// the run; the event's dialog offers the last ones used, the latest first.
+void OptionsTest::morePiecesAndAnEvent() {
+  fixture.Start(WindowFixture::Store::AsGiven);
+  fotarel::TOptionsMenu& options = *form().Options;
+  const OptionItem& pieces = Item("modelpiece");
+  options.ChoiceAction(pieces, 1)->trigger();  // the camera's model
+  options.ChoiceAction(pieces, 3)->trigger();  // the event
+  QCOMPARE(Stored("modelpiece"), std::string("yes"));
+  QCOMPARE(Stored("eventpiece"), std::string("yes"));
+  QCOMPARE(Stored("hundredths"), std::string("no"));
+  const auto typeEvent = [&](const char* text, QStringList* offered) {
+    OnModal<fotarel::TEventDialog>([=](fotarel::TEventDialog* dialog) {
+      auto* field = dialog->findChild<QComboBox*>("Event");
+      for (int i = 0; offered && i < field->count(); ++i) *offered << field->itemText(i);
+      field->setCurrentText(text);
+      Conclude(dialog);
+    });
+    options.Action(Item("event"))->trigger();
+  };
+  typeEvent("Wedding", nullptr);
+  QCOMPARE(form().Label1->text(), QString("20060830-IMAGE_Canon EOS 40D_Wedding.JPG"));
+  QStringList offered;
+  typeEvent("Trip", &offered);
+  QCOMPARE(offered, QStringList{"Wedding"});
+  QCOMPARE(Stored("event"), std::string("Trip"));
+  QCOMPARE(Stored("events"), std::string("Trip\nWedding"));
+  offered.clear();
+  typeEvent("Wedding", &offered);
+  QCOMPARE(offered, (QStringList{"Trip", "Wedding"}));
+  QCOMPARE(Stored("events"), std::string("Wedding\nTrip"));
+  // Ten are kept: a new one goes first and the oldest goes.
+  QCOMPARE(fotarel::RecentEvents("k", "a\nb\nc\nd\ne\nf\ng\nh\ni\nj"),
+           std::string("k\na\nb\nc\nd\ne\nf\ng\nh\ni"));
+
+  TempDir in, out;
+  in.Write("IMG_0001.JPG", fotarel::test::CameraJpeg("2006:08:30 18:42:11", "NIKON D70"));
+  fixture.seams.Pick(in.path());
+  QTest::mouseClick(form().Button1, Qt::LeftButton);
+  fixture.seams.Pick(out.path());
+  QTest::mouseClick(form().Button2, Qt::LeftButton);
+  QTest::mouseClick(form().Button3, Qt::LeftButton);
+  QCOMPARE(form().Memo1->toPlainText().split('\n').first(),
+           QString("IMG_0001.JPG-->20060830-IMG_0001_NIKON D70_Wedding.JPG"));
+  fixture.Restart();
+  QVERIFY(form().Options->ChoiceAction(Item("modelpiece"), 1)->isChecked());
+  QVERIFY(!form().Options->ChoiceAction(Item("modelpiece"), 0)->isChecked());
+  QCOMPARE(form().Label1->text(), QString("20060830-IMAGE_Canon EOS 40D_Wedding.JPG"));
 }
 
 QTEST_MAIN(OptionsTest)
