@@ -200,6 +200,8 @@ int Run(Arguments args) {
     if (result.run.emptyList) std::fprintf(stderr, "%s\n", fotarel::kNoValidFilesText);
     for (const std::string& line : result.SummaryLines(true))
       std::fprintf(stderr, "%s\n", fotarel::Printable(line).c_str());
+    for (const std::string& line : result.plan)
+      std::fprintf(stderr, "%s\n", fotarel::Printable(line).c_str());
     return result.AllDone() ? 0 : 1;
   } catch (...) {
     progress.Erase();

@@ -168,8 +168,14 @@ std::string Destination::SetFileTime(const std::string& name, const platform::Lo
 
 void Destination::Made(std::uint32_t file, const std::string& source, std::uint64_t size,
                        const std::string& dateFolder, const std::string& name) {
-  summary.bytes += (size + room_.block - 1) / room_.block * room_.block;
+  const std::uint64_t blocks = (size + room_.block - 1) / room_.block * room_.block;
+  summary.bytes += blocks;
   if (!dryRun_) copies_.push_back({file, source, platform::JoinPath(dateFolder, name)});
+  if (dryRun_) {
+    FolderPlan& folder = summary.plan[dateFolder];
+    ++folder.files;
+    folder.bytes += blocks;
+  }
 }
 
 void Destination::Found(std::uint32_t file, const std::string& source,

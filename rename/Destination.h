@@ -24,6 +24,12 @@
 
 namespace fotarel {
 
+// What a dry run would put into one date folder.
+struct FolderPlan {
+  int files = 0;
+  std::uint64_t bytes = 0;  // in whole blocks
+};
+
 struct DestinationSummary {
   std::string folder;
   int copied = 0;        // counted ones included; in a dry run: would be copied
@@ -39,6 +45,8 @@ struct DestinationSummary {
   // process cannot reach past its daemon's cache.
   int notFromDisk = 0;
   std::uint64_t bytes = 0;  // the copies take, or in a dry run would take, in whole blocks
+  // In a dry run: each date folder it would copy into ("" for the folder itself), by name.
+  std::map<std::string, FolderPlan> plan;
 
   bool AllDone() const {
     return refused == 0 && flushError == 0 && timeNotSet == 0 && failedVerification == 0 &&

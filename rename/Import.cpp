@@ -7,6 +7,7 @@
 #include "Disk.h"
 #include "Files.h"
 #include "PastCache.h"
+#include "Plan.h"
 #include "System.h"
 #include "Verdict.h"
 
@@ -138,6 +139,7 @@ ImportResult Import(const ImportRequest& request, LogSink& log, ProgressSink& pr
     result.verdict = VerdictLine(left, result.run.Verified());
     result.formattable = result.verdict.ends_with("the card can be formatted.");
   }
+  if (request.run.dryRun && !result.run.emptyList) result.plan = PlanLines(result.run);
   const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
   result.seconds = seconds.count();
   return result;

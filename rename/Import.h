@@ -49,6 +49,9 @@ struct ImportResult {
   // VerdictLine); SummaryLines ends with it.
   std::string verdict;
   bool formattable = false;
+  // A dry run's last lines: the date folders it would fill, and what each folder copied
+  // into would take against its free room (Plan.h).
+  std::vector<std::string> plan;
 };
 
 ImportResult Import(const ImportRequest& request, LogSink& log, ProgressSink& progress);

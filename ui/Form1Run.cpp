@@ -250,6 +250,7 @@ void TForm1::ShowSummary(const ImportResult& result) {
   Memo1->appendPlainText(first);
   StatusBar1->SetPanelText(1, first);
   for (std::size_t i = 1; i < lines.size(); ++i) Memo1->appendPlainText(Readable(lines[i]));
+  for (const std::string& line : result.plan) Memo1->appendPlainText(Readable(line));
 }
 
 }  // namespace fotarel

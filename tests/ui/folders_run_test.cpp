@@ -16,9 +16,12 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <regex>
 
 #include "BatchRun.h"
+#include "Disk.h"
 #include "JpegBuilder.h"
+#include "Plan.h"
 #include "RunDisplay.h"
 #include "Summary.h"
 #include "WindowFixture.h"
@@ -289,9 +292,8 @@ void FoldersRunTest::doubleClick() {
   seams().Expect(empty ? "Error" : "Open");
   QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
   QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
-  QCOMPARE(seams().calls.back(),
-           empty ? (Call{"Error", "List index out of bounds (-1)"})
-                 : (Call{"Open", input->path() + "/b.jpg"}));
+  QCOMPARE(seams().calls.back(), empty ? (Call{"Error", "List index out of bounds (-1)"})
+                                       : (Call{"Open", input->path() + "/b.jpg"}));
   QCOMPARE(fotarel::platform::CurrentDirectory(), fixture.start().path());
 }
 
@@ -617,7 +619,17 @@ void FoldersRunTest::checkWritesNothing() {
   ChooseInput(input->path());
   ChooseOutput(output->path());
   form().Check1->trigger();
-  QCOMPARE(Log(form()),
+  // It ends with what the copy would take: one block, the photo being smaller.
+  std::vector<std::string> log = Log(form());
+  QVERIFY(!log.empty());
+  log.back() = std::regex_replace(log.back(), std::regex(", [0-9.]+ [kMG]?B free$"), ", FREE");
+  std::string folder = output->path();
+  while (folder.back() == '/') folder.pop_back();
+  QCOMPARE(log.back(), folder + ": 1 file, " +
+                           fotarel::SizeText(fotarel::platform::RoomOf(output->path()).block) +
+                           " to copy, FREE");
+  log.pop_back();
+  QCOMPARE(log,
            Names({"IMG_0001.JPG-->20060830-IMG_0001.JPG",
                   "IMG_0002.JPG-->20060830-IMG_0002.JPG (not copied: a file of that name already "
                   "exists)",
