@@ -254,7 +254,6 @@ void FrontEndsTest::sameLinesAndTree() {
     QCOMPARE(windowPlan, plan(cliErr, byCli));
   }
   QVERIFY2(windowLines.size() >= 2, cli.err.c_str());
-  auto cliErr = Lines(cli.err);
   // The verdict, last in both.
   if (verify) {
     QCOMPARE(windowLines.back(), cliErr.back());
