@@ -58,6 +58,9 @@ Destination::Destination(const std::string& folder, ClashRule rule, bool backup,
       placer_(backup ? ClashRule::Skip : rule, dryRun, &policy_, sync_.get()),
       output_(dryRun ? std::string() : folder) {
   summary.folder = folder;
+  // Until the first copy's turn, nothing says whether the folder holds the run's copies
+  // already: each one made ahead looks first, so that such a run moves no data.
+  policy_.lookFirst = !dryRun;
   // A killed run may have left its temporaries.
   if (!dryRun) platform::RemoveStaleTemporaries(folder);
 }
@@ -122,6 +125,10 @@ Placement Destination::Place(const std::string& source, const platform::ReadOnly
   }
   latest_ = OpenFolder(dateFolder, refusal);
   if (!latest_) return p;
+  // The copies made ahead look first until this one says whether the folder holds copies.
+  if (!placed_ && !dryRun_)
+    policy_.lookFirst = platform::NameTaken(platform::JoinPath(latest_->Path(), newName));
+  placed_ = true;
   p = placer_.Place(source, latest_->Path(), newName, extension, latest_->exists(), file, prepared,
                     from);
   if (p.result == Placement::Result::Refused) refusal = RefusalReason(p.outcome);

@@ -144,12 +144,10 @@ class Destination {
   const platform::Subfolder* latest_ = nullptr;
   std::set<std::string> cleaned_;  // date folders rid of earlier runs' temporaries
   const platform::Folder output_;  // where the copies made ahead are made
-  std::vector<MadeCopy> copies_;   // in the order they were made or found
+  std::vector<MadeCopy> copies_;    // in the order they were made or found
   std::set<std::uint32_t> unmade_;  // files whose copies were removed after the flush failed
   bool fromDisk_ = true;            // its read-backs come from the disk
-  // Set by a file's turn, read by the readings of the files after it.
-  mutable std::atomic<bool> lookFirst_{false};    // a name of this run was found taken here
-  mutable std::atomic<bool> unnamedFiles_{true};  // the file system has them
+  bool placed_ = false;             // a copy has had its turn
 };
 
 // The folders a run copies into: the output folder, then the backup folders.
