@@ -33,6 +33,10 @@ bool ImportResult::AllDone() const {
          (!verified || formattable);
 }
 
+bool ImportResult::CardMayBeFormatted() const {
+  return verified && formattable;
+}
+
 SummaryCounts ImportResult::Counts() const {
   SummaryCounts counts = CountsOf(run, static_cast<int>(listing.unread.size()), verified);
   counts.cameraFiles = static_cast<long long>(listing.cameraFiles.size());
@@ -137,7 +141,7 @@ ImportResult Import(const ImportRequest& request, LogSink& log, ProgressSink& pr
   if (result.verified) {
     const LeftOnTheCard left = LeftBy(result.listing, result.run);
     result.verdict = VerdictLine(left, result.run.Verified());
-    result.formattable = result.verdict.ends_with("the card can be formatted.");
+    result.formattable = result.verdict.ends_with(kCardCanBeFormatted);
   }
   if (request.run.dryRun && !result.run.emptyList) result.plan = PlanLines(result.run);
   const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;

@@ -36,6 +36,9 @@ SummaryCounts CountsOf(const RunSummary& run, const DestinationSummary& backup, 
 std::string SummaryLine(const SummaryCounts& counts, bool counterOn, bool dryRun,
                         std::optional<double> seconds);
 
+// How a verdict that allows formatting ends.
+inline constexpr const char* kCardCanBeFormatted = ": the card can be formatted.";
+
 // 1234567 as "1,234,567".
 std::string WithThousands(long long n);
 

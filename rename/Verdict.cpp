@@ -73,7 +73,7 @@ std::string VerdictLine(const LeftOnTheCard& left, long long verified) {
                      "'s disk, then run again with --verify)");
   }
   const std::string copies = WithThousands(verified) + " copies verified";
-  if (parts.empty() && verified > 0) return "All " + copies + ": the card can be formatted.";
+  if (parts.empty() && verified > 0) return "All " + copies + kCardCanBeFormatted;
   if (parts.empty()) return "No copies verified, nothing was copied: do not format the card.";
   return (left.failedVerification == 0 && verified > 0 ? "All " : "") + copies + ", but " + parts +
          ": do not format the card.";
