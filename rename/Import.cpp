@@ -30,6 +30,10 @@ bool ImportResult::AllDone() const {
   return listing.error == 0 && listing.unread.empty() && run.AllDone();
 }
 
+bool ImportResult::CardMayBeFormatted() const {
+  return verified && run.verdict.ends_with(kCardCanBeFormatted);
+}
+
 SummaryCounts ImportResult::Counts() const {
   return CountsOf(run, static_cast<int>(listing.unread.size()), verified);
 }
