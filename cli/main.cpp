@@ -10,6 +10,7 @@
 
 #include "Arguments.h"
 #include "Import.h"
+#include "Mounts.h"
 #include "Printable.h"
 #include "System.h"
 
@@ -159,7 +160,7 @@ std::optional<int> ResolveCameras(Arguments& args, const std::string& folder) {
 }
 
 // What the session said that the records leave out, on standard error instead: the folders
-// not read, a failed flush, what stopped the run before its first copy and the verdict.
+// not read, a failed flush and what stopped the run before its first copy.
 void SayBesideRecords(const fotarel::ImportResult& result) {
   auto say = [](const std::string& text) {
     if (!text.empty()) std::fprintf(stderr, "fotarel-cli: %s\n", fotarel::Printable(text).c_str());
@@ -169,7 +170,6 @@ void SayBesideRecords(const fotarel::ImportResult& result) {
     say("the copies could not be flushed to disk: " +
         fotarel::platform::ErrorText(result.run.flushError));
   say(result.run.notStarted);
-  say(result.run.verdict);
 }
 
 fotarel::ImportRequest RequestOf(const Arguments& args) {
@@ -182,6 +182,34 @@ fotarel::ImportRequest RequestOf(const Arguments& args) {
       .listing = {.mask = fotarel::MaskOf(kinds), .subfolders = args.recursive, .selection = {}},
       .outputFolder = args.outputFolder,
       .run = args.run};
+}
+
+// --eject: only after a verdict that the card can be formatted; said either way. False when
+// the card could not be ejected, or was not for that reason.
+bool EjectAfter(const std::string& input, const fotarel::ImportResult& result) {
+  namespace platform = fotarel::platform;
+  if (!result.CardMayBeFormatted()) {
+    std::fprintf(stderr, "fotarel-cli: the card is not ejected: %s\n",
+                 result.verified ? "the verdict does not say it can be formatted"
+                                 : "its copies were not verified (--verify)");
+    return false;
+  }
+  const std::optional<platform::Mount> card = platform::MountOfFolder(input);
+  if (!card || card->folder == "/") {
+    std::fprintf(stderr, "fotarel-cli: the card is not ejected: %s is on no card's volume\n",
+                 fotarel::Printable(input).c_str());
+    return false;
+  }
+  const platform::EjectResult ejected = platform::EjectCard(*card);
+  const std::string folder = fotarel::Printable(card->folder);
+  if (!ejected.error.empty()) {
+    std::fprintf(stderr, "fotarel-cli: cannot eject the card at %s: %s\n", folder.c_str(),
+                 fotarel::Printable(ejected.error).c_str());
+    return false;
+  }
+  std::fprintf(stderr, "fotarel-cli: the card at %s is ejected%s\n", folder.c_str(),
+               ejected.poweredOff ? "; it can be taken out" : "");
+  return true;
 }
 
 int Run(Arguments args) {
@@ -203,7 +231,8 @@ int Run(Arguments args) {
       std::fprintf(stderr, "%s\n", fotarel::Printable(line).c_str());
     for (const std::string& line : result.plan)
       std::fprintf(stderr, "%s\n", fotarel::Printable(line).c_str());
-    return result.AllDone() ? 0 : 1;
+    const bool ejected = !args.eject || EjectAfter(args.inputFolder, result);
+    return result.AllDone() && ejected ? 0 : 1;
   } catch (...) {
     progress.Erase();
     // The lines before the error come before its message.

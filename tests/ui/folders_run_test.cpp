@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The folder handlers, the file list and the batch run, on real temporary folders through
 // the real window; only the picker, the message boxes and the shell's open are stand-ins.
+#include <QApplication>
 #include <QListView>
 #include <QMenu>
 #include <QMenuBar>
@@ -519,6 +520,7 @@ void FoldersRunTest::windowTakesNoInputDuringTheRun() {
 void FoldersRunTest::stop_data() {
   QTest::addColumn<QString>("how");
   QTest::newRow("Escape") << "Escape";
+  QTest::newRow("Escape after a menu closed with Escape") << "menu, Escape";
   QTest::newRow("File, Stop") << "File, Stop";
   QTest::newRow("the window closed") << "close";
 }
@@ -549,6 +551,12 @@ void FoldersRunTest::stop() {
     status = form().StatusBar1->PanelText(1);
     if (how == "Escape") {
       QTest::keyClick(&form(), Qt::Key_Escape);
+    } else if (how == "menu, Escape") {
+      form().MainMenu1->setActiveAction(form().File1->menuAction());
+      QVERIFY(form().File1->isVisible());
+      QTest::keyClick(form().File1, Qt::Key_Escape);
+      QVERIFY(!form().File1->isVisible());
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     } else if (how == "File, Stop") {
       QVERIFY(form().Stop1->isEnabled());
       form().Stop1->trigger();
@@ -565,8 +573,11 @@ void FoldersRunTest::stop() {
   QCOMPARE(log[log.size() - 2], std::string("Stopped."));
   const std::size_t copies = log.size() - 2;
   QVERIFY2(copies < kPhotos, "the run went on to its end");
+  // The files after the stop are counted too: the counts add up to the listed files.
   QCOMPARE(log.back(), fotarel::WithThousands(static_cast<long long>(copies)) +
-                           " copied, 0 already there, 0 without a date (skipped), 0 refused");
+                           " copied, 0 already there, 0 without a date (skipped), 0 refused, " +
+                           fotarel::WithThousands(static_cast<long long>(kPhotos - copies)) +
+                           " not copied");
   QCOMPARE(form().StatusBar1->PanelText(1).toStdString(), log.back());
   for (std::size_t i = 0; i < copies; ++i) {
     const std::string& line = log[i];

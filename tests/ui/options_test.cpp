@@ -335,12 +335,14 @@ void OptionsTest::zoneWithoutACameraZone() {
   QCOMPARE(fotarel::test::ListNames(out.path()), std::string());
 }
 
-// "Also copy to…" picks the folder (cancelled: none), "Verify the copies" reads them back:
+// "Also copy to…" picks the folder, "Verify the copies" reads them back:
 // each is stored, and the run copies into both folders, says each folder's counts and ends
 // with the verdict.
 void OptionsTest::verifiedCopiesIntoABackupFolder() {
+  const std::string another = fotarel::test::AnotherDisk();
+  if (another.empty()) QSKIP("no second file system for the card");
   fixture.Start(WindowFixture::Store::AsGiven);
-  TempDir in, out, backup;
+  TempDir in(another), out, backup;
   in.Write("IMG_0001.JPG", fotarel::test::CameraJpeg("2006:08:30 18:42:11"));
   fotarel::TOptionsMenu& options = *form().Options;
   fixture.seams.Pick(backup.path());
@@ -354,17 +356,37 @@ void OptionsTest::verifiedCopiesIntoABackupFolder() {
   QTest::mouseClick(form().Button2, Qt::LeftButton);
   QTest::mouseClick(form().Button3, Qt::LeftButton);
   const QStringList lines = form().Memo1->toPlainText().split('\n');
-  QCOMPARE(lines.mid(0, 3), (QStringList{"IMG_0001.JPG-->20060830-IMG_0001.JPG", "Finished.",
-                                         "All 2 copies verified: the card can be formatted."}));
+  QCOMPARE(lines.mid(0, 2), (QStringList{"IMG_0001.JPG-->20060830-IMG_0001.JPG", "Finished."}));
   QCOMPARE(lines.size(), 5);
-  QVERIFY2(lines[4].startsWith(QString::fromStdString(backup.path()) + ": 1 copied"),
-           qPrintable(lines[4]));
+  QVERIFY2(lines[3].startsWith(QString::fromStdString(backup.path()) + ": 1 copied"),
+           qPrintable(lines[3]));
+  QCOMPARE(lines[4], QString("All 2 copies verified: the card can be formatted."));
   QCOMPARE(fotarel::test::ListNames(backup.path()), std::string("20060830-IMG_0001.JPG"));
   QCOMPARE(fotarel::test::ListNames(out.path()), std::string("20060830-IMG_0001.JPG"));
 
+  // The output folder is refused when chosen; a cancel keeps the folder, unless the user
+  // says to copy into no other.
+  fixture.seams.Pick(out.path());
+  fixture.seams.Expect("Error");
+  options.Action(Item("backup"))->trigger();
+  QCOMPARE(fixture.seams.calls.back().text,
+           out.path() + " is the output folder, which gets its copies anyway: choose another "
+                        "folder for the second copy.");
+  QCOMPARE(Stored("backup"), backup.path());
   fixture.seams.Cancel();
+  fixture.seams.Answer(true);
+  options.Action(Item("backup"))->trigger();
+  QCOMPARE(fixture.seams.calls.back(),
+           (fotarel::test::Call{"Confirm",
+                                "Go on copying each photo into " + backup.path() + " too?"}));
+  QCOMPARE(Stored("backup"), backup.path());
+  fixture.seams.Cancel();
+  fixture.seams.Answer(false);
   options.Action(Item("backup"))->trigger();
   QCOMPARE(Stored("backup"), std::string());
+  fixture.seams.Cancel();  // with none, nothing to ask
+  options.Action(Item("backup"))->trigger();
+  QCOMPARE(fixture.seams.calls.back().kind, std::string("SelectFolder"));
 }
 
 // "More name pieces" and "Event…": stored as clicked and typed, shown in the example, taken by
