@@ -20,6 +20,7 @@ namespace {
 // Version 1 of the tables. `copies` holds one row for each copy's path in an archive;
 // the photo's columns are its identity.
 constexpr const char* kSchema = R"(
+BEGIN IMMEDIATE;
 CREATE TABLE IF NOT EXISTS imports(
   id INTEGER PRIMARY KEY,
   at INTEGER NOT NULL,
@@ -35,6 +36,7 @@ CREATE TABLE IF NOT EXISTS copies(
   PRIMARY KEY(volume, folder, path));
 CREATE INDEX IF NOT EXISTS copies_of_archive ON copies(volume, folder);
 PRAGMA user_version = 1;
+COMMIT;
 )";
 
 // A runner of another import waits this long for the write lock before this one gives up
@@ -134,7 +136,13 @@ Opened TryOpen(const std::string& file, sqlite3*& db, std::string& why) {
   }
   if ((rc = sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr)) != SQLITE_OK)
     return failed(rc);
-  if ((rc = sqlite3_exec(db, kSchema, nullptr, nullptr, nullptr)) != SQLITE_OK) return failed(rc);
+  // The tables are made once: a store that has them is opened without a write, so that a run
+  // never waits for another's records before its first copy.
+  Statement version(db, "PRAGMA user_version");
+  if ((rc = version.Step()) != SQLITE_ROW) return failed(rc);
+  if (version.IntAt(0) == 0 &&
+      (rc = sqlite3_exec(db, kSchema, nullptr, nullptr, nullptr)) != SQLITE_OK)
+    return failed(rc);
   return Opened::Ok;
 }
 

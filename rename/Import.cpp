@@ -6,6 +6,7 @@
 
 #include "Disk.h"
 #include "Files.h"
+#include "History.h"
 #include "System.h"
 
 namespace fotarel {
@@ -88,7 +89,9 @@ ImportResult Import(const ImportRequest& request, LogSink& log, ProgressSink& pr
     NotStarted(result, why, log);
     return result;
   }
-  result.run = RunBatch(folder, result.listing, request.outputFolder, request.run, log, progress);
+  RunOptions run = request.run;
+  if (request.keepHistory) run.historyFile = history::HistoryFile();
+  result.run = RunBatch(folder, result.listing, request.outputFolder, run, log, progress);
   if (result.run.folder.empty()) result.run.folder = request.outputFolder;
   const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
   result.seconds = seconds.count();

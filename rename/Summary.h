@@ -20,6 +20,8 @@ struct SummaryCounts {
   // With the copies read back from the disk: those found whole, and those not.
   std::optional<long long> verified;
   long long failedVerification = 0;
+  // With the history's photos skipped: those copied by an earlier run.
+  std::optional<long long> importedBefore;
 };
 
 // The counts of `run` in its output folder; subfolders of the input that could not be read
