@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <thread>
 
 #include "Files.h"
 #include "Folders.h"
@@ -95,7 +96,7 @@ std::int64_t Now() {
       .count();
 }
 
-enum class Opened { Ok, Damaged, Failed };
+enum class Opened { Ok, Damaged, Failed, Busy };
 
 // Opens `file` into `db` and makes it ready: WAL, so that a reader never waits for a writer,
 // and the busy timeout for two writers. `why` says what failed.
@@ -104,6 +105,9 @@ Opened TryOpen(const std::string& file, sqlite3*& db, std::string& why) {
   const auto failed = [&](int code) {
     why = db ? sqlite3_errmsg(db) : sqlite3_errstr(code);
     Opened result = Damage(code) ? Opened::Damaged : Opened::Failed;
+    // Two runs that open a new store at once: one makes it WAL while the other waits, and
+    // SQLite answers the other at once rather than let two wait for each other.
+    if ((code & 0xff) == SQLITE_BUSY || (code & 0xff) == SQLITE_LOCKED) result = Opened::Busy;
     // A folder, or another thing that is no file, under the store's name.
     if (const platform::FileStatus st = platform::StatFile(file); st.exists && !st.regular) {
       why = "it is not a file";
@@ -220,10 +224,15 @@ std::unique_ptr<History> History::Open(const std::string& file, std::string& not
   }
   sqlite3* db = nullptr;
   std::string why;
-  const Opened opened = TryOpen(file, db, why);
+  Opened opened = TryOpen(file, db, why);
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kBusyMilliseconds);
+  while (opened == Opened::Busy && std::chrono::steady_clock::now() < until) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    opened = TryOpen(file, db, why);
+  }
   if (opened == Opened::Ok) return std::unique_ptr<History>(new History(db, file));
   // Locked by another run, read-only, a full disk: the store may well be whole, and stays.
-  if (opened == Opened::Failed) {
+  if (opened == Opened::Failed || opened == Opened::Busy) {
     note = intro + " cannot be opened (" + why + "): this run keeps none.";
     return nullptr;
   }

@@ -127,6 +127,7 @@ RunHistory::RunHistory(const RunOptions& options, const std::string& inputFolder
   store_ = history::History::Open(options.historyFile, note);
   if (!note.empty()) log.Refusal(note);
   if (!store_) return;
+  note.clear();
   known_ = store_->CopiesIn(outputPlace_, note);
   if (!note.empty()) log.Refusal(note);
 }
