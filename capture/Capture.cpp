@@ -243,6 +243,7 @@ void ReadByContent(BoundedReader& reader, CaptureTime& time) {
   if (is(0, "\x1F\x07\x00"sv) && n > 3 && (head[3] & 0x7F) == 0x3F)
     return detail::ReadDv(reader, time);
   if (detail::IsTransportStream(reader)) return detail::ReadTransportStream(reader, time);
+  if (is(0, "<?xml"sv) || is(0, "\xEF\xBB\xBF<?xml"sv)) return detail::ReadClipXml(reader, time);
 }
 
 [[noreturn]] void ThrowOpenError(const std::string& path, const ReadOnlyFile& file) {

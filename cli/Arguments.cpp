@@ -26,7 +26,8 @@ const char* const kUsage =
     "file is never replaced. Options may come before, between or after the folders.\n"
     "\n"
     "      --all-files       list every file, not only the photo and video formats known\n"
-    "                        and their sidecars (XMP, THM, AAE, LRV, WAV)\n"
+    "                        and their sidecars (XMP, THM, AAE, LRV, WAV, SRT and a Sony\n"
+    "                        clip's XML)\n"
     "      --jpeg-only       list only *.jpg, *.jpeg and *.jpe and read them as the window\n"
     "                        does (with --all-files: every file, read so)\n"
     "  -r, --recursive       the input folder's subfolders too, each file shown by its path\n"
@@ -85,6 +86,9 @@ const char* const kUsage =
     "                        counts) and exit\n"
     "      --forget-history=FOLDER  forget what the history knows of the copies in FOLDER\n"
     "                        and exit\n"
+    "      --eject           when that line says the card can be formatted, eject the card\n"
+    "                        the input folder is on: unmount it and power its drive off\n"
+    "                        (through UDisks2 where it runs); never otherwise\n"
     "  -n, --dry-run         check and print what would be done, write nothing\n"
     "  -q, --quiet           print only the refusals and the summary\n"
     "  -0, --null            for scripts: in place of the log, one record for each file on\n"
@@ -126,7 +130,8 @@ const char* const kUsage =
     "  0  every file was copied, found already there, or skipped by the options\n"
     "  1  a copy was refused, a copy's time could not be set, a photo or a folder of the\n"
     "     input could not be read, the copies could not be flushed to disk, a copy failed\n"
-    "     verification, a folder had no room or could not be had, or an error stopped the run\n"
+    "     verification, a folder had no room or could not be had, an error stopped the run,\n"
+    "     or with --eject the card was not ejected\n"
     "  2  a usage error\n";
 
 namespace {
@@ -309,6 +314,7 @@ constexpr OptionRow kOptions[] = {
     {"history", no_argument, 0, [](Parse& p, auto&, auto) { p.args.listHistory = true; }},
     {"forget-history", required_argument, 0,
      [](Parse& p, auto&, auto v) { p.args.forgetHistory = std::string(v); }},
+    {"eject", no_argument, 0, [](Parse& p, auto&, auto) { p.args.eject = true; }},
     {"dry-run", no_argument, 'n', [](Parse& p, auto&, auto) { p.args.run.dryRun = true; }},
     {"quiet", no_argument, 'q', [](Parse& p, auto&, auto) { p.args.quiet = true; }},
     {"null", no_argument, '0', [](Parse& p, auto&, auto) { p.args.records = true; }},

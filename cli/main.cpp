@@ -12,6 +12,7 @@
 #include "History.h"
 #include "Import.h"
 #include "ImportHistory.h"
+#include "Mounts.h"
 #include "Printable.h"
 #include "System.h"
 
@@ -198,6 +199,34 @@ fotarel::ImportRequest RequestOf(const Arguments& args) {
       .keepHistory = args.keepHistory};
 }
 
+// --eject: only after a verdict that the card can be formatted; said either way. False when
+// the card could not be ejected, or was not for that reason.
+bool EjectAfter(const std::string& input, const fotarel::ImportResult& result) {
+  namespace platform = fotarel::platform;
+  if (!result.CardMayBeFormatted()) {
+    std::fprintf(stderr, "fotarel-cli: the card is not ejected: %s\n",
+                 result.verified ? "the verdict does not say it can be formatted"
+                                 : "its copies were not verified (--verify)");
+    return false;
+  }
+  const std::optional<platform::Mount> card = platform::MountOfFolder(input);
+  if (!card || card->folder == "/") {
+    std::fprintf(stderr, "fotarel-cli: the card is not ejected: %s is on no card's volume\n",
+                 fotarel::Printable(input).c_str());
+    return false;
+  }
+  const platform::EjectResult ejected = platform::EjectCard(*card);
+  const std::string folder = fotarel::Printable(card->folder);
+  if (!ejected.error.empty()) {
+    std::fprintf(stderr, "fotarel-cli: cannot eject the card at %s: %s\n", folder.c_str(),
+                 fotarel::Printable(ejected.error).c_str());
+    return false;
+  }
+  std::fprintf(stderr, "fotarel-cli: the card at %s is ejected%s\n", folder.c_str(),
+               ejected.poweredOff ? "; it can be taken out" : "");
+  return true;
+}
+
 int Run(Arguments args) {
   if (const auto status = ResolveCameras(args, args.inputFolder)) return *status;
   const bool barShown =
@@ -215,7 +244,10 @@ int Run(Arguments args) {
     if (result.run.emptyList) std::fprintf(stderr, "%s\n", fotarel::kNoValidFilesText);
     for (const std::string& line : result.SummaryLines(true))
       std::fprintf(stderr, "%s\n", fotarel::Printable(line).c_str());
-    return result.AllDone() ? 0 : 1;
+    for (const std::string& line : result.plan)
+      std::fprintf(stderr, "%s\n", fotarel::Printable(line).c_str());
+    const bool ejected = !args.eject || EjectAfter(args.inputFolder, result);
+    return result.AllDone() && ejected ? 0 : 1;
   } catch (...) {
     progress.Erase();
     // The lines before the error come before its message.

@@ -208,7 +208,7 @@ int Fill(const Source& in, int out) {
 // The data of `out` on the disk, not only in memory, before any name is given to it: a name
 // that reaches the disk ahead of its data holds nothing, or zeros, after a power cut.
 int FlushData(int out) {
-  return ::fdatasync(out) == 0 ? 0 : errno;
+  return FlushFileData(out);
 }
 
 // Returns 0 or the errno.
@@ -489,8 +489,15 @@ void PreparedCopy::Prepare(const Folder& folder, const std::string& name,
   if (policy.firstWay != CopyWay::UnnamedFile) return;
   const Target to{folder.at(), folder.Name(name)};
   if (policy.lookFirst && Exists(to)) return;
-  Descriptor out(::openat(to.at, FolderOf(to.name).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC,
-                          source.mode() & 0777));
+  const auto unnamed = [&](const std::string& in) {
+    return ::openat(to.at, in.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, source.mode() & 0777);
+  };
+  Descriptor out(unnamed(FolderOf(to.name)));
+  // A date folder is made at the turn of its first copy, after the copies ahead of it were
+  // made: they are made in the folder itself, on the same file system, and linked into their
+  // date folder as well.
+  if (!out.ok() && errno == ENOENT && to.name.find('/') != std::string::npos)
+    out = Descriptor(unnamed(folder.Name(".")));
   if (!out.ok()) {
     if (CannotDo(CopyWay::UnnamedFile, errno)) GiveUp(policy, CopyWay::UnnamedFile);
     return;

@@ -16,6 +16,7 @@
 #include <sstream>
 
 #include "Descriptor.h"
+#include "Flush.h"
 #include "PastCache.h"
 
 namespace fotarel::platform {
@@ -103,7 +104,7 @@ bool SameFolder(const std::string& a, const std::string& b) {
 int FlushFile(const std::string& path) {
   const Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
   if (fd.get() < 0) return errno;
-  return ::fsync(fd.get()) == 0 ? 0 : errno;
+  return FlushFileWhole(fd.get());
 }
 
 int RemoveFile(const std::string& path) {

@@ -42,9 +42,7 @@ std::size_t ShotsAhead(std::size_t destinations) {
 
 // Reads the `n` shots ahead of their turn on `workers` threads, while this thread gives each
 // shot its turn in the list's order; with none, this thread reads each shot and gives it its
-// turn. Only the reading and the writing of the data overlap with the naming. The first shot
-// goes alone, so that a run into a folder that holds its copies already moves the data of
-// that one shot only, before the copies made ahead start looking first. `copyAhead`: the
+// turn. Only the reading and the writing of the data overlap with the naming. `copyAhead`: the
 // copies written ahead are named after a flush of their folder's file system.
 void ReadShotsAhead(const ShotReader& reader, Turns& turns, std::size_t n, int workers,
                     const Destinations& destinations, bool copyAhead) {
@@ -52,12 +50,16 @@ void ReadShotsAhead(const ShotReader& reader, Turns& turns, std::size_t n, int w
   std::vector<ShotReading> readings(ahead);
   // The copies written ahead reach the disk while the next ones are written.
   std::vector<std::jthread> flushers;
+  std::vector<platform::FolderSync*> flushes;
   for (const auto& d : destinations) {
     platform::FolderSync* flush = d->flush();
     if (!copyAhead || !flush) continue;
+    flushes.push_back(flush);
+    flush->Flusher(true);
     try {
       flushers.emplace_back([flush](std::stop_token stop) { flush->FlushWhileWritten(stop); });
     } catch (const std::system_error&) {  // then the turns flush as they need
+      flush->Flusher(false);
     }
   }
   ReadAhead(
@@ -68,6 +70,10 @@ void ReadShotsAhead(const ShotReader& reader, Turns& turns, std::size_t n, int w
         turns.Take(i, reading);
         reading = ShotReading{};  // its descriptors closed: a copy never named vanishes
         return true;
+      },
+      // While no reader writes, the copies that wait need not wait for their group.
+      [&](bool idle) {
+        for (platform::FolderSync* flush : flushes) flush->ReadersIdle(idle);
       });
 }
 

@@ -57,6 +57,9 @@ Destination::Destination(const std::string& folder, ClashRule rule, bool backup,
       placer_(backup ? ClashRule::Skip : rule, dryRun, &policy_, sync_.get()),
       output_(dryRun ? std::string() : folder) {
   summary.folder = folder;
+  // Until the first copy's turn, nothing says whether the folder holds the run's copies
+  // already: each one made ahead looks first, so that such a run moves no data.
+  policy_.lookFirst = !dryRun;
   // A killed run may have left its temporaries.
   if (!dryRun) platform::RemoveStaleTemporaries(folder);
 }
@@ -121,6 +124,10 @@ Placement Destination::Place(const std::string& source, const platform::ReadOnly
   }
   latest_ = OpenFolder(dateFolder, refusal);
   if (!latest_) return p;
+  // The copies made ahead look first until this one says whether the folder holds copies.
+  if (!placed_ && !dryRun_)
+    policy_.lookFirst = platform::NameTaken(platform::JoinPath(latest_->Path(), newName));
+  placed_ = true;
   p = placer_.Place(source, latest_->Path(), newName, extension, latest_->exists(), file, prepared,
                     from);
   if (p.result == Placement::Result::Refused) refusal = RefusalReason(p.outcome);
@@ -167,8 +174,14 @@ std::string Destination::SetFileTime(const std::string& name, const platform::Lo
 
 void Destination::Made(std::uint32_t file, const std::string& source, std::uint64_t size,
                        const std::string& dateFolder, const std::string& name) {
-  summary.bytes += (size + room_.block - 1) / room_.block * room_.block;
+  const std::uint64_t blocks = (size + room_.block - 1) / room_.block * room_.block;
+  summary.bytes += blocks;
   if (!dryRun_) copies_.push_back({file, source, platform::JoinPath(dateFolder, name)});
+  if (dryRun_) {
+    FolderPlan& folder = summary.plan[dateFolder];
+    ++folder.files;
+    folder.bytes += blocks;
+  }
 }
 
 void Destination::Unmake(const platform::NameList& names, std::uint32_t file,

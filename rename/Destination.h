@@ -24,6 +24,12 @@
 
 namespace fotarel {
 
+// What a dry run would put into one date folder.
+struct FolderPlan {
+  int files = 0;
+  std::uint64_t bytes = 0;  // in whole blocks
+};
+
 struct DestinationSummary {
   std::string folder;
   int copied = 0;        // counted ones included; in a dry run: would be copied
@@ -35,6 +41,8 @@ struct DestinationSummary {
   int verified = 0;      // copies read back from the disk and found whole
   int failedVerification = 0;
   std::uint64_t bytes = 0;  // the copies take, or in a dry run would take, in whole blocks
+  // In a dry run: each date folder it would copy into ("" for the folder itself), by name.
+  std::map<std::string, FolderPlan> plan;
 
   bool AllDone() const {
     return refused == 0 && flushError == 0 && timeNotSet == 0 && failedVerification == 0;
@@ -127,6 +135,7 @@ class Destination {
   std::set<std::string> cleaned_;  // date folders rid of earlier runs' temporaries
   const platform::Folder output_;  // where the copies made ahead are made
   std::vector<MadeCopy> copies_;   // in the order they were made
+  bool placed_ = false;  // a copy has had its turn
 };
 
 // The folders a run copies into: the output folder, then the backup folders.

@@ -7,6 +7,7 @@
 #include "Disk.h"
 #include "Files.h"
 #include "History.h"
+#include "Plan.h"
 #include "System.h"
 
 namespace fotarel {
@@ -28,6 +29,10 @@ void NotStarted(ImportResult& result, const std::string& why, LogSink& log) {
 
 bool ImportResult::AllDone() const {
   return listing.error == 0 && listing.unread.empty() && run.AllDone();
+}
+
+bool ImportResult::CardMayBeFormatted() const {
+  return verified && run.verdict.ends_with(kCardCanBeFormatted);
 }
 
 SummaryCounts ImportResult::Counts() const {
@@ -93,6 +98,7 @@ ImportResult Import(const ImportRequest& request, LogSink& log, ProgressSink& pr
   if (request.keepHistory) run.historyFile = history::HistoryFile();
   result.run = RunBatch(folder, result.listing, request.outputFolder, run, log, progress);
   if (result.run.folder.empty()) result.run.folder = request.outputFolder;
+  if (request.run.dryRun && !result.run.emptyList) result.plan = PlanLines(result.run);
   const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
   result.seconds = seconds.count();
   return result;

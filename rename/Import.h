@@ -44,8 +44,14 @@ struct ImportResult {
   // folders it names its folder, and a line follows for each backup folder. None when the
   // input folder could not be read or nothing was listed (kNoValidFilesText is for that).
   std::vector<std::string> SummaryLines(bool timed) const;
+  // The copies were verified and the verdict says the card can be formatted: the one
+  // condition on which a front end offers to eject it.
+  bool CardMayBeFormatted() const;
   // The lines said before the first file that are not the run's: the folders not read.
   std::vector<std::string> said;
+  // A dry run's last lines: the date folders it would fill, and what each folder copied
+  // into would take against its free room (Plan.h).
+  std::vector<std::string> plan;
 };
 
 ImportResult Import(const ImportRequest& request, LogSink& log, ProgressSink& progress);

@@ -3,6 +3,7 @@
 
 #include "CameraShifts.h"
 #include "CaptureSource.h"
+#include "NameDates.h"
 #include "NewName.h"
 #include "Placement.h"
 #include "System.h"
@@ -207,6 +208,15 @@ ShotParts ShotReader::TimesOfShot(const Shot& shot, ShotReading& s,
   if (found) {
     for (Reading& other : s.files) other.lines.clear();
     return PartsOf(shot, clocks);
+  }
+  // A phone's name holds the moment of a file without a date inside; the file time comes
+  // after it.
+  for (const std::size_t k : order) {
+    if (s.files[k].step != Reading::Step::Place) continue;
+    if (std::optional<FileMoment> named = NameMoment(names_.View(shot[k].index))) {
+      moments[k] = std::move(*named);
+      return Whole(shot, k);
+    }
   }
   if (options_.fallback) return Whole(shot, FirstFileTime(shot, s, order, true, moments));
   for (std::size_t k = 0; k < shot.size(); ++k) {

@@ -70,7 +70,7 @@ std::string Verdict(const RunSummary& summary, int withoutTurn) {
   if (missing > 0)
     return all + ", but " + WithThousands(missing) +
            " files were not copied: do not format the card.";
-  return all + ": the card can be formatted.";
+  return all + kCardCanBeFormatted;
 }
 
 }  // namespace fotarel

@@ -40,6 +40,8 @@ std::string SummaryLine(const SummaryCounts& counts, bool counterOn, bool dryRun
 // is every copy read back whole and no file of it left without its copies (refused, not
 // read, without a date, or among the `withoutTurn` files after a stop).
 std::string Verdict(const RunSummary& summary, int withoutTurn);
+// How a verdict that allows formatting ends.
+inline constexpr const char* kCardCanBeFormatted = ": the card can be formatted.";
 
 // 1234567 as "1,234,567".
 std::string WithThousands(long long n);

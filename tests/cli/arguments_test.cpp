@@ -21,7 +21,8 @@ std::string Describe(const Arguments& a) {
     << (a.quiet ? " quiet" : "") << (a.run.clash == ClashRule::Counter ? " counter" : "")
     << (a.run.setFileTime ? " set-file-time" : "")
     << (a.run.folders.empty() ? "" : " folders=" + a.run.folders)
-    << (a.run.reader == PhotoReader::Jpeg ? " jpeg-only" : "") << (a.run.verify ? " verify" : "");
+    << (a.run.reader == PhotoReader::Jpeg ? " jpeg-only" : "") << (a.run.verify ? " verify" : "")
+    << (a.eject ? " eject" : "");
   for (const std::string& backup : a.run.backups) s << " backup=" << backup;
   if (a.run.zones)
     s << " zone=" << a.run.zones->names.name() << " camera=" << a.run.zones->camera.name();
@@ -35,9 +36,10 @@ std::string Describe(const Arguments& a) {
   }
   s << " pieces=";
   const std::pair<bool, const char*> pieces[] = {
-      {n.PRE, "P"}, {n.YY, "Y"}, {n.MM, "M"},     {n.DD, "D"},     {n.Minus1, "-"}, {n.HH, "h"},
-      {n.MIN, "m"}, {n.SS, "s"}, {n.subsec, "u"}, {n.hundredths, "c"}, {n.Minus2, "-"},
-      {n.FN, "N"},  {n.number, "#"}, {n.model, "K"}, {n.eventPiece, "E"}, {n.SUF, "S"}};
+      {n.PRE, "P"},    {n.YY, "Y"},         {n.MM, "M"},         {n.DD, "D"},
+      {n.Minus1, "-"}, {n.HH, "h"},         {n.MIN, "m"},        {n.SS, "s"},
+      {n.subsec, "u"}, {n.hundredths, "c"}, {n.Minus2, "-"},     {n.FN, "N"},
+      {n.number, "#"}, {n.model, "K"},      {n.eventPiece, "E"}, {n.SUF, "S"}};
   for (const auto& [on, letter] : pieces) s << (on ? letter : "");
   if (!n.prefix.empty()) s << " prefix=" << n.prefix;
   if (!n.suffix.empty()) s << " suffix=" << n.suffix;
@@ -82,7 +84,8 @@ TEST(ParseArguments, Accepted) {
        {"--pieces=year,second,hundredths,dash2,name,number,model,event", "--event",
         "2024-07-14 Wedding", "--folders=year/year-month-day_event", "i", "o"},
        "i -> o folders=year/year-month-day_event pieces=Ysc-N#KE event=2024-07-14 Wedding"},
-      {"the event's text alone adds no piece", {"--event=Trip", "i", "o"},
+      {"the event's text alone adds no piece",
+       {"--event=Trip", "i", "o"},
        "i -> o pieces=YMD-N event=Trip"},
       {"sub-seconds and days",
        {"--pieces=hour,minute,second,subsec,name", "--add=2:1:0:5", "i", "o"},
@@ -115,6 +118,9 @@ TEST(ParseArguments, Accepted) {
       {"backups and verification",
        {"i", "o", "--backup", "/media/a", "--verify", "--backup=/media/b"},
        "i -> o verify backup=/media/a backup=/media/b pieces=YMD-N"},
+      {"eject after the verdict",
+       {"i", "o", "--verify", "--eject"},
+       "i -> o verify eject pieces=YMD-N"},
       {"-- ends the options", {"in", "--", "-out"}, "in -> -out pieces=YMD-N"},
       {"-- before an option's name",
        {"-n", "--", "--help", "x"},

@@ -232,6 +232,26 @@ void FrontEndsTest::sameLinesAndTree() {
   // The log, then the summary: the CLI's on standard error without the time it took, and the
   // window's led by the refusals when there are any.
   auto windowLines = fotarel::test::Lines(form.Memo1->toPlainText());
+  auto cliErr = Lines(cli.err);
+  // A check ends with its plan after the summary, the same in both but for the folder and
+  // the free room, which are each one's own.
+  if (set.check && !set.noOutput) {
+    const auto plan = [](std::vector<std::string>& lines, const std::string& folder) {
+      auto summary = std::find_if(lines.rbegin(), lines.rend(), [](const std::string& line) {
+        return line.find("(dry run, nothing written)") != std::string::npos;
+      });
+      std::vector<std::string> tail(summary.base(), lines.end());
+      lines.erase(summary.base(), lines.end());
+      for (std::string& line : tail) {
+        if (line.rfind(folder, 0) == 0) line = "OUTPUT" + line.substr(folder.size());
+        line = std::regex_replace(line, std::regex(", [0-9.]+ [kMG]?B free"), ", FREE");
+      }
+      return tail;
+    };
+    const std::vector<std::string> windowPlan = plan(windowLines, byWindow);
+    QVERIFY(!windowPlan.empty());
+    QCOMPARE(windowPlan, plan(cliErr, byCli));
+  }
   QVERIFY2(windowLines.size() >= 2, cli.err.c_str());
   const std::string summary =
       std::regex_replace(windowLines.back(), std::regex("^[0-9,]+ refused, see above: "), "");
@@ -248,7 +268,6 @@ void FrontEndsTest::sameLinesAndTree() {
     QVERIFY2(std::find(windowLines.begin(), windowLines.end(), line) != windowLines.end(),
              line.c_str());
   QCOMPARE(windowLines, Lines(cli.out));
-  const auto cliErr = Lines(cli.err);
   QVERIFY(!cliErr.empty());
   QCOMPARE(summary, std::regex_replace(cliErr.back(), std::regex(", in [0-9.]+ s"), ""));
   if (set.noOutput) {
