@@ -109,6 +109,7 @@ void Turns::Place(std::uint32_t index, const std::string& name, std::string_view
     newName = p.name;
     const std::string target = platform::JoinPath(s.folder, p.name);
     if (p.result == Placement::Result::Copied) refusal = Made(to, index, r, s, p.name);
+    if (p.result == Placement::Result::AlreadyThere) to.Found(index, r.source, s.folder, p.name);
     to.Count(p, name, target, refusal, log_);
     if (d == 0 && !recorded && history_ && r.identity && p.result != Placement::Result::Refused)
       history_->Keep(*r.identity, target);
