@@ -20,6 +20,7 @@
 #include "BatchRun.h"
 #include "Files.h"
 #include "History.h"
+#include "Import.h"
 #include "ImportHistory.h"
 #include "RecordingSinks.h"
 #include "RunProgram.h"
@@ -58,6 +59,11 @@ history::Place PlaceOf(const std::string& folder) {
   const platform::VolumePlace place = platform::PlaceOnVolume(folder);
   return {place.volume, place.folder};
 }
+
+struct Unmount {
+  std::string folder;
+  ~Unmount() { ::umount2(folder.c_str(), MNT_DETACH); }
+};
 
 class HistoryRun : public ::testing::Test {
  protected:
@@ -125,6 +131,10 @@ TEST_F(HistoryRun, ResumeAfterStopReadsOnlyTheRest) {
 // was deleted from the archive (culled) or renamed there; the verdict counts as safe only the
 // photo whose recorded copy is still there as it was.
 TEST_F(HistoryRun, CulledPhotosStayCulled) {
+  // The card on a disk of its own, as the verification wants it.
+  if (::geteuid() != 0) GTEST_SKIP() << "mounting a file system needs root";
+  ASSERT_EQ(::mount("fotarel-card", card_.c_str(), "tmpfs", 0, "mode=755"), 0);
+  const Unmount unmount{card_};
   Photo("IMG_0001.JPG", "Canon_40D.jpg");
   Photo("IMG_0002.JPG", "Nikon_D70.jpg");
   Photo("IMG_0003.JPG", "Pentax_K10D.jpg");
@@ -134,13 +144,17 @@ TEST_F(HistoryRun, CulledPhotosStayCulled) {
   std::filesystem::remove(out_ + "/20080530-IMG_0001.JPG");  // culled
   std::filesystem::rename(out_ + "/20080315-IMG_0002.JPG", out_ + "/best.JPG");
   Photo("IMG_0004.JPG", "Olympus_C8080WZ.jpg");
+  // The session, which says the verdict and the summary, with the store of the user's data.
   options.skipImported = true;
   options.verify = true;
-  RunSummary summary;
-  const Lines lines =
-      Run({"IMG_0001.JPG", "IMG_0002.JPG", "IMG_0003.JPG", "IMG_0004.JPG"}, options, nullptr,
-          &summary);
-  ASSERT_EQ(lines.size(), 6u);
+  const test::ScopedEnv data("XDG_DATA_HOME", dir_ / "data");
+  test::RecordingLog log;
+  test::RecordingProgress progress;
+  const ImportResult result =
+      Import({card_, {.mask = "*.JPG", .subfolders = false, .selection = {}}, out_, options},
+             log, progress);
+  const Lines& lines = log.lines;
+  ASSERT_EQ(lines.size(), 5u) << lines[0];
   const std::string on = " (imported before, on ", into = ", into " + out_ + ")";
   EXPECT_TRUE(lines[0].starts_with("IMG_0001.JPG-->20080530-IMG_0001.JPG" + on)) << lines[0];
   EXPECT_TRUE(lines[0].ends_with(into)) << lines[0];
@@ -149,14 +163,25 @@ TEST_F(HistoryRun, CulledPhotosStayCulled) {
   EXPECT_NE(lines[2].find(on), std::string::npos) << lines[2];
   EXPECT_EQ(lines[3], "IMG_0004.JPG-->20061022-IMG_0004.JPG");
   EXPECT_EQ(lines[4], "Finished.");
-  EXPECT_EQ(lines[5], "All 1 copies verified, but 2 files were not copied: do not format the card.");
-  EXPECT_EQ(summary.importedBefore, 3);
+  EXPECT_EQ(result.run.importedBefore, 3);
   EXPECT_FALSE(test::Exists(out_ + "/20080530-IMG_0001.JPG"));
-  const SummaryCounts counts = CountsOf(summary, 0, true);
-  EXPECT_EQ(SummaryLine(counts, false, false, std::nullopt),
-            "1 copied, 0 already there, 3 imported before (skipped), 0 without a date (skipped), "
-            "0 refused, 1 verified");
+  EXPECT_EQ(result.SummaryLines(false),
+            (Lines{"1 copied, 0 already there, 3 imported before (skipped), 0 without a date "
+                   "(skipped), 0 refused, 1 verified",
+                   "All 1 copies verified, but 2 imported before and no longer in the archive as "
+                   "recorded: do not format the card."}));
+  // The one whose copy is there is safe: with the others gone from the card, it may go.
+  std::filesystem::remove(card_ + "/IMG_0001.JPG");
+  std::filesystem::remove(card_ + "/IMG_0002.JPG");
+  std::filesystem::remove(card_ + "/IMG_0004.JPG");
+  const ImportResult rest =
+      Import({card_, {.mask = "*.JPG", .subfolders = false, .selection = {}}, out_, options},
+             log, progress);
+  EXPECT_EQ(rest.verdict,
+            "All 1 photos imported before are in the archive as recorded: the card can be "
+            "formatted.");
   // Without the option the culled photo comes back, as it always did.
+  Photo("IMG_0001.JPG", "Canon_40D.jpg");
   options.skipImported = false;
   options.verify = false;
   EXPECT_EQ(Run({"IMG_0001.JPG"}, options),
