@@ -176,6 +176,10 @@ RunSummary RunInto(const std::string& listFolder, const std::vector<ListedFile>&
   if (const std::string why = CheckBackups(outputFolder, options.backups); !why.empty())
     return NotStarted(why, log);
   Destinations destinations = MakeDestinations(outputFolder, options);
+  if (!files.empty()) {
+    const std::string sample = platform::JoinPath(listFolder, files.front().path);
+    for (const auto& d : destinations) d->ClonesFrom(sample);
+  }
   if (checkRoom && !options.dryRun) {
     const std::string why = CheckRoom(files, Pointers(destinations), [&] {
       return PlannedBytes(listFolder, files, outputFolder, options);
