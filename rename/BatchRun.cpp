@@ -119,13 +119,14 @@ std::vector<std::uint64_t> PlannedBytes(const std::string& listFolder,
                                         const std::string& outputFolder, RunOptions options);
 
 // The folders the run copies into: the output folder, then the backup folders.
-Destinations MakeDestinations(const std::string& outputFolder, const RunOptions& options) {
+Destinations MakeDestinations(const std::string& outputFolder, const RunOptions& options,
+                              const SourceOf& sourceOf) {
   Destinations destinations;
   destinations.push_back(
-      std::make_unique<Destination>(outputFolder, options.clash, false, options.dryRun));
+      std::make_unique<Destination>(outputFolder, options.clash, false, options.dryRun, sourceOf));
   for (const std::string& backup : options.backups)
     destinations.push_back(
-        std::make_unique<Destination>(backup, options.clash, true, options.dryRun));
+        std::make_unique<Destination>(backup, options.clash, true, options.dryRun, sourceOf));
   return destinations;
 }
 
@@ -172,7 +173,11 @@ RunSummary RunInto(const std::string& listFolder, const std::vector<ListedFile>&
   }
   if (const std::string why = CheckBackups(outputFolder, options.backups); !why.empty())
     return NotStarted(why, log);
-  Destinations destinations = MakeDestinations(outputFolder, options);
+  // Each source's path is made from the listing where it is needed, and kept no longer.
+  const SourceOf sourceOf = [&](std::uint32_t file) {
+    return platform::JoinPath(listFolder, files[file].path);
+  };
+  Destinations destinations = MakeDestinations(outputFolder, options, sourceOf);
   if (checkRoom && !options.dryRun) {
     const std::string why = CheckRoom(files, Pointers(destinations), [&] {
       return PlannedBytes(listFolder, files, outputFolder, options);
@@ -186,8 +191,8 @@ RunSummary RunInto(const std::string& listFolder, const std::vector<ListedFile>&
   const Shots shots(names);
   const int workers = WorkersFor(options, shots.size());
   Turns turns(names, shots, destinations, options, log, progress);
-  ReadShotsAhead(ShotReader(listFolder, names, shots, destinations, options), turns, shots.size(),
-                 workers, destinations, options.copyAhead.value_or(true));
+  ReadShotsAhead(ShotReader(listFolder, names, shots, destinations, options, sourceOf), turns,
+                 shots.size(), workers, destinations, options.copyAhead.value_or(true));
   for (const auto& d : destinations) d->Flush(names, log);
   if (options.verify && !options.dryRun) VerifyAll(destinations, names, log, progress, workers);
   RunSummary summary = TheEnd(destinations, turns, names.size(), options, checkRoom, log);

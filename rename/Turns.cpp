@@ -94,7 +94,7 @@ void Turns::Place(std::uint32_t index, const std::string& name, std::string_view
     Destination& to = *destinations_[d];
     std::string refusal;
     const Placement p = to.Place(source, file, s.folder, newName, tail, refusal, &r.copies[d],
-                                 to.backup() ? 0 : from);
+                                 to.backup() ? 0 : from, index);
     newName = p.name;
     const std::string target = platform::JoinPath(s.folder, p.name);
     if (p.result == Placement::Result::Copied) refusal = Made(to, index, r, s, p.name);
@@ -106,7 +106,7 @@ void Turns::Place(std::uint32_t index, const std::string& name, std::string_view
 // with its time, or empty.
 std::string Turns::Made(Destination& to, std::uint32_t index, const Reading& r,
                         const PartReading& s, const std::string& newName) {
-  to.Made(index, r.source, r.status.size, s.folder, newName);
+  to.Made(index, r.status.size, s.folder, newName);
   if (!options_.setFileTime || options_.dryRun) return {};
   return to.SetFileTime(newName, CopyTime(s.PhotoTime));
 }
