@@ -85,3 +85,38 @@ void ReadXmpPacket(BoundedReader& reader, std::uint64_t begin, std::uint64_t end
 }
 
 }  // namespace fotarel::capture::detail
+
+namespace fotarel::capture::detail {
+
+namespace {
+
+// The value of the attribute `name` (with its `="`) after `from` in `text`, up to its quote.
+std::string_view AttributeAfter(std::string_view text, std::size_t from, std::string_view name) {
+  if (from == std::string_view::npos) return {};
+  const std::size_t at = text.find(name, from);
+  if (at == std::string_view::npos) return {};
+  const std::size_t value = at + name.size();
+  const std::size_t end = text.find('"', value);
+  if (end == std::string_view::npos || end - value > kValueMax) return {};
+  return text.substr(value, end - value);
+}
+
+}  // namespace
+
+// A Sony clip's XML (C0001M01.XML, "NonRealTimeMeta"): <CreationDate value="2026-04-26T10:
+// 25:15+01:00"/>, the moment recording began on the camera's clock with its zone, and
+// <Device manufacturer="Sony" modelName="ILCE-7M3" .../>. Both stand near the start.
+void ReadClipXml(BoundedReader& reader, CaptureTime& time) {
+  time.format = "XML";
+  const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(reader.size(), BoundedReader::kWindowSize));
+  const unsigned char* p = reader.Bytes(0, n);
+  if (!p) return;
+  const std::string_view text(reinterpret_cast<const char*>(p), n);
+  if (text.find("<NonRealTimeMeta") == std::string_view::npos) return;
+  time.model = std::string(AttributeAfter(text, text.find("<Device "), "modelName=\""));
+  const std::string_view date = AttributeAfter(text, text.find("<CreationDate "), "value=\"");
+  time.found = TakeIsoDate(date, time) && time.dateTime.size() == 19;
+  if (!time.found) time.dateTime.clear();
+}
+
+}  // namespace fotarel::capture::detail

@@ -26,7 +26,8 @@ const char* const kUsage =
     "file is never replaced. Options may come before, between or after the folders.\n"
     "\n"
     "      --all-files       list every file, not only the photo and video formats known\n"
-    "                        and their sidecars (XMP, THM, AAE, LRV, WAV)\n"
+    "                        and their sidecars (XMP, THM, AAE, LRV, WAV, SRT and a Sony\n"
+    "                        clip's XML)\n"
     "      --jpeg-only       list only *.jpg, *.jpeg and *.jpe and read them as the window\n"
     "                        does (with --all-files: every file, read so)\n"
     "  -r, --recursive       the input folder's subfolders too, each file shown by its path\n"
@@ -35,11 +36,17 @@ const char* const kUsage =
     "      --file-time       name from the file's last-write time instead of its Exif date\n"
     "      --fallback        use the file's last-write time when a photo has no Exif date\n"
     "      --pieces=LIST     the pieces of the name, comma-separated, in this order:\n"
-    "                        prefix,year,month,day,dash1,hour,minute,second,subsec,dash2,\n"
-    "                        name,suffix (subsec: the sub-second digits the camera stored)\n"
+    "                        prefix,year,month,day,dash1,hour,minute,second,subsec,\n"
+    "                        hundredths,dash2,name,number,model,event,suffix (subsec: the\n"
+    "                        sub-second digits the camera stored; hundredths: the same in\n"
+    "                        two digits, 00 when none; number: the digits that end the\n"
+    "                        camera's name of the file; model: the camera's; event: the\n"
+    "                        text of --event; these three each after a _)\n"
     "                        (default year,month,day,dash1,name; none: only the extension)\n"
     "      --prefix=TEXT     text before the name (turns the prefix piece on)\n"
     "      --suffix=TEXT     text after the name (turns the suffix piece on)\n"
+    "      --event=TEXT      the event's text (\"2024-07-14 Wedding\") for the event piece\n"
+    "                        of the name and of the folders\n"
     "      --add=H:M:S       move the capture time forward; D:H:M:S also D days, along\n"
     "                        the calendar\n"
     "      --subtract=H:M:S  move the capture time back; D:H:M:S also D days\n"
@@ -56,8 +63,9 @@ const char* const kUsage =
     "                        with --zone, that of the photos that store no offset; without,\n"
     "                        the zone in whose local time a time stored only in UTC is named\n"
     "      --folders=PIECES  copy into date folders below OUTPUT_FOLDER, made as needed:\n"
-    "                        year, month and day separated by / or -, e.g. year/month gives\n"
-    "                        OUTPUT_FOLDER/2006/08/20060830-IMG_0001.JPG\n"
+    "                        year, month, day, event and model separated by /, - or _,\n"
+    "                        e.g. year/month gives OUTPUT_FOLDER/2006/08/20060830-IMG_0001.JPG\n"
+    "                        and year/year-month-day_event 2006/2006-08-30_Wedding/...\n"
     "      --on-clash=RULE   when another file has the new name: skip (the default) refuses\n"
     "                        the copy; counter takes the first free NAME-1.ext, NAME-2.ext...\n"
     "                        A file already there with the same bytes is the earlier copy:\n"
@@ -70,6 +78,17 @@ const char* const kUsage =
     "                        and compare it with its photo; a copy that differs is removed\n"
     "                        and refused. The last line on standard output says whether the\n"
     "                        card can be formatted\n"
+    "      --skip-imported   do not copy a photo that the import history knows as copied\n"
+    "                        into OUTPUT_FOLDER before, even where that copy has gone since;\n"
+    "                        its line says when, and the summary counts it\n"
+    "      --no-history      neither read nor write the import history for this run\n"
+    "      --history         list the imports of the history (date, input, destination,\n"
+    "                        counts) and exit\n"
+    "      --forget-history=FOLDER  forget what the history knows of the copies in FOLDER\n"
+    "                        and exit\n"
+    "      --eject           when that line says the card can be formatted, eject the card\n"
+    "                        the input folder is on: unmount it and power its drive off\n"
+    "                        (through UDisks2 where it runs); never otherwise\n"
     "  -n, --dry-run         check and print what would be done, write nothing\n"
     "  -q, --quiet           print only the refusals and the summary\n"
     "  -0, --null            for scripts: in place of the log, one record for each file on\n"
@@ -102,11 +121,17 @@ const char* const kUsage =
     "files not there already fit into each folder, and stops when they do not; a file larger\n"
     "than a folder's file system holds is refused there before any byte is written.\n"
     "\n"
+    "The import history, $XDG_DATA_HOME/fotarel/history.sqlite (else\n"
+    "~/.local/share/fotarel/history.sqlite), records each copy made into OUTPUT_FOLDER once it\n"
+    "is on the disk (and verified): a photo whose recorded copy is still there with its size\n"
+    "and time is already there without its bytes being read again.\n"
+    "\n"
     "Exit status:\n"
     "  0  every file was copied, found already there, or skipped by the options\n"
     "  1  a copy was refused, a copy's time could not be set, a photo or a folder of the\n"
     "     input could not be read, the copies could not be flushed to disk, a copy failed\n"
-    "     verification, a folder had no room or could not be had, or an error stopped the run\n"
+    "     verification, a folder had no room or could not be had, an error stopped the run,\n"
+    "     or with --eject the card was not ejected\n"
     "  2  a usage error\n";
 
 namespace {
@@ -126,7 +151,7 @@ struct Piece {
 };
 
 // In the order the name puts them.
-constexpr std::array<Piece, 12> kPieces{{{"prefix", &NameOptions::PRE},
+constexpr std::array<Piece, 16> kPieces{{{"prefix", &NameOptions::PRE},
                                          {"year", &NameOptions::YY},
                                          {"month", &NameOptions::MM},
                                          {"day", &NameOptions::DD},
@@ -135,8 +160,12 @@ constexpr std::array<Piece, 12> kPieces{{{"prefix", &NameOptions::PRE},
                                          {"minute", &NameOptions::MIN},
                                          {"second", &NameOptions::SS},
                                          {"subsec", &NameOptions::subsec},
+                                         {"hundredths", &NameOptions::hundredths},
                                          {"dash2", &NameOptions::Minus2},
                                          {"name", &NameOptions::FN},
+                                         {"number", &NameOptions::number},
+                                         {"model", &NameOptions::model},
+                                         {"event", &NameOptions::eventPiece},
                                          {"suffix", &NameOptions::SUF}}};
 
 std::string PieceOrder() {
@@ -263,6 +292,7 @@ constexpr OptionRow kOptions[] = {
        p.args.run.name.suffix = v;
        p.suffixGiven = true;
      }},
+    {"event", required_argument, 0, [](Parse& p, auto&, auto v) { p.args.run.name.event = v; }},
     {"add", required_argument, 0,
      [](Parse& p, auto& o, auto v) { SetShift(p, o, v, ShiftMode::Add); }},
     {"subtract", required_argument, 0,
@@ -278,6 +308,13 @@ constexpr OptionRow kOptions[] = {
     {"set-file-time", no_argument, 0, [](Parse& p, auto&, auto) { p.args.run.setFileTime = true; }},
     {"backup", required_argument, 0, AddBackup},
     {"verify", no_argument, 0, [](Parse& p, auto&, auto) { p.args.run.verify = true; }},
+    {"skip-imported", no_argument, 0,
+     [](Parse& p, auto&, auto) { p.args.run.skipImported = true; }},
+    {"no-history", no_argument, 0, [](Parse& p, auto&, auto) { p.args.keepHistory = false; }},
+    {"history", no_argument, 0, [](Parse& p, auto&, auto) { p.args.listHistory = true; }},
+    {"forget-history", required_argument, 0,
+     [](Parse& p, auto&, auto v) { p.args.forgetHistory = std::string(v); }},
+    {"eject", no_argument, 0, [](Parse& p, auto&, auto) { p.args.eject = true; }},
     {"dry-run", no_argument, 'n', [](Parse& p, auto&, auto) { p.args.run.dryRun = true; }},
     {"quiet", no_argument, 'q', [](Parse& p, auto&, auto) { p.args.quiet = true; }},
     {"null", no_argument, '0', [](Parse& p, auto&, auto) { p.args.records = true; }},
@@ -361,7 +398,7 @@ Arguments ParseArguments(const std::vector<std::string>& args) {
   parsed.run.name.PRE = parsed.run.name.PRE || p.prefixGiven;
   parsed.run.name.SUF = parsed.run.name.SUF || p.suffixGiven;
   parsed.run.reader = parsed.jpegOnly ? PhotoReader::Jpeg : PhotoReader::AllFormats;
-  if (parsed.help || parsed.version) return parsed;
+  if (parsed.help || parsed.version || parsed.listHistory || parsed.forgetHistory) return parsed;
   Finish(p);
   const int folders = argc - optind;
   if (folders != 2)

@@ -20,6 +20,7 @@ struct Arguments {
   bool jpegOnly = false;  // the window's list and its reader
   bool recursive = false;
   bool quiet = false;
+  bool eject = false;    // --eject: after a verdict that the card can be formatted
   bool records = false;  // --null: a record of NUL-ended fields for each file, not the log
   RunOptions run;
   // Resolved into run.cameras before the run, since a sync photo must be read first.
@@ -29,6 +30,9 @@ struct Arguments {
   Zone syncZone = *Zone::Parse("UTC");
   bool help = false;
   bool version = false;
+  bool keepHistory = true;                   // --no-history: this run neither reads nor writes it
+  bool listHistory = false;                  // --history
+  std::optional<std::string> forgetHistory;  // --forget-history=FOLDER
 };
 
 // Throws UsageError with a short message naming the wrong argument. Options and folders may

@@ -9,7 +9,10 @@
 #include <vector>
 
 #include "Arguments.h"
+#include "History.h"
 #include "Import.h"
+#include "ImportHistory.h"
+#include "Mounts.h"
 #include "Printable.h"
 #include "System.h"
 
@@ -159,7 +162,7 @@ std::optional<int> ResolveCameras(Arguments& args, const std::string& folder) {
 }
 
 // What the session said that the records leave out, on standard error instead: the folders
-// not read, a failed flush, what stopped the run before its first copy and the verdict.
+// not read, a failed flush and what stopped the run before its first copy.
 void SayBesideRecords(const fotarel::ImportResult& result) {
   auto say = [](const std::string& text) {
     if (!text.empty()) std::fprintf(stderr, "fotarel-cli: %s\n", fotarel::Printable(text).c_str());
@@ -169,7 +172,17 @@ void SayBesideRecords(const fotarel::ImportResult& result) {
     say("the copies could not be flushed to disk: " +
         fotarel::platform::ErrorText(result.run.flushError));
   say(result.run.notStarted);
-  say(result.run.verdict);
+}
+
+// The imports, one line each on standard output; a store that cannot be had says why.
+int ListHistory() {
+  std::string note;
+  const std::vector<std::string> lines =
+      fotarel::HistoryLines(fotarel::history::HistoryFile(), note);
+  if (!note.empty()) std::fprintf(stderr, "fotarel-cli: %s\n", note.c_str());
+  std::string text;
+  for (const std::string& line : lines) text += fotarel::Printable(line) + "\n";
+  return PrintText(text.c_str()) != 0 || !note.empty() ? 1 : 0;
 }
 
 fotarel::ImportRequest RequestOf(const Arguments& args) {
@@ -181,7 +194,36 @@ fotarel::ImportRequest RequestOf(const Arguments& args) {
       .inputFolder = args.inputFolder,
       .listing = {.mask = fotarel::MaskOf(kinds), .subfolders = args.recursive, .selection = {}},
       .outputFolder = args.outputFolder,
-      .run = args.run};
+      .run = args.run,
+      .keepHistory = args.keepHistory};
+}
+
+// --eject: only after a verdict that the card can be formatted; said either way. False when
+// the card could not be ejected, or was not for that reason.
+bool EjectAfter(const std::string& input, const fotarel::ImportResult& result) {
+  namespace platform = fotarel::platform;
+  if (!result.CardMayBeFormatted()) {
+    std::fprintf(stderr, "fotarel-cli: the card is not ejected: %s\n",
+                 result.verified ? "the verdict does not say it can be formatted"
+                                 : "its copies were not verified (--verify)");
+    return false;
+  }
+  const std::optional<platform::Mount> card = platform::MountOfFolder(input);
+  if (!card || card->folder == "/") {
+    std::fprintf(stderr, "fotarel-cli: the card is not ejected: %s is on no card's volume\n",
+                 fotarel::Printable(input).c_str());
+    return false;
+  }
+  const platform::EjectResult ejected = platform::EjectCard(*card);
+  const std::string folder = fotarel::Printable(card->folder);
+  if (!ejected.error.empty()) {
+    std::fprintf(stderr, "fotarel-cli: cannot eject the card at %s: %s\n", folder.c_str(),
+                 fotarel::Printable(ejected.error).c_str());
+    return false;
+  }
+  std::fprintf(stderr, "fotarel-cli: the card at %s is ejected%s\n", folder.c_str(),
+               ejected.poweredOff ? "; it can be taken out" : "");
+  return true;
 }
 
 int Run(Arguments args) {
@@ -201,7 +243,10 @@ int Run(Arguments args) {
     if (result.run.emptyList) std::fprintf(stderr, "%s\n", fotarel::kNoValidFilesText);
     for (const std::string& line : result.SummaryLines(true))
       std::fprintf(stderr, "%s\n", fotarel::Printable(line).c_str());
-    return result.AllDone() ? 0 : 1;
+    for (const std::string& line : result.plan)
+      std::fprintf(stderr, "%s\n", fotarel::Printable(line).c_str());
+    const bool ejected = !args.eject || EjectAfter(args.inputFolder, result);
+    return result.AllDone() && ejected ? 0 : 1;
   } catch (...) {
     progress.Erase();
     // The lines before the error come before its message.
@@ -225,6 +270,14 @@ int main(int argc, char** argv) {
   }
   if (args.help) return PrintText(fotarel::cli::kUsage);
   if (args.version) return PrintText(fotarel::cli::kVersionText);
+  if (args.listHistory) return ListHistory();
+  if (args.forgetHistory) {
+    std::string line;
+    const bool forgot =
+        fotarel::ForgetHistory(fotarel::history::HistoryFile(), *args.forgetHistory, line);
+    std::fprintf(forgot ? stdout : stderr, "%s\n", fotarel::Printable(line).c_str());
+    return forgot ? 0 : 1;
+  }
   // An error that stops the run is said, never an abort; "Finished." is not written.
   try {
     return Run(args);

@@ -208,7 +208,7 @@ int Fill(const Source& in, int out) {
 // The data of `out` on the disk, not only in memory, before any name is given to it: a name
 // that reaches the disk ahead of its data holds nothing, or zeros, after a power cut.
 int FlushData(int out) {
-  return ::fdatasync(out) == 0 ? 0 : errno;
+  return FlushFileData(out);
 }
 
 // Returns 0 or the errno.
@@ -329,7 +329,8 @@ int LinkUnnamed(int fd, const Target& target) {
   return 0;
 }
 
-Attempt CopyViaUnnamedFile(const Source& in, const Target& target) {
+// `clonesInOrder`: see CopyPolicy.
+Attempt CopyViaUnnamedFile(const Source& in, const Target& target, bool clonesInOrder) {
   Descriptor out(::openat(target.at, FolderOf(target.name).c_str(),
                           O_TMPFILE | O_WRONLY | O_CLOEXEC, in.mode() & 0777));
   if (!out.ok()) {
@@ -337,8 +338,15 @@ Attempt CopyViaUnnamedFile(const Source& in, const Target& target) {
     return CannotDo(CopyWay::UnnamedFile, error) ? Unsupported(error)
                                                  : Attempt{MapTargetError(error, target)};
   }
-  int error = Fill(in, out.get());
-  if (error == 0) error = FlushData(out.get());
+  int error = 0;
+  if (clonesInOrder && Clone(in.descriptor(), out.get())) {
+    // The clone writes back what of the source is still in memory first; the clone itself
+    // and the times are in the log ahead of the link.
+    if (::futimens(out.get(), CopyTimes(in).times) != 0) error = errno;
+  } else {
+    error = Fill(in, out.get());
+    if (error == 0) error = FlushData(out.get());
+  }
   if (error != 0) return {Fail(error)};
   if (int error = LinkUnnamed(out.get(), target)) {
     if (error == ENOENT && ::access("/proc/self/fd", F_OK) != 0) return Unsupported(ENOENT);
@@ -423,10 +431,10 @@ Attempt CopyViaExclusiveTarget(const Source& in, const Target& target) {
   return {Fail(error)};
 }
 
-Attempt CopyVia(CopyWay way, const Source& in, const Target& target) {
+Attempt CopyVia(CopyWay way, const Source& in, const Target& target, bool clonesInOrder = false) {
   switch (way) {
     case CopyWay::UnnamedFile:
-      return CopyViaUnnamedFile(in, target);
+      return CopyViaUnnamedFile(in, target, clonesInOrder);
     case CopyWay::RenamedTemporary:
     case CopyWay::LinkedTemporary:
       return CopyViaTemporary(way, in, target);
@@ -454,7 +462,7 @@ CopyOutcome CopyByTheWays(const Source& in, const Target& target, CopyPolicy& po
   Attempt attempt;
   for (const CopyWay way : kWays) {
     if (way < policy.firstWay) continue;
-    attempt = CopyVia(way, in, target);
+    attempt = CopyVia(way, in, target, policy.clonesInOrder);
     if (!attempt.unsupported) break;
     if (way != CopyWay::ExclusiveTarget) GiveUp(policy, way);
   }
@@ -489,8 +497,15 @@ void PreparedCopy::Prepare(const Folder& folder, const std::string& name,
   if (policy.firstWay != CopyWay::UnnamedFile) return;
   const Target to{folder.at(), folder.Name(name)};
   if (policy.lookFirst && Exists(to)) return;
-  Descriptor out(::openat(to.at, FolderOf(to.name).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC,
-                          source.mode() & 0777));
+  const auto unnamed = [&](const std::string& in) {
+    return ::openat(to.at, in.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, source.mode() & 0777);
+  };
+  Descriptor out(unnamed(FolderOf(to.name)));
+  // A date folder is made at the turn of its first copy, after the copies ahead of it were
+  // made: they are made in the folder itself, on the same file system, and linked into their
+  // date folder as well.
+  if (!out.ok() && errno == ENOENT && to.name.find('/') != std::string::npos)
+    out = Descriptor(unnamed(folder.Name(".")));
   if (!out.ok()) {
     if (CannotDo(CopyWay::UnnamedFile, errno)) GiveUp(policy, CopyWay::UnnamedFile);
     return;

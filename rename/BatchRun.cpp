@@ -42,9 +42,7 @@ std::size_t ShotsAhead(std::size_t destinations) {
 
 // Reads the `n` shots ahead of their turn on `workers` threads, while this thread gives each
 // shot its turn in the list's order; with none, this thread reads each shot and gives it its
-// turn. Only the reading and the writing of the data overlap with the naming. The first shot
-// goes alone, so that a run into a folder that holds its copies already moves the data of
-// that one shot only, before the copies made ahead start looking first. `copyAhead`: the
+// turn. Only the reading and the writing of the data overlap with the naming. `copyAhead`: the
 // copies written ahead are named after a flush of their folder's file system.
 void ReadShotsAhead(const ShotReader& reader, Turns& turns, std::size_t n, int workers,
                     const Destinations& destinations, bool copyAhead) {
@@ -52,12 +50,16 @@ void ReadShotsAhead(const ShotReader& reader, Turns& turns, std::size_t n, int w
   std::vector<ShotReading> readings(ahead);
   // The copies written ahead reach the disk while the next ones are written.
   std::vector<std::jthread> flushers;
+  std::vector<platform::FolderSync*> flushes;
   for (const auto& d : destinations) {
     platform::FolderSync* flush = d->flush();
     if (!copyAhead || !flush) continue;
+    flushes.push_back(flush);
+    flush->Flusher(true);
     try {
       flushers.emplace_back([flush](std::stop_token stop) { flush->FlushWhileWritten(stop); });
     } catch (const std::system_error&) {  // then the turns flush as they need
+      flush->Flusher(false);
     }
   }
   ReadAhead(
@@ -68,6 +70,10 @@ void ReadShotsAhead(const ShotReader& reader, Turns& turns, std::size_t n, int w
         turns.Take(i, reading);
         reading = ShotReading{};  // its descriptors closed: a copy never named vanishes
         return true;
+      },
+      // While no reader writes, the copies that wait need not wait for their group.
+      [&](bool idle) {
+        for (platform::FolderSync* flush : flushes) flush->ReadersIdle(idle);
       });
 }
 
@@ -137,7 +143,7 @@ std::vector<const Destination*> Pointers(const Destinations& destinations) {
 }
 
 // After the last file: a dry run's judgement of the room, the last line, the counts of every
-// folder and, with the copies verified, the verdict.
+// folder and the files without a turn.
 RunSummary TheEnd(const Destinations& destinations, const Turns& turns, std::size_t listed,
                   const RunOptions& options, bool checkRoom, LogSink& log) {
   RunSummary summary = turns.summary;
@@ -156,10 +162,7 @@ RunSummary TheEnd(const Destinations& destinations, const Turns& turns, std::siz
   static_cast<DestinationSummary&>(summary) = destinations.front()->summary;
   for (std::size_t d = 1; d < destinations.size(); ++d)
     summary.backups.push_back(destinations[d]->summary);
-  if (options.verify && !options.dryRun) {
-    summary.verdict = Verdict(summary, static_cast<int>(listed) - turns.FilesDone());
-    log.Refusal(summary.verdict);
-  }
+  summary.withoutTurn = static_cast<int>(listed) - turns.FilesDone();
   return summary;
 }
 
@@ -178,6 +181,10 @@ RunSummary RunInto(const std::string& listFolder, const std::vector<ListedFile>&
     return platform::JoinPath(listFolder, files[file].path);
   };
   Destinations destinations = MakeDestinations(outputFolder, options, sourceOf);
+  if (!files.empty()) {
+    const std::string sample = sourceOf(0);
+    for (const auto& d : destinations) d->ClonesFrom(sample);
+  }
   if (checkRoom && !options.dryRun) {
     const std::string why = CheckRoom(files, Pointers(destinations), [&] {
       return PlannedBytes(listFolder, files, outputFolder, options);
@@ -190,12 +197,20 @@ RunSummary RunInto(const std::string& listFolder, const std::vector<ListedFile>&
   progress.Begin(static_cast<int>(names.size()) - 1);
   const Shots shots(names);
   const int workers = WorkersFor(options, shots.size());
-  Turns turns(names, shots, destinations, options, log, progress);
-  ReadShotsAhead(ShotReader(listFolder, names, shots, destinations, options, sourceOf), turns,
+  // Only the run itself keeps a history: the dry run that plans its room has none.
+  RunOptions own = options;
+  if (!checkRoom) own.historyFile.clear();
+  RunHistory history(own, listFolder, outputFolder, log);
+  Turns turns(names, shots, destinations, options, log, progress, &history);
+  turns.summary.skippingImported = history.on() && options.skipImported;
+  ReadShotsAhead(ShotReader(listFolder, names, shots, destinations, options, sourceOf, &history),
+                 turns,
                  shots.size(), workers, destinations, options.copyAhead.value_or(true));
   for (const auto& d : destinations) d->Flush(names, log);
   if (options.verify && !options.dryRun) VerifyAll(destinations, names, log, progress, workers);
   RunSummary summary = TheEnd(destinations, turns, names.size(), options, checkRoom, log);
+  // Recorded once the copies are on the disk, and read back whole under verification.
+  history.Record(summary, log);
   progress.End();
   return summary;
 }

@@ -18,9 +18,9 @@ namespace {
 // - AVCHD (Sony, Panasonic, Canon camcorders): PRIVATE/AVCHD/BDMV/ INDEX.BDM, MOVIEOBJ.BDM,
 //   PLAYLIST/*.MPL, CLIPINF/*.CPI and BACKUP/ (copies of those), AVCHDTN/ (THUMB.TDT,
 //   THUMB.TID); the clips themselves are STREAM/*.MTS, which are videos.
-// - Sony XAVC: PRIVATE/M4ROOT/ MEDIAPRO.XML, STATUS.BIN, THMBNL/, GENERAL/, SUB/ (proxies), and
-//   each clip's CLIP/C0001M01.XML; older models AVF_INFO/ (AVIN0001.INP, .INT, .BNP) and
-//   PRIVATE/SONY/.
+// - Sony XAVC: PRIVATE/M4ROOT/ MEDIAPRO.XML, STATUS.BIN, THMBNL/, GENERAL/, SUB/ (proxies);
+//   older models AVF_INFO/ (AVIN0001.INP, .INT, .BNP) and PRIVATE/SONY/. Each clip's
+//   CLIP/C0001M01.XML holds its time and zone: the clip's sidecar, copied with it.
 // - Panasonic: PRIVATE/PANA_GRP/; Nikon: NIKON001.DSC and NC_FLLST.DAT at the top.
 // - What computers leave on a card they had mounted: System Volume Information, .Trashes,
 //   .Spotlight-V100, .fseventsd, .DS_Store, Thumbs.db, ._ files (AppleDouble).
@@ -95,10 +95,6 @@ bool IsCameraSystemFile(std::string_view path) {
   const std::string& name = parts.back();
   if (AnySystemFolder(parts, parts.size() - 1)) return true;
   if (In(kNames, name) || name.starts_with("._")) return true;
-  // A clip's own description beside it: C0001M01.XML for C0001.MP4.
-  if (parts.size() >= 3 && parts[parts.size() - 2] == "clip" &&
-      parts[parts.size() - 3] == "m4root" && name.ends_with(".xml"))
-    return true;
   const std::size_t dot = name.rfind('.');
   return dot != std::string::npos && dot > 0 &&
          In(kExtensions, std::string_view(name).substr(dot + 1));

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "Folders.h"
+#include "NewName.h"
 #include "OutputFolder.h"
 
 namespace fotarel {
@@ -22,28 +23,65 @@ std::string Digits(int value, int width) {
 
 }  // namespace
 
+namespace {
+
+bool FolderWord(std::string_view word) {
+  return word == "year" || word == "month" || word == "day" || word == "event" || word == "model";
+}
+
+// A folder of nothing is left out of the path. (No piece is "." or "..": the texts lose the
+// dots at their ends.)
+void EndFolder(std::string& folder, std::size_t start) {
+  if (folder.size() == start) {
+    folder.resize(start);
+    if (!folder.empty()) folder.pop_back();  // its "/"
+  }
+}
+
+}  // namespace
+
 std::string CheckFolderPieces(std::string_view pieces) {
   if (pieces.empty()) return "expected year, month and day separated by / or -";
   while (true) {
-    const auto end = pieces.find_first_of("/-");
+    const auto end = pieces.find_first_of("/-_");
     const std::string_view word = pieces.substr(0, end);
-    if (word != "year" && word != "month" && word != "day")
-      return "unknown piece '" + std::string(word) + "' (year, month, day separated by / or -)";
+    if (!FolderWord(word))
+      return "unknown piece '" + std::string(word) +
+             "' (year, month, day, event, model separated by /, - or _)";
     if (end == std::string_view::npos) return {};
     pieces.remove_prefix(end + 1);
   }
 }
 
-std::string DateFolder(const TPhotoTime& t, std::string_view pieces) {
+std::string DateFolder(const TPhotoTime& t, std::string_view pieces, std::string_view event,
+                       std::string_view model) {
   std::string folder;
+  std::size_t start = 0;  // of the folder being made
+  char separator = 0;     // the one before the next word, left out when that word is empty
   while (true) {
-    const auto end = pieces.find_first_of("/-");
+    const auto end = pieces.find_first_of("/-_");
     const std::string_view word = pieces.substr(0, end);
-    folder += word == "year" ? Digits(t.Year, 4) : Digits(word == "month" ? t.Month : t.Day, 2);
-    if (end == std::string_view::npos) return folder;
-    folder += pieces[end];
+    std::string text = word == "year"    ? Digits(t.Year, 4)
+                       : word == "month" ? Digits(t.Month, 2)
+                       : word == "day"   ? Digits(t.Day, 2)
+                       : word == "event" ? FileNameSafe(event)
+                                         : FileNameSafe(model);
+    if (!text.empty()) {
+      if (separator && folder.size() > start) folder += separator;
+      folder += text;
+    }
+    if (end == std::string_view::npos) break;
+    separator = pieces[end];
+    if (separator == '/') {
+      EndFolder(folder, start);
+      if (!folder.empty()) folder += '/';
+      start = folder.size();
+      separator = 0;
+    }
     pieces.remove_prefix(end + 1);
   }
+  EndFolder(folder, start);
+  return folder;
 }
 
 std::string CounterName(std::string_view newName, std::string_view extension, int k) {
@@ -89,12 +127,76 @@ platform::CopyOutcome Placer::Take(const std::string& source, std::uint32_t numb
   return {};
 }
 
+std::string Placer::HolderOf(const std::string& folder, const std::string& name) const {
+  std::string target = platform::JoinPath(folder, name);
+  if (const auto planned = planned_.find(target); planned != planned_.end())
+    return sourceOf_(planned->second);
+  return target;
+}
+
+platform::Comparison Placer::Compare(const std::string& source, const std::string& holder,
+                                     const platform::Likeness& theirs,
+                                     std::optional<platform::Likeness>& mine) {
+  if (!theirs.regular) return {};
+  if (!mine) mine = platform::LikenessOf(source);
+  // A source that cannot be read: the comparison says why.
+  if (!mine->regular || *mine == theirs) return platform::CompareFiles(source, holder);
+  return {};
+}
+
+int Placer::EarlierCopy(const std::string& source, const std::string& folder,
+                        const std::string& newName, std::string_view extension, Counter& counter,
+                        std::optional<platform::Likeness>& mine, platform::Comparison& same) {
+  for (Taken& t : counter.taken) {
+    const std::string holder =
+        HolderOf(folder, t.counter == 0 ? newName : CounterName(newName, extension, t.counter));
+    if (!t.known) {
+      t.like = platform::LikenessOf(holder);
+      t.known = true;
+    }
+    same = Compare(source, holder, t.like, mine);
+    if (same.result == platform::Sameness::Same) return t.counter;
+    if (same.result == platform::Sameness::SourceUnread) return -1;
+  }
+  same = {};
+  return -1;
+}
+
 Placement Placer::Place(const std::string& source, const std::string& folder,
                         const std::string& newName, std::string_view extension, bool folderExists,
                         const platform::ReadOnlyFile* file, platform::PreparedCopy* prepared,
                         int from, std::uint32_t number) {
   Placement p;
   Target& target = TargetIn(folder);
+  const bool counting = rule_ == ClashRule::Counter;
+  const std::string key = counting ? platform::JoinPath(folder, newName) : std::string();
+  Counter* counter = nullptr;
+  std::optional<platform::Likeness> mine;  // read once needed
+  if (counting) {
+    if (const auto known = counters_.find(key); known != counters_.end()) {
+      // The names this counter has taken so far are each looked at once in full only when
+      // alike; the copy then goes on from the first one not taken.
+      counter = &known->second;
+      platform::Comparison same;
+      const int earlier = EarlierCopy(source, folder, newName, extension, *counter, mine, same);
+      if (earlier >= 0 || same.result == platform::Sameness::SourceUnread) {
+        p.counter = std::max(earlier, 0);
+        p.name = p.counter == 0 ? newName : CounterName(newName, extension, p.counter);
+        if (earlier >= 0)
+          p.result = Placement::Result::AlreadyThere;
+        else
+          p.outcome = {platform::CopyResult::SystemError, same.error};
+        return p;
+      }
+      from = std::max(from, counter->next);
+    }
+  }
+  // Remembers counter `k`'s name as taken, by this photo's copy or by `like`'s file.
+  const auto remember = [&](int k, const std::optional<platform::Likeness>& like) {
+    if (!counter) counter = &counters_[key];
+    counter->taken.push_back({k, like.value_or(platform::Likeness{}), like.has_value()});
+    counter->next = std::max(counter->next, k + 1);
+  };
   for (int k = from; k <= kLastCounter; ++k) {
     p.counter = k;
     p.name = k == 0 ? newName : CounterName(newName, extension, k);
@@ -103,20 +205,29 @@ Placement Placer::Place(const std::string& source, const std::string& folder,
     std::string holder;
     p.outcome = Take(source, number, folder, target, p.name, folderExists, holder, file, prepared);
     if (p.outcome.result == platform::CopyResult::Copied) {
+      if (counting && (counter || k > 0)) remember(k, mine);
       p.result = Placement::Result::Copied;
       return p;
     }
     if (p.outcome.result != platform::CopyResult::Exists) return p;
-    const platform::Comparison same = platform::CompareFiles(source, holder);
-    if (same.result == platform::Sameness::Same) {
-      p.result = Placement::Result::AlreadyThere;
-      return p;
+    std::optional<platform::Likeness> theirs;
+    platform::Comparison same;
+    if (counting) {
+      theirs = platform::LikenessOf(holder);
+      same = Compare(source, holder, *theirs, mine);
+    } else {
+      same = platform::CompareFiles(source, holder);
     }
     if (same.result == platform::Sameness::SourceUnread) {
       p.outcome = {platform::CopyResult::SystemError, same.error};
       return p;
     }
-    if (rule_ == ClashRule::Skip) return p;
+    if (counting) remember(k, theirs);
+    if (same.result == platform::Sameness::Same) {
+      p.result = Placement::Result::AlreadyThere;
+      return p;
+    }
+    if (!counting) return p;
   }
   return p;
 }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "CopyWays.h"
+#include "OutputFolder.h"
 #include "Files.h"
 #include "Folders.h"
 #include "PhotoTime.h"
@@ -25,11 +26,15 @@ enum class ClashRule { Skip, Counter };
 // The path of a listed file by its number in the run's listing.
 using SourceOf = std::function<std::string(std::uint32_t file)>;
 
-// Empty when `pieces` is the words year, month and day separated by single "/" or "-" (such
-// as "year/month" or "year/year-month-day"); otherwise what is wrong with it.
+// Empty when `pieces` is the words year, month, day, event and model separated by single
+// "/", "-" or "_" (such as "year/month" or "year/year-month-day_event"); otherwise what is
+// wrong with it.
 std::string CheckFolderPieces(std::string_view pieces);
 // The folder for a capture time: "year/month" gives "2006/08". `pieces` passed the check.
-std::string DateFolder(const TPhotoTime& PhotoTime, std::string_view pieces);
+// `event` and `model` are made fit for a file name; an empty one leaves out the separator
+// before it, and a folder of nothing is left out ("year/event" without an event is "2006").
+std::string DateFolder(const TPhotoTime& PhotoTime, std::string_view pieces,
+                       std::string_view event = {}, std::string_view model = {});
 
 // NAME-k.ext for the new name NAME.ext, where `extension` is the listed name's (".JPG", or
 // empty for a name without one): the counter after the whole name, before the extension.
@@ -92,7 +97,10 @@ class Placer {
                     bool folderExists);
   // The folders that the copies went to are gone from now on: a path may read as one of
   // theirs did and stand for another folder.
-  void NewFolder() { targets_.clear(); }
+  void NewFolder() {
+    targets_.clear();
+    counters_.clear();
+  }
 
  private:
   // The copier into a folder and the device it is on, kept while the copies go there.
@@ -112,8 +120,34 @@ class Placer {
   bool FreeFor(const std::string& source, const std::string& folder, const std::string& name,
                bool folderExists);
 
+  // The names of one new name's counter in one folder that the run has found taken, or taken
+  // itself, each with what tells its file apart: a burst of photos of one name then costs a
+  // copy each, not a try of every counter name before it.
+  struct Taken {
+    int counter;
+    platform::Likeness like;  // unknown until needed
+    bool known = false;
+  };
+  struct Counter {
+    int next = 0;  // the first counter not found taken
+    std::vector<Taken> taken;
+  };
+  // What holds `name` in `folder`: the file there, or in a dry run the source planned there.
+  std::string HolderOf(const std::string& folder, const std::string& name) const;
+  // Whether the photo `source`, alike to `mine` (read once needed), is the copy held by one
+  // of the names `counter` knows; the name's counter then, else -1.
+  int EarlierCopy(const std::string& source, const std::string& folder, const std::string& newName,
+                  std::string_view extension, Counter& counter,
+                  std::optional<platform::Likeness>& mine, platform::Comparison& same);
+  // Whether `holder` holds the same bytes as `source`, looked at in full only when the two are
+  // alike.
+  static platform::Comparison Compare(const std::string& source, const std::string& holder,
+                                      const platform::Likeness& theirs,
+                                      std::optional<platform::Likeness>& mine);
+
   ClashRule rule_;
   bool dryRun_;
+  std::unordered_map<std::string, Counter> counters_;  // by folder and new name (see NewFolder)
   platform::CopyPolicy own_;
   platform::CopyPolicy* policy_;
   platform::FolderSync* flush_;

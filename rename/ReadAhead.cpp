@@ -19,14 +19,21 @@ namespace {
 // is all the waiting there is.
 class Ring {
  public:
-  Ring(std::size_t count, std::size_t ahead) : count_(count), ahead_(ahead), places_(ahead) {
+  Ring(std::size_t count, std::size_t ahead, const AheadIdle& idle)
+      : count_(count), ahead_(ahead), idle_(idle), places_(ahead) {
     for (std::size_t p = 0; p < ahead; ++p) places_[p].item = p;
   }
 
   void Reader(const AheadStep& read) {
+    {
+      std::unique_lock lock(mutex_);
+      const bool was = idleReaders_ == readers_;
+      ++readers_;
+      if (idle_ && was) idle_(false);
+    }
     for (;;) {
       std::size_t from = 0, to = 0;
-      if (!NextBatch(from, to)) return;
+      if (!NextBatch(from, to)) return Ended();
       for (std::size_t i = from; i < to; ++i) {
         std::exception_ptr failure;
         try {
@@ -60,7 +67,6 @@ class Ring {
         const std::lock_guard lock(mutex_);
         place.filled = false;
         place.item = i + ahead_;
-        firstDone_ = true;
       }
       // Once a batch, every waiting reader looks again whether the last place of its batch is
       // free (a short last batch's too: its place frees ahead - 1 turns before the end, and
@@ -97,17 +103,37 @@ class Ring {
     to = std::min(First(batch + 1), count_);
     if (from >= count_) return false;
     const Place& last = places_[(to - 1) % ahead_];
-    freed_.wait(lock, [&] { return stop_ || ((batch == 0 || firstDone_) && last.item == to - 1); });
+    const auto free = [&] { return stop_ || last.item == to - 1; };
+    if (!free()) {
+      Idle(lock, +1);
+      freed_.wait(lock, free);
+      Idle(lock, -1);
+    }
     return !stop_;
   }
 
+  void Ended() {
+    std::unique_lock lock(mutex_);
+    Idle(lock, +1);
+  }
+
+  // One reader more (+1) or fewer (-1) that reads nothing; told when all or none of them.
+  void Idle(std::unique_lock<std::mutex>&, int change) {
+    const bool was = idleReaders_ == readers_;
+    idleReaders_ += change;
+    const bool is = idleReaders_ == readers_;
+    if (idle_ && was != is) idle_(is);
+  }
+
   const std::size_t count_, ahead_;
+  const AheadIdle& idle_;
   std::mutex mutex_;
   std::condition_variable freed_, filled_;
   std::vector<Place> places_;
   std::size_t nextBatch_ = 0;
-  bool firstDone_ = false;
   bool stop_ = false;
+  int readers_ = 0;      // started
+  int idleReaders_ = 0;  // waiting for a place, or ended
 };
 
 // Stops the readers on the way out, also when a turn throws, before the threads are joined.
@@ -125,8 +151,8 @@ class StopGuard {
 }  // namespace
 
 int ReadAhead(std::size_t count, std::size_t ahead, int workers, const AheadStep& read,
-              const AheadTurn& turn) {
-  Ring ring(count, ahead);
+              const AheadTurn& turn, const AheadIdle& idle) {
+  Ring ring(count, ahead, idle);
   std::vector<std::jthread> threads;
   threads.reserve(static_cast<std::size_t>(std::max(workers, 0)));  // no growing below
   // Before the first thread, and destroyed before the threads are joined.
@@ -139,6 +165,7 @@ int ReadAhead(std::size_t count, std::size_t ahead, int workers, const AheadStep
     }
   }
   if (threads.empty()) {
+    if (idle) idle(true);  // nothing is read while a turn waits
     for (std::size_t i = 0; i < count; ++i) {
       read(i);
       if (!turn(i)) break;

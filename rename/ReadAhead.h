@@ -21,17 +21,20 @@ using AheadTurn = std::function<bool(std::size_t index)>;
 inline constexpr std::size_t kAheadBatch = 8;
 
 // Runs read(i) on up to `workers` threads and turn(i) on this one, for each i below `count`:
-// turn(i) after read(i) and in the order of i, read(i + ahead) after turn(i). The first item
-// is read and has its turn before any other is read, so that what its turn learns reaches
-// every reading after it. `ahead` is a multiple of kAheadBatch. With no workers, or when no
-// thread is to be had, this thread reads each item and then gives it its turn itself: the
-// same steps in the same order, one item after another. Fewer readers than `workers` run
-// when no more threads are to be had. Returns how many readers ran.
+// turn(i) after read(i) and in the order of i, read(i + ahead) after turn(i). `ahead` is a
+// multiple of kAheadBatch. With no workers, or when no thread is to be had, this thread reads
+// each item and then gives it its turn itself: the same steps in the same order, one item
+// after another. Fewer readers than `workers` run when no more threads are to be had.
+// Returns how many readers ran.
 //
 // A reading that throws is rethrown at its item's turn; a turn that throws, or ends the run,
 // stops the readers, and returns or throws here once they have ended, whatever they were
 // waiting for.
+//
+// `idle`, when given: told true when every reader waits for a place or has ended, so that
+// nothing more is read until a turn frees a place, and false when one reads on.
+using AheadIdle = std::function<void(bool idle)>;
 int ReadAhead(std::size_t count, std::size_t ahead, int workers, const AheadStep& read,
-              const AheadTurn& turn);
+              const AheadTurn& turn, const AheadIdle& idle = {});
 
 }  // namespace fotarel

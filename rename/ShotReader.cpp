@@ -3,6 +3,7 @@
 
 #include "CameraShifts.h"
 #include "CaptureSource.h"
+#include "NameDates.h"
 #include "NewName.h"
 #include "Placement.h"
 #include "System.h"
@@ -66,7 +67,8 @@ void Settle(Reading& r, const SourceOutcome& time) {
 
 ShotReader::ShotReader(const std::string& listFolder, const platform::NameList& names,
                        const Shots& shots, const Destinations& destinations,
-                       const RunOptions& options, SourceOf sourceOf)
+                       const RunOptions& options, SourceOf sourceOf,
+                       const RunHistory* history)
     : listFolder_(listFolder),
       names_(names),
       shots_(shots),
@@ -74,7 +76,8 @@ ShotReader::ShotReader(const std::string& listFolder, const platform::NameList& 
       options_(options),
       sourceOf_(std::move(sourceOf)),
       input_(listFolder),
-      copyAhead_(!options.dryRun && options.copyAhead.value_or(true)) {}
+      copyAhead_(!options.dryRun && options.copyAhead.value_or(true)),
+      history_(history && history->on() ? history : nullptr) {}
 
 void ShotReader::Read(std::size_t i, ShotReading& s) const {
   const Shot shot = shots_[i];
@@ -120,6 +123,13 @@ void ShotReader::ReadShot(const Shot& shot, ShotReading& s) const {
   if (parts.leader.empty()) return;
   s.parts.resize(parts.leader.size());
   for (std::size_t k = 0; k < shot.size(); ++k) s.files[k].part = parts.part[k];
+  // Before the shift and the zone change the moments: the camera's clock as it was read.
+  for (std::size_t k = 0; k < shot.size() && history_; ++k) {
+    Reading& r = s.files[k];
+    if (r.step != Reading::Step::Place || !r.opened) continue;
+    const bool byContent = options_.source != TimeSource::FileTime;
+    r.identity = IdentityOfPhoto(r.file, byContent ? &moments[k] : nullptr);
+  }
   for (std::size_t p = 0; p < parts.leader.size(); ++p) {
     FileMoment& moment = moments[parts.leader[p]];
     // A movie names no camera; the still or THM of its shot does.
@@ -143,14 +153,20 @@ void ShotReader::NamePart(const Shot& shot, ShotReading& s, std::size_t giver, F
   PartReading& named = s.parts[part];
   named.PhotoTime = PhotoTime;
   const std::string_view last = platform::LastPart(names_.View(shot[giver].index));
-  const std::string stem = ComposeNewStem(
-      PhotoTime, options_.name, last.substr(0, last.size() - shot[giver].tail), moment.subSeconds);
-  if (!options_.folders.empty()) named.folder = DateFolder(PhotoTime, options_.folders);
+  const std::string stem =
+      ComposeNewStem(PhotoTime, options_.name, last.substr(0, last.size() - shot[giver].tail),
+                     moment.subSeconds, moment.model);
+  if (!options_.folders.empty())
+    named.folder = DateFolder(PhotoTime, options_.folders, options_.name.event, moment.model);
   for (std::size_t k = 0; k < shot.size(); ++k) {
     Reading& r = s.files[k];
     if (r.step != Reading::Step::Place || r.part != part) continue;
-    r.newName = stem + std::string(Tail(names_.View(shot[k].index), shot[k]));
-    Prepare(named.folder, r);
+    const std::string_view tail = Tail(names_.View(shot[k].index), shot[k]);
+    r.newName = stem + std::string(tail);
+    if (history_ && r.identity)
+      r.known = history_->Look(*r.identity, platform::JoinPath(named.folder, r.newName), tail);
+    // Neither a copy there already nor a photo imported before is copied ahead.
+    if (!r.known.there && !r.known.before) Prepare(named.folder, r);
   }
 }
 
@@ -194,6 +210,15 @@ ShotParts ShotReader::TimesOfShot(const Shot& shot, ShotReading& s,
   if (found) {
     for (Reading& other : s.files) other.lines.clear();
     return PartsOf(shot, clocks);
+  }
+  // A phone's name holds the moment of a file without a date inside; the file time comes
+  // after it.
+  for (const std::size_t k : order) {
+    if (s.files[k].step != Reading::Step::Place) continue;
+    if (std::optional<FileMoment> named = NameMoment(names_.View(shot[k].index))) {
+      moments[k] = std::move(*named);
+      return Whole(shot, k);
+    }
   }
   if (options_.fallback) return Whole(shot, FirstFileTime(shot, s, order, true, moments));
   for (std::size_t k = 0; k < shot.size(); ++k) {

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <map>
 #include <set>
 #include <string>
 #include <utility>
@@ -13,12 +14,14 @@ namespace fotarel {
 
 namespace {
 
-constexpr std::array<std::pair<std::string_view, ShotRole>, 5> kSidecars{
+constexpr std::array<std::pair<std::string_view, ShotRole>, 7> kSidecars{
     {{"xmp", ShotRole::Xmp},
      {"thm", ShotRole::Thm},
+     {"xml", ShotRole::ClipXml},
      {"aae", ShotRole::Sidecar},
      {"lrv", ShotRole::Sidecar},
-     {"wav", ShotRole::Sidecar}}};
+     {"wav", ShotRole::Sidecar},
+     {"srt", ShotRole::Sidecar}}};
 
 char Folded(char c) {
   return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
@@ -71,6 +74,16 @@ struct Key {
   std::uint32_t inner = 0;
 };
 
+bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+// Sony's clip XML, C0001M01.XML: the clip's stem, then "M" and two digits.
+bool IsClipXmlStem(std::string_view stem) {
+  return stem.size() > 3 && Folded(stem[stem.size() - 3]) == 'm' &&
+         IsDigit(stem[stem.size() - 2]) && IsDigit(stem[stem.size() - 1]);
+}
+
 Key KeyOf(std::string_view name) {
   Key key;
   key.folder = name.size() - platform::LastPart(name).size();
@@ -78,6 +91,16 @@ Key KeyOf(std::string_view name) {
   if (dot == std::string_view::npos || dot < key.folder) return key;
   key.role = RoleOfExtension(name.substr(dot + 1));
   key.stem = dot;
+  // Only a clip's XML is a sidecar; another XML file is none of a camera's.
+  if (key.role == ShotRole::ClipXml) {
+    if (!IsClipXmlStem(name.substr(key.folder, dot - key.folder))) {
+      key.role = ShotRole::Other;
+      return key;
+    }
+    key.stem = dot - 3;
+    key.tail = static_cast<std::uint32_t>(name.size() - key.stem);
+    return key;
+  }
   if (key.role >= ShotRole::Thm && key.role != ShotRole::Other && dot > key.folder) {
     const std::size_t inner = name.rfind('.', dot - 1);
     if (inner != std::string_view::npos && inner >= key.folder &&
@@ -88,6 +111,70 @@ Key KeyOf(std::string_view name) {
   }
   key.tail = static_cast<std::uint32_t>(name.size() - key.stem);
   return key;
+}
+
+// GoPro's files of one recording share its number, not their first letters: GX010001.MP4
+// (or GH...) and its low-resolution copy GL010001.LRV, its THM. The names of the videos that
+// such a sidecar may belong to, in `stems`, when `name` is one.
+bool GoProVideoStems(std::string_view name, const Key& key, std::string (&stems)[2]) {
+  if (key.role != ShotRole::Sidecar && key.role != ShotRole::Thm) return false;
+  const std::string_view stem = name.substr(key.folder, key.stem - key.folder);
+  if (stem.size() != 8 || Folded(stem[0]) != 'g' ||
+      std::string_view("lhx").find(Folded(stem[1])) == std::string_view::npos ||
+      !std::all_of(stem.begin() + 2, stem.end(), IsDigit))
+    return false;
+  const std::string folder(name.substr(0, key.folder)), number(stem.substr(2));
+  stems[0] = folder + "GX" + number;
+  stems[1] = folder + "GH" + number;
+  return true;
+}
+
+// The folder as it is and the stem folded: what names a video to its sidecars.
+std::string VideoKey(std::string_view folder, std::string_view stem) {
+  std::string key(folder);
+  for (const char c : stem) key += Folded(c);
+  return key;
+}
+
+// The sidecars whose names differ from their video's by more than the extension, by the
+// index of that video: a GoPro's GL010001.LRV, a Sony clip's C0001M01.XML. `aliased` marks
+// them. Costs nothing beyond a look at each name when the list holds none.
+std::map<std::uint32_t, std::vector<ShotMember>> SidecarsNamedApart(
+    const platform::NameList& names, std::vector<bool>& aliased) {
+  std::vector<std::pair<ShotMember, std::vector<std::string>>> wanted;
+  for (std::uint32_t i = 0; i < names.size(); ++i) {
+    const std::string_view name = names.View(i);
+    const Key key = KeyOf(name);
+    std::string stems[2];
+    if (key.role == ShotRole::ClipXml) {
+      wanted.push_back({{i, key.tail, key.role}, {VideoKey(name.substr(0, key.folder),
+                                                          name.substr(key.folder, key.stem - key.folder))}});
+    } else if (GoProVideoStems(name, key, stems)) {
+      std::vector<std::string> keys;
+      for (const std::string& stem : stems)
+        keys.push_back(VideoKey(stem.substr(0, key.folder), std::string_view(stem).substr(key.folder)));
+      wanted.push_back({{i, key.tail, key.role}, std::move(keys)});
+    }
+  }
+  std::map<std::uint32_t, std::vector<ShotMember>> sidecars;
+  if (wanted.empty()) return sidecars;
+  std::map<std::string, std::uint32_t> videos;
+  for (std::uint32_t i = 0; i < names.size(); ++i) {
+    const std::string_view name = names.View(i);
+    const Key key = KeyOf(name);
+    if (key.role == ShotRole::Video)
+      videos.emplace(VideoKey(name.substr(0, key.folder), name.substr(key.folder, key.stem - key.folder)), i);
+  }
+  for (const auto& [member, keys] : wanted) {
+    for (const std::string& key : keys) {
+      const auto video = videos.find(key);
+      if (video == videos.end()) continue;
+      sidecars[video->second].push_back(member);
+      aliased[member.index] = true;
+      break;
+    }
+  }
+  return sidecars;
 }
 
 // The same folder, byte for byte (folders that differ in case are two on this system), and
@@ -280,6 +367,8 @@ Shots::Shots(const platform::NameList& names) : names_(names) {
     return order.empty() ? static_cast<std::uint32_t>(p) : order[p];
   };
   std::vector<bool> seen(names.size(), false), grouped(names.size(), false);
+  std::vector<bool>& aliased = seen;  // a sidecar named apart is seen with its video
+  const auto apart = SidecarsNamedApart(names, aliased);
   std::vector<std::pair<std::uint32_t, std::uint32_t>> firsts;  // (first file, group)
   for (std::size_t p = 0; p < names.size(); ++p) {
     const std::uint32_t i = at(p);
@@ -299,6 +388,10 @@ Shots::Shots(const platform::NameList& names) : names_(names) {
         continue;
       seen[j] = true;
       group.push_back({j, otherKey.tail, otherKey.role});
+    }
+    for (std::size_t m = 0, n = group.size(); m < n; ++m) {
+      if (const auto sidecars = apart.find(group[m].index); sidecars != apart.end())
+        group.insert(group.end(), sidecars->second.begin(), sidecars->second.end());
     }
     if (group.size() < 2) continue;
     std::sort(group.begin(), group.end(),

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Shots: the files of one press of the shutter, which a run names together. A camera writes
 // IMG_0002.CR2 and IMG_0002.JPG, a phone IMG_0002.HEIC, IMG_0002.MOV (its live photo) and
-// IMG_0002.AAE, and editors add IMG_0002.XMP or IMG_0002.CR2.xmp: files of one folder whose
-// names differ only in their extensions, letter case ignored.
+// IMG_0002.AAE, a drone DJI_0002.MP4 and its flight log DJI_0002.SRT, and editors add
+// IMG_0002.XMP or IMG_0002.CR2.xmp: files of one folder whose names differ only in their
+// extensions, letter case ignored. Two cameras name their sidecars otherwise: GoPro's
+// GL010001.LRV belongs to GX010001.MP4 (or GH...), Sony's C0001M01.XML to C0001.MP4.
 #pragma once
 
 #include <cstddef>
@@ -17,9 +19,9 @@ namespace fotarel {
 
 // What a file is to its shot, by its extension. Also the order in which a shot's files are
 // asked for its time: the RAW first, then the still, the video, and a sidecar that holds a
-// date (a Canon THM is a small JPEG with Exif; an XMP file may hold one). Other sidecars
-// hold none.
-enum class ShotRole : std::uint8_t { Raw, Still, Video, Thm, Xmp, Sidecar, Other };
+// date (a Canon THM is a small JPEG with Exif; a Sony clip's XML holds its time with the
+// zone; an XMP file may hold one). Other sidecars hold none.
+enum class ShotRole : std::uint8_t { Raw, Still, Video, Thm, ClipXml, Xmp, Sidecar, Other };
 
 // The sidecar extensions (lower case, without the dot), listed with the known formats.
 const std::vector<std::string_view>& SidecarExtensions();

@@ -23,6 +23,7 @@
 namespace fotarel {
 
 const char* const TFileListBox::kJpegMask = "*.jpg;*.jpeg;*.jpe";
+const char* const TFileListBox::kAllFilesMask = "*.*";
 
 namespace {
 

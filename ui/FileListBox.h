@@ -144,6 +144,7 @@ class TFileListBox : public QListView {
   void SetPopupMenu(QMenu* menu) { popup_ = menu; }
 
   static const char* const kJpegMask;
+  static const char* const kAllFilesMask;
 
  signals:
   // A double-click with the left button anywhere in the list, on an entry or not.

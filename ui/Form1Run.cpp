@@ -53,7 +53,12 @@ NameOptions TForm1::ReadNameOptions() const {
   options.FN = FN->isChecked();
   options.SUF = SUF->isChecked();
   options.suffix = Bytes(Edit4->text());
-  return options;
+  // The pieces of Options > "More name pieces" and "Event…".
+  if (!Options) return options;
+  RunOptions run;
+  run.name = options;
+  Options->Apply(run);
+  return run.name;
 }
 
 ListingChoices TForm1::ReadListingChoices() const {
@@ -104,6 +109,7 @@ void TForm1::OptionChanged(const OptionItem& item) {
   const OptionTexts& texts = Options->Texts(item);
   for (std::size_t i = 0; i < item.values.size(); ++i)
     WriteRegString(kSettingsKey, item.values[i], texts[i]);
+  OsveziPrimer(nullptr);
   ListSubfolders();
   ShowThumbnails();
   ShowInputState();  // the camera clocks and zones, when they are not the defaults
@@ -123,8 +129,8 @@ void TForm1::ShowThumbnails() {
 }
 
 OptionContext TForm1::OptionsContext() {
-  return {this, picker_, FileListBox1->Directory(), FileListBox1->Items(),
-          Options->Text("camerazone")};
+  return {this,          picker_, FileListBox1->Directory(), FileListBox1->Items(),
+          Options->Text("camerazone"), Edit2->Path(), messages_};
 }
 
 void TForm1::Button3Click(QObject*) {
@@ -163,8 +169,10 @@ class TForm1::RunState {
     form_.Stop1->setEnabled(true);
     form_.Memo1->setReadOnly(true);
     form_.FileListBox1->Hold(true);
+    qApp->installEventFilter(&form_);
   }
   ~RunState() {
+    qApp->removeEventFilter(&form_);
     form_.FileListBox1->Hold(false);
     form_.Memo1->setReadOnly(false);
     form_.Stop1->setEnabled(false);
@@ -227,7 +235,7 @@ void TForm1::StartRun(bool check) {
       result = Import(request, problems, progress);
     });
   }
-  problems_ = problems.Take(result.run.verdict);
+  problems_ = problems.Take(result.verdict);
   Problems1->setEnabled(!problems_.empty());
   if (ProblemsForm) ProblemsForm->SetProblems(problems_);
   if (result.run.emptyList) messages_.Information(Bytes(tr(kNoValidFilesText)));
@@ -244,6 +252,7 @@ void TForm1::ShowSummary(const ImportResult& result) {
   Memo1->appendPlainText(first);
   StatusBar1->SetPanelText(1, first);
   for (std::size_t i = 1; i < lines.size(); ++i) Memo1->appendPlainText(Readable(lines[i]));
+  for (const std::string& line : result.plan) Memo1->appendPlainText(Readable(line));
 }
 
 }  // namespace fotarel

@@ -97,6 +97,56 @@ QComboBox* ZoneField(const QString& name, const std::string& text, QWidget* pare
 
 }  // namespace
 
+bool TakesEvent(std::size_t value, const std::string& text) {
+  return value == 1 || text.find('\n') == std::string::npos;
+}
+
+std::optional<OptionTexts> EditEvent(const OptionTexts& texts, const OptionContext& context) {
+  TEventDialog dialog(texts, context.parent);
+  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+  return dialog.Texts();
+}
+
+std::string ApplyEvent(const OptionTexts& texts, RunOptions& options) {
+  options.name.event = texts[0];
+  return {};
+}
+
+std::string RecentEvents(const std::string& event, const std::string& recent) {
+  constexpr std::size_t kKept = 10;
+  std::vector<std::string> events;
+  if (!event.empty()) events.push_back(event);
+  for (const std::string& line : SplitLines(recent)) {
+    if (events.size() == kKept) break;
+    if (line != event) events.push_back(line);
+  }
+  std::string text;
+  for (const std::string& e : events) text += (text.empty() ? "" : "\n") + e;
+  return text;
+}
+
+TEventDialog::TEventDialog(const OptionTexts& texts, QWidget* parent)
+    : QDialog(parent), recent_(texts[1]) {
+  setWindowTitle(tr("Event"));
+  event_ = new QComboBox(this);
+  event_->setObjectName("Event");
+  event_->setEditable(true);
+  event_->setInsertPolicy(QComboBox::NoInsert);
+  for (const std::string& line : SplitLines(recent_)) event_->addItem(Readable(line));
+  event_->setCurrentText(Readable(texts[0]));
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(new QLabel(tr("The event's text, for the names and date folders that have "
+                                  "its piece (empty: none):"),
+                               this));
+  layout->addWidget(event_);
+  layout->addWidget(OkCancel(this));
+}
+
+OptionTexts TEventDialog::Texts() const {
+  const std::string event = Bytes(event_->currentText().trimmed());
+  return {event, RecentEvents(event, recent_)};
+}
+
 bool TakesZone(std::size_t, const std::string& text) {
   return text.empty() || Zone::Parse(text).has_value();
 }

@@ -32,6 +32,25 @@ std::string ApplyCameraShifts(const OptionTexts& texts, RunOptions& options);
 // The shifts of that text; lines that do not read are left out.
 std::vector<CameraShift> ReadCameraShifts(const std::string& text);
 
+// Texts: the event's text, then the last ten used, one a line, the latest first.
+bool TakesEvent(std::size_t value, const std::string& text);
+std::optional<OptionTexts> EditEvent(const OptionTexts& texts, const OptionContext& context);
+std::string ApplyEvent(const OptionTexts& texts, RunOptions& options);
+// `event` first in the list of the last ten used, once.
+std::string RecentEvents(const std::string& event, const std::string& recent);
+
+// "Event…": a text, with the last ten used to pick from.
+class TEventDialog : public QDialog {
+  Q_OBJECT
+ public:
+  TEventDialog(const OptionTexts& texts, QWidget* parent);
+  OptionTexts Texts() const;
+
+ private:
+  QComboBox* event_;
+  std::string recent_;
+};
+
 // "Time zone…": two fields that offer the system's zone names.
 class TZoneDialog : public QDialog {
   Q_OBJECT

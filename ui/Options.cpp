@@ -8,7 +8,9 @@
 #include <stdexcept>
 
 #include "Import.h"
+#include "Disk.h"
 #include "OptionDialogs.h"
+#include "Text.h"
 
 namespace fotarel {
 
@@ -39,19 +41,47 @@ std::string ApplyVerify(const OptionTexts& texts, RunOptions& options) {
   return {};
 }
 
+// "no" or "yes" for each: the sub-seconds in two digits, the camera's model, its number of the
+// file, the event's text.
+std::string ApplyMorePieces(const OptionTexts& texts, RunOptions& options) {
+  NameOptions& name = options.name;
+  bool NameOptions::* const pieces[] = {&NameOptions::hundredths, &NameOptions::model,
+                                        &NameOptions::number, &NameOptions::eventPiece};
+  for (std::size_t i = 0; i < std::size(pieces); ++i) name.*pieces[i] = texts[i] == "yes";
+  return {};
+}
+
 // One text: the folder that gets a copy of each photo too, or empty for none.
 bool TakesBackup(std::size_t, const std::string&) {
   return true;
 }
 
-// The folder picker; cancelled, it leaves no backup folder, as its prompt says.
-std::optional<OptionTexts> EditBackup(const OptionTexts&, const OptionContext& context) {
+QString Translated(const char* text);
+
+// The folder picker. Cancelled, it keeps the folder there is, unless the user says to copy
+// into no other; the output folder is refused at once, since its copies are made anyway.
+std::optional<OptionTexts> EditBackup(const OptionTexts& texts, const OptionContext& context) {
   std::string folder;
   const std::string prompt =
-      QCoreApplication::translate("fotarel::TOptionsMenu",
-                                  "Also copy each photo into this folder (Cancel: into no other)")
+      Translated(QT_TRANSLATE_NOOP("fotarel::TOptionsMenu", "Also copy each photo into this folder"))
           .toStdString();
-  context.picker.SelectFolder(prompt, folder);
+  if (!context.picker.SelectFolder(prompt, folder)) {
+    if (texts[0].empty()) return std::nullopt;
+    const QString keep =
+        Translated(QT_TRANSLATE_NOOP("fotarel::TOptionsMenu", "Go on copying each photo into %1 too?"))
+            .arg(Readable(texts[0]));
+    if (context.messages.Confirm(Bytes(keep))) return std::nullopt;
+    return OptionTexts{""};
+  }
+  if (!context.outputFolder.empty() && platform::SameFolder(folder, context.outputFolder)) {
+    const QString why =
+        Translated(QT_TRANSLATE_NOOP("fotarel::TOptionsMenu",
+                                     "%1 is the output folder, which gets its copies anyway: "
+                                     "choose another folder for the second copy."))
+            .arg(Readable(folder));
+    context.messages.Error(Bytes(why));
+    return std::nullopt;
+  }
   return OptionTexts{folder};
 }
 
@@ -77,7 +107,9 @@ const OptionItem kItems[] = {
      {{QT_TRANSLATE_NOOP("fotarel::TOptionsMenu", "None"), ""},
       {QT_TRANSLATE_NOOP("fotarel::TOptionsMenu", "Year"), "year"},
       {QT_TRANSLATE_NOOP("fotarel::TOptionsMenu", "Year/Month"), "year/month"},
-      {QT_TRANSLATE_NOOP("fotarel::TOptionsMenu", "Year/Month/Day"), "year/month/day"}},
+      {QT_TRANSLATE_NOOP("fotarel::TOptionsMenu", "Year/Month/Day"), "year/month/day"},
+      {QT_TRANSLATE_NOOP("fotarel::TOptionsMenu", "Year/Year-Month-Day_Event"),
+       "year/year-month-day_event"}},
      {},
      nullptr,
      nullptr,
@@ -131,6 +163,25 @@ const OptionItem kItems[] = {
      TakesCameraShifts,
      EditCameraShifts,
      ApplyCameraShifts},
+    {Kind::Checks,
+     QT_TRANSLATE_NOOP("fotarel::TOptionsMenu", "More name pieces"),
+     {"hundredths", "modelpiece", "numberpiece", "eventpiece"},
+     {{QT_TRANSLATE_NOOP("fotarel::TOptionsMenu", "Sub-seconds (two digits)"), ""},
+      {QT_TRANSLATE_NOOP("fotarel::TOptionsMenu", "Camera model"), ""},
+      {QT_TRANSLATE_NOOP("fotarel::TOptionsMenu", "Camera's file number"), ""},
+      {QT_TRANSLATE_NOOP("fotarel::TOptionsMenu", "Event"), ""}},
+     {"no", "no", "no", "no"},
+     nullptr,
+     nullptr,
+     ApplyMorePieces},
+    {Kind::Dialog,
+     QT_TRANSLATE_NOOP("fotarel::TOptionsMenu", "Event…"),
+     {"event", "events"},
+     {},
+     {"", ""},
+     TakesEvent,
+     EditEvent,
+     ApplyEvent},
     {Kind::Check,
      QT_TRANSLATE_NOOP("fotarel::TOptionsMenu", "Show thumbnails"),
      {"thumbnails"},
@@ -155,7 +206,8 @@ TOptionsMenu::TOptionsMenu(QMenu& menu, std::function<void(const OptionItem&)> c
                            std::function<OptionContext()> context)
     : QObject(&menu), changed_(std::move(changed)), context_(std::move(context)) {
   for (const OptionItem& item : OptionItems()) {
-    texts_[&item] = item.kind == Kind::Dialog ? item.defaults : OptionTexts{item.choices[0].second};
+    const bool own = item.kind == Kind::Dialog || item.kind == Kind::Checks;
+    texts_[&item] = own ? item.defaults : OptionTexts{item.choices[0].second};
     switch (item.kind) {
       case Kind::Check:
         AddCheck(menu, item);
@@ -165,6 +217,9 @@ TOptionsMenu::TOptionsMenu(QMenu& menu, std::function<void(const OptionItem&)> c
         break;
       case Kind::Dialog:
         AddDialog(menu, item);
+        break;
+      case Kind::Checks:
+        AddChecks(menu, item);
         break;
     }
     Show(item);
@@ -201,9 +256,26 @@ void TOptionsMenu::AddDialog(QMenu& menu, const OptionItem& item) {
   });
 }
 
+void TOptionsMenu::AddChecks(QMenu& menu, const OptionItem& item) {
+  QMenu* checks = menu.addMenu(Translated(item.caption));
+  actions_[&item] = checks->menuAction();
+  for (std::size_t i = 0; i < item.choices.size(); ++i) {
+    QAction* action = checks->addAction(Translated(item.choices[i].first));
+    action->setCheckable(true);
+    choices_[&item].push_back(action);
+    connect(action, &QAction::triggered, this, [this, &item, i](bool on) {
+      OptionTexts texts = texts_.at(&item);
+      texts[i] = on ? "yes" : "no";
+      Change(item, std::move(texts));
+    });
+  }
+}
+
 void TOptionsMenu::Set(const OptionItem& item, std::size_t value, const std::string& text) {
   OptionTexts& texts = texts_.at(&item);
-  if (item.kind == Kind::Dialog) {
+  if (item.kind == Kind::Checks) {
+    if (text == "yes" || text == "no") texts.at(value) = text;
+  } else if (item.kind == Kind::Dialog) {
     if (item.takes(value, text)) texts.at(value) = text;
   } else {
     for (const auto& choice : item.choices)
@@ -232,6 +304,11 @@ QAction* TOptionsMenu::ChoiceAction(const OptionItem& item, std::size_t choice) 
 }
 
 void TOptionsMenu::Show(const OptionItem& item) {
+  if (item.kind == Kind::Checks) {
+    for (std::size_t i = 0; i < item.values.size(); ++i)
+      choices_.at(&item)[i]->setChecked(texts_.at(&item)[i] == "yes");
+    return;
+  }
   const std::string& text = texts_.at(&item).at(0);
   if (item.kind == Kind::Check) actions_.at(&item)->setChecked(text == item.choices[1].second);
   if (item.kind != Kind::Choice) return;

@@ -35,18 +35,21 @@ struct OptionContext {
   std::string inputFolder;          // the listed folder
   std::vector<std::string> listed;  // its listed files, by their names in the list
   std::string cameraZone;           // the zone a photo without an offset is taken in
+  std::string outputFolder;
+  MessageBoxes& messages;
 };
 
 // The texts of an item's values, in the order of its value names.
 using OptionTexts = std::vector<std::string>;
 
 struct OptionItem {
-  enum class Kind { Check, Choice, Dialog };
+  enum class Kind { Check, Choice, Dialog, Checks };
   Kind kind;
   const char* caption;              // untranslated; the menu shows it translated
   std::vector<const char*> values;  // the names of its settings values
   // Check: the texts of off and on. Choice: each choice's caption and text. The first is the
-  // default.
+  // default. Checks: a sub-menu of check marks, one for each value, "no" or "yes": each
+  // one's caption (and no text).
   std::vector<std::pair<const char*, const char*>> choices;
   // Dialog: the defaults; whether a stored text is one the item takes (the value's index and
   // the text); the dialog, which returns the new texts or nothing when cancelled.
@@ -79,7 +82,7 @@ class TOptionsMenu : public QObject {
   std::string Apply(RunOptions& options) const;
 
   // The menu entry of each item (its sub-menu's for a choice), for tests and for the run,
-  // which disables the menu.
+  // which disables the menu; a choice's entries, or the check marks of a sub-menu of them.
   QAction* Action(const OptionItem& item) const { return actions_.at(&item); }
   QAction* ChoiceAction(const OptionItem& item, std::size_t choice) const;
 
@@ -87,6 +90,7 @@ class TOptionsMenu : public QObject {
   void AddCheck(QMenu& menu, const OptionItem& item);
   void AddChoice(QMenu& menu, const OptionItem& item);
   void AddDialog(QMenu& menu, const OptionItem& item);
+  void AddChecks(QMenu& menu, const OptionItem& item);
   void Show(const OptionItem& item);  // the menu's marks from the texts
   void Change(const OptionItem& item, OptionTexts texts);
 

@@ -21,7 +21,8 @@ std::string Describe(const Arguments& a) {
     << (a.quiet ? " quiet" : "") << (a.run.clash == ClashRule::Counter ? " counter" : "")
     << (a.run.setFileTime ? " set-file-time" : "")
     << (a.run.folders.empty() ? "" : " folders=" + a.run.folders)
-    << (a.run.reader == PhotoReader::Jpeg ? " jpeg-only" : "") << (a.run.verify ? " verify" : "");
+    << (a.run.reader == PhotoReader::Jpeg ? " jpeg-only" : "") << (a.run.verify ? " verify" : "")
+    << (a.eject ? " eject" : "");
   for (const std::string& backup : a.run.backups) s << " backup=" << backup;
   if (a.run.zones)
     s << " zone=" << a.run.zones->names.name() << " camera=" << a.run.zones->camera.name();
@@ -35,11 +36,14 @@ std::string Describe(const Arguments& a) {
   }
   s << " pieces=";
   const std::pair<bool, const char*> pieces[] = {
-      {n.PRE, "P"}, {n.YY, "Y"}, {n.MM, "M"},     {n.DD, "D"},     {n.Minus1, "-"}, {n.HH, "h"},
-      {n.MIN, "m"}, {n.SS, "s"}, {n.subsec, "u"}, {n.Minus2, "-"}, {n.FN, "N"},     {n.SUF, "S"}};
+      {n.PRE, "P"},    {n.YY, "Y"},         {n.MM, "M"},         {n.DD, "D"},
+      {n.Minus1, "-"}, {n.HH, "h"},         {n.MIN, "m"},        {n.SS, "s"},
+      {n.subsec, "u"}, {n.hundredths, "c"}, {n.Minus2, "-"},     {n.FN, "N"},
+      {n.number, "#"}, {n.model, "K"},      {n.eventPiece, "E"}, {n.SUF, "S"}};
   for (const auto& [on, letter] : pieces) s << (on ? letter : "");
   if (!n.prefix.empty()) s << " prefix=" << n.prefix;
   if (!n.suffix.empty()) s << " suffix=" << n.suffix;
+  if (!n.event.empty()) s << " event=" << n.event;
   if (a.run.shift.mode != ShiftMode::Keep)
     s << " " << mode[static_cast<int>(a.run.shift.mode)] << "="
       << (a.run.shift.days ? std::to_string(a.run.shift.days) + "d" : "") << a.run.shift.hours
@@ -76,6 +80,13 @@ TEST(ParseArguments, Accepted) {
        {"--pieces=prefix,year,month,day,dash1,hour,minute,second,dash2,name,suffix", "i", "o"},
        "i -> o pieces=PYMD-hms-NS"},
       {"no piece", {"--pieces", "none", "i", "o"}, "i -> o pieces="},
+      {"the pieces for bursts and events",
+       {"--pieces=year,second,hundredths,dash2,name,number,model,event", "--event",
+        "2024-07-14 Wedding", "--folders=year/year-month-day_event", "i", "o"},
+       "i -> o folders=year/year-month-day_event pieces=Ysc-N#KE event=2024-07-14 Wedding"},
+      {"the event's text alone adds no piece",
+       {"--event=Trip", "i", "o"},
+       "i -> o pieces=YMD-N event=Trip"},
       {"sub-seconds and days",
        {"--pieces=hour,minute,second,subsec,name", "--add=2:1:0:5", "i", "o"},
        "i -> o pieces=hmsuN add=2d1:0:5"},
@@ -107,6 +118,9 @@ TEST(ParseArguments, Accepted) {
       {"backups and verification",
        {"i", "o", "--backup", "/media/a", "--verify", "--backup=/media/b"},
        "i -> o verify backup=/media/a backup=/media/b pieces=YMD-N"},
+      {"eject after the verdict",
+       {"i", "o", "--verify", "--eject"},
+       "i -> o verify eject pieces=YMD-N"},
       {"-- ends the options", {"in", "--", "-out"}, "in -> -out pieces=YMD-N"},
       {"-- before an option's name",
        {"-n", "--", "--help", "x"},
@@ -148,11 +162,13 @@ TEST(ParseArguments, UsageErrorsNameTheWrongArgument) {
       {"pieces out of order",
        {"--pieces", "year,dash1,month", "i", "o"},
        "--pieces: 'month' after 'dash1'; the order is "
-       "prefix,year,month,day,dash1,hour,minute,second,subsec,dash2,name,suffix"},
+       "prefix,year,month,day,dash1,hour,minute,second,subsec,hundredths,dash2,name,number,"
+       "model,event,suffix"},
       {"name before the date",
        {"--pieces", "name,year", "i", "o"},
        "--pieces: 'year' after 'name'; the order is "
-       "prefix,year,month,day,dash1,hour,minute,second,subsec,dash2,name,suffix"},
+       "prefix,year,month,day,dash1,hour,minute,second,subsec,hundredths,dash2,name,number,"
+       "model,event,suffix"},
       {"piece twice", {"--pieces", "year,month,year", "i", "o"}, "--pieces: 'year' twice"},
       {"minutes past 59",
        {"i", "o", "--add", "1:75:0"},
@@ -175,10 +191,10 @@ TEST(ParseArguments, UsageErrorsNameTheWrongArgument) {
        "--on-clash: expected skip or counter, got 'rename'"},
       {"unknown folder piece",
        {"i", "o", "--folders=year/week"},
-       "--folders: unknown piece 'week' (year, month, day separated by / or -)"},
+       "--folders: unknown piece 'week' (year, month, day, event, model separated by /, - or _)"},
       {"a folder piece that climbs",
        {"i", "o", "--folders", "../year"},
-       "--folders: unknown piece '..' (year, month, day separated by / or -)"},
+       "--folders: unknown piece '..' (year, month, day, event, model separated by /, - or _)"},
       {"hours of a day past 23",
        {"i", "o", "--add=1:24:0:0"},
        "--add: expected H:M:S or D:H:M:S, minutes and seconds from 0 to 59, hours to 23 after "

@@ -37,7 +37,7 @@ check "ambiguous" 2 "" "fotarel-cli: --su: ambiguous, could be --suffix, --subtr
 check "value missing" 2 "" "fotarel-cli: --pieces: a value is missing$try" a b --pieces
 check "value for a flag" 2 "" "fotarel-cli: --fallback: takes no value$try" --fallback=1 a b
 check "pieces out of order" 2 "" \
-  "fotarel-cli: --pieces: 'dash1' after 'name'; the order is prefix,year,month,day,dash1,hour,minute,second,subsec,dash2,name,suffix$try" \
+  "fotarel-cli: --pieces: 'dash1' after 'name'; the order is prefix,year,month,day,dash1,hour,minute,second,subsec,hundredths,dash2,name,number,model,event,suffix$try" \
   --pieces=year,name,dash1 a b
 check "help first" 0 "$("$cli" --help)" "" -h
 # The run itself, with a value after "=" and the folders after the options: nothing listed.

@@ -183,5 +183,28 @@ TEST_F(BatchCapture, SubSecondsOfTheReaderOfEveryFormat) {
   EXPECT_EQ(Run({"a.jpg"}, options), (Lines{"a.jpg-->20200417-100342-a.jpg", "Finished."}));
 }
 
+// The pieces for bursts and events come from the file that names the shot: its sidecar, which
+// stores no camera and no sub-seconds, shares every one of them, and the date folder too.
+TEST_F(BatchCapture, AShotsFilesShareEveryPiece) {
+  Photo("IMG_0042.JPG", "2020:04:17 10:03:42", "iPhone XR", "262");
+  dir_.Write("in/IMG_0042.XMP", "<x:xmpmeta xmlns:x='adobe:ns:meta/'/>");
+  Photo("IMG_0043.JPG", "2020:04:17 10:03:42", "iPhone XR", "5");
+  RunOptions options;
+  options.reader = PhotoReader::AllFormats;
+  options.name = ToTheSecond();
+  options.name.hundredths = options.name.number = options.name.model = true;
+  options.name.eventPiece = true;
+  options.name.event = "Trip";
+  options.folders = "year/model_event";
+  EXPECT_EQ(Run({"IMG_0042.JPG", "IMG_0042.XMP", "IMG_0043.JPG"}, options),
+            (Lines{"IMG_0042.JPG-->2020/iPhone XR_Trip/20200417-10034226-IMG_0042_0042_iPhone "
+                   "XR_Trip.JPG",
+                   "IMG_0042.XMP-->2020/iPhone XR_Trip/20200417-10034226-IMG_0042_0042_iPhone "
+                   "XR_Trip.XMP",
+                   "IMG_0043.JPG-->2020/iPhone XR_Trip/20200417-10034250-IMG_0043_0043_iPhone "
+                   "XR_Trip.JPG",
+                   "Finished."}));
+}
+
 }  // namespace
 }  // namespace fotarel

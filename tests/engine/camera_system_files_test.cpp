@@ -35,7 +35,8 @@ TEST(CameraSystemFiles, AreTheCamerasOwnAndNothingElse) {
       {"PRIVATE/M4ROOT/THMBNL/C0001T01.JPG", true},
       {"PRIVATE/M4ROOT/GENERAL/SONY/PRO/GENERAL.XML", true},
       {"PRIVATE/M4ROOT/SUB/C0001S03.MP4", true},
-      {"PRIVATE/M4ROOT/CLIP/C0001M01.XML", true},
+      // A clip's XML holds its time and zone: its sidecar, copied with it.
+      {"PRIVATE/M4ROOT/CLIP/C0001M01.XML", false},
       {"AVF_INFO/AVIN0001.INP", true},
       {"AVF_INFO/PRV00001.BIN", true},
       {"PRIVATE/SONY/SONYCARD.IND", true},

@@ -188,3 +188,31 @@ TEST(CaptureXmp, ASidecarOfItsOwn) {
 
 }  // namespace
 }  // namespace fotarel::capture
+
+namespace fotarel::capture {
+namespace {
+
+// A Sony clip's XML: its CreationDate with the zone, and the camera's model.
+TEST(CaptureClipXml, TheClipsTimeAndCamera) {
+  const auto xml = [](std::string_view date, std::string_view device) {
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+           "<NonRealTimeMeta xmlns=\"urn:schemas-professionalDisc:nonRealTimeMeta:ver.2.20\">\n"
+           "\t<Duration value=\"250\"/>\n\t<CreationDate value=\"" +
+           std::string(date) + "\"/>\n\t<Device " + std::string(device) +
+           "/>\n</NonRealTimeMeta>\n";
+  };
+  const std::string sony = "manufacturer=\"Sony\" modelName=\"ILCE-7M3\" serialNo=\"1\"";
+  ExpectCases({
+      {"the zone east", xml("2026-04-26T10:25:15+01:00", sony),
+       {true, "2026:04:26 10:25:15", "", "+01:00", false, "ILCE-7M3", "XML"}},
+      {"the zone west, no model", xml("2020-01-02T03:04:05-05:00", "manufacturer=\"Sony\""),
+       {true, "2020:01:02 03:04:05", "", "-05:00", false, "", "XML"}},
+      {"a date alone is none", xml("2020-01-02", sony), {.model = "ILCE-7M3", .format = "XML"}},
+      {"no date", xml("soon", sony), {.model = "ILCE-7M3", .format = "XML"}},
+      {"another XML", "<?xml version=\"1.0\"?>\n<CreationDate value=\"2020-01-02T03:04:05\"/>",
+       {.format = "XML"}},
+  });
+}
+
+}  // namespace
+}  // namespace fotarel::capture

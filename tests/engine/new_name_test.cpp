@@ -90,6 +90,45 @@ TEST(ComposeNewName, SubSecondsAfterTheSecond) {
             ComposeNewName(kExampleTime, withSubsec, "x.jpg", "144"));
 }
 
+// The pieces after the name, each after a "_" unless a separator is there already, and the
+// sub-seconds in two digits.
+TEST(ComposeNewName, PiecesForBurstsAndEvents) {
+  const auto with = [](std::initializer_list<bool NameOptions::*> on, std::string event = "") {
+    NameOptions o = Only(on);
+    o.event = std::move(event);
+    return o;
+  };
+  using N = NameOptions;
+  struct Case {
+    std::string_view name;
+    NameOptions options;
+    std::string_view subSeconds, model, listed, expected;
+  } cases[] = {
+      {"hundredths of three digits", with({&N::SS, &N::hundredths}), "042", "", "a.jpg", "1104.jpg"},
+      {"hundredths of one digit are tenths", with({&N::SS, &N::hundredths}), "5", "", "a.jpg",
+       "1150.jpg"},
+      {"hundredths, none stored", with({&N::SS, &N::hundredths}), "", "", "a.jpg", "1100.jpg"},
+      {"the camera's number", with({&N::DD, &N::Minus1, &N::number}), "", "", "IMG_0042.JPG",
+       "30-0042.JPG"},
+      {"a name without a number", with({&N::DD, &N::number}), "", "", "scan.jpg", "30.jpg"},
+      {"the model, made safe", with({&N::DD, &N::model}), "", " Canon EOS 40D/x\0", "a.jpg",
+       "30_Canon EOS 40D_x.jpg"},
+      {"no model stored", with({&N::DD, &N::model}), "", "", "a.jpg", "30.jpg"},
+      {"the event after the name", with({&N::FN, &N::eventPiece}, "2024-07-14 Wedding"), "", "",
+       "IMG_1.JPG", "IMG_1_2024-07-14 Wedding.JPG"},
+      {"every piece after the name",
+       with({&N::DD, &N::Minus2, &N::FN, &N::number, &N::model, &N::eventPiece, &N::SUF},
+            "Trip:1"),
+       "", "X100", "DSC_0007.JPG", "30-DSC_0007_0007_X100_Trip_1.JPG"},
+      {"an event alone", with({&N::eventPiece}, "Trip"), "", "", "a.jpg", "Trip.jpg"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(ComposeNewName(kExampleTime, c.options, c.listed, c.subSeconds, c.model),
+              c.expected);
+  }
+}
+
 TEST(ComposeExample, FollowsTheSwitches) {
   EXPECT_EQ(ComposeExample(NameOptions{}), "20060830-IMAGE.JPG");
   EXPECT_EQ(ComposeExample(Only({})), ".JPG");

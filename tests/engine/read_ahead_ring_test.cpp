@@ -11,6 +11,8 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <mutex>
 #include <stdexcept>
@@ -29,7 +31,6 @@ class Recorder {
   explicit Recorder(std::size_t ahead) : places_(ahead, kEmpty) {}
 
   void Read(std::size_t i) {
-    if (i > 0 && !firstTurnDone_) Fault("item " + std::to_string(i) + " read before turn 0");
     std::size_t& place = places_[i % places_.size()];
     if (place != kEmpty) Fault("item " + std::to_string(i) + " read into a full place");
     place = i;
@@ -40,7 +41,6 @@ class Recorder {
     if (place != i) Fault("turn " + std::to_string(i) + " without its reading");
     place = kEmpty;
     turns.push_back(i);
-    firstTurnDone_ = true;
     return true;
   }
 
@@ -60,7 +60,6 @@ class Recorder {
 
   // A place is written by one reader and then by the turns, with the ring's lock between.
   std::vector<std::size_t> places_;
-  std::atomic<bool> firstTurnDone_{false};
   std::atomic<std::size_t> reads_{0};
   std::mutex mutex_;
   std::vector<std::string> faults_;
@@ -89,6 +88,48 @@ TEST(ReadAheadRing, EveryItemReadOnceAndGivenItsTurnInOrder) {
         EXPECT_EQ(seen.turns, Upto(count));
         EXPECT_EQ(seen.reads(), count);
       }
+}
+
+// While a turn waits, the readers read up to the ring's end and then wait too: the turn is
+// told so (a flush then need not wait for more copies), and no reading comes while it holds,
+// until a turn frees a place or for good once every item is read.
+TEST(ReadAheadRing, ATurnIsToldWhenNothingMoreIsRead) {
+  constexpr std::size_t kAhead = 2 * kAheadBatch, kCount = 10 * kAhead + 3;
+  for (const int workers : {1, 3}) {
+    SCOPED_TRACE(testing::Message() << workers << " readers");
+    Recorder seen(kAhead);
+    std::mutex mutex;
+    std::condition_variable told;
+    bool idle = false;
+    int busyAgain = 0;  // readers that went on after all had waited
+    std::atomic<int> readWhileIdle{0};
+    const auto read = [&](std::size_t i) {
+      {
+        const std::lock_guard lock(mutex);
+        if (idle) ++readWhileIdle;
+      }
+      seen.Read(i);
+    };
+    const auto turn = [&](std::size_t i) {
+      std::unique_lock lock(mutex);
+      // Not a time that is measured: only a run that never says it ends here.
+      if (!told.wait_for(lock, std::chrono::seconds(30), [&] { return idle; }))
+        ADD_FAILURE() << "never told at turn " << i;
+      lock.unlock();
+      return seen.Turn(i);
+    };
+    const auto onIdle = [&](bool now) {
+      const std::lock_guard lock(mutex);
+      if (idle && !now) ++busyAgain;
+      idle = now;
+      told.notify_all();
+    };
+    ASSERT_TRUE(ReadAhead(kCount, kAhead, workers, read, turn, onIdle));
+    EXPECT_EQ(seen.turns, Upto(kCount));
+    EXPECT_EQ(readWhileIdle, 0);
+    EXPECT_GE(busyAgain, static_cast<int>(kCount / kAhead) - 1);
+    EXPECT_EQ(seen.Faults(), std::vector<std::string>());
+  }
 }
 
 // The furthest item that may have been read when the run ended at `last`: the readers are at

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "BatchRun.h"
+#include "Flush.h"
 #include "JpegBuilder.h"
 #include "RecordingSinks.h"
 #include "Shots.h"
@@ -410,6 +411,61 @@ TEST(ReadAhead, RunIntoAFolderHoldingItsCopiesMovesNoData) {
       // One file's data, and what the sanitizers write of their own when they are built in.
       EXPECT_LT(BytesWritten() - written, 2 * kSize);
     }
+}
+
+// The copies made ahead are named after flushes of their file system in groups, whatever the
+// number of threads reading: at most one flush for every 256 files and two more, and none of a
+// single file. Also into day folders that do not exist yet when the copies are made, the
+// photos coming in the order of their dates as from a card.
+TEST(ReadAhead, CopiesMadeAheadAreFlushedInGroups) {
+  constexpr int kPhotos = 1000;
+  for (const int workers : {1, 2, 3, 8})
+    for (const char* folders : {"", "year/month/day"}) {
+      SCOPED_TRACE(testing::Message() << workers << " threads reading ahead"
+                                      << (*folders ? ", into day folders" : ""));
+      test::TempDir dir;
+      dir.Mkdir("in");
+      std::vector<std::string> names;
+      for (int i = 0; i < kPhotos; ++i) {
+        char name[32], date[32];
+        std::snprintf(name, sizeof name, "IMG_%04d.JPG", i);
+        const int day = i * 60 / kPhotos;  // 60 days, 28 to a month
+        std::snprintf(date, sizeof date, "2024:%02d:%02d 10:00:00", 1 + day / 28, 1 + day % 28);
+        dir.Write(std::string("in/") + name, test::CameraJpeg(date));
+        names.push_back(name);
+      }
+      const std::string out = dir.Mkdir("out");
+      RunOptions options;
+      options.workers = workers;
+      options.folders = folders;
+      test::RecordingLog log;
+      test::RecordingProgress progress;
+      const platform::FlushCount before = platform::Flushes();
+      const RunSummary summary = RunBatch(dir / "in", names, out, options, log, progress);
+      const platform::FlushCount after = platform::Flushes();
+      EXPECT_EQ(summary.copied, kPhotos);
+      EXPECT_LE(after.fileSystems - before.fileSystems, kPhotos / 256 + 2);
+      EXPECT_GE(after.fileSystems - before.fileSystems, 1u);  // at the end, for the names
+      EXPECT_EQ(after.files - before.files, 0u);
+      if (*folders) {
+        EXPECT_TRUE(std::filesystem::exists(dir / "out/2024/03/04/20240304-IMG_0999.JPG"));
+      }
+    }
+  // Made at their turns instead, each copy is flushed alone before its name.
+  test::TempDir dir;
+  dir.Mkdir("in");
+  std::vector<std::string> names;
+  for (int i = 0; i < 20; ++i) {
+    names.push_back("IMG_" + std::to_string(i) + ".JPG");
+    dir.Write("in/" + names.back(), test::CameraJpeg("2024:01:01 10:00:00"));
+  }
+  RunOptions options;
+  options.copyAhead = false;
+  test::RecordingLog log;
+  test::RecordingProgress progress;
+  const platform::FlushCount before = platform::Flushes();
+  EXPECT_EQ(RunBatch(dir / "in", names, dir.Mkdir("out"), options, log, progress).copied, 20);
+  EXPECT_EQ(platform::Flushes().files - before.files, 20u);
 }
 
 // Where no thread can be started (here a limit on memory, elsewhere one on processes), the run

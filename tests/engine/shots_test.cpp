@@ -83,6 +83,23 @@ TEST(Shots, GroupsTheFilesOfOneFolderByTheirNames) {
       {"or two extensions that differ in case",
        {"IMG_0014.CR2", "IMG_0014.JPG", "IMG_0014.jpg"},
        {{"IMG_0014|.CR2"}, {"IMG_0014|.JPG"}, {"IMG_0014|.jpg"}}},
+      {"a drone's flight log; a GoPro's low-resolution copy under another prefix",
+       {"DJI_0002.JPG", "DJI_0003.MP4", "DJI_0003.SRT", "GH010005.MP4", "GL010004.LRV",
+        "GL010005.LRV", "GL010005.THM", "GX010004.MP4", "GX010004.THM"},
+       {{"DJI_0002|.JPG"},
+        {"DJI_0003|.MP4", "DJI_0003|.SRT"},
+        {"GH010005|.MP4", "GL010005|.LRV", "GL010005|.THM"},
+        {"GL010004|.LRV", "GX010004|.MP4", "GX010004|.THM"}}},
+      {"a Sony clip's XML, and XML files that are none",
+       {"C0001.MP4", "C0001M01.XML", "C0002M01.XML", "C0003.MP4", "C0003.XML", "MEDIAPRO.XML"},
+       {{"C0001|.MP4", "C0001|M01.XML"},
+        {"C0002M01|.XML"},
+        {"C0003|.MP4"},
+        {"C0003|.XML"},
+        {"MEDIAPRO|.XML"}}},
+      {"a GoPro sidecar without its video, in another folder than it",
+       {"a/GX010006.MP4", "b/GL010006.LRV", "GL010007.LRV"},
+       {{"a/GX010006|.MP4"}, {"b/GL010006|.LRV"}, {"GL010007|.LRV"}}},
       {"a shot stands where its first file does; dots in the stem",
        {"a.b.NEF", "a.b.edit.jpg", "a.b.JPG", "a.JPG"},
        {{"a.b|.NEF", "a.b|.JPG"}, {"a.b.edit|.jpg"}, {"a|.JPG"}}},
@@ -183,12 +200,16 @@ TEST(Shots, EveryListedExtensionHasItsRole) {
   const std::string mask = KnownFilesMask();
   for (std::string_view pattern : platform::SplitMask(mask)) {
     SCOPED_TRACE(pattern);
-    std::string name = "DCIM/IMG_0001" + std::string(pattern.substr(1));
+    // Only a clip's XML is a sidecar.
+    const std::string stem = pattern == "*.xml" ? "DCIM/C0001M01" : "DCIM/IMG_0001";
+    std::string name = stem + std::string(pattern.substr(1));
     EXPECT_NE(RoleOf(name), ShotRole::Other);
     for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     EXPECT_NE(RoleOf(name), ShotRole::Other);
   }
   EXPECT_EQ(RoleOf("IMG_0001.txt"), ShotRole::Other);
+  EXPECT_EQ(RoleOf("IMG_0001.xml"), ShotRole::Other);
+  EXPECT_EQ(RoleOf("C0001M1.XML"), ShotRole::Other);
 }
 
 // ---- whole runs on real files --------------------------------------------------------------

@@ -99,6 +99,7 @@ class OptionsTest : public QObject {
   void cameraClocksDialog();
   void zoneWithoutACameraZone();
   void verifiedCopiesIntoABackupFolder();
+  void morePiecesAndAnEvent();
 };
 
 void OptionsTest::readAtTheFirstActivation_data() {
@@ -152,6 +153,18 @@ void OptionsTest::readAtTheFirstActivation_data() {
   QTest::newRow("backup folder") << "backup"
                                  << "/media/backup"
                                  << "/media/backup";
+  QTest::newRow("sub-seconds piece") << "hundredths"
+                                     << "yes"
+                                     << "yes";
+  QTest::newRow("model piece unknown") << "modelpiece"
+                                       << "on"
+                                       << "no";
+  QTest::newRow("event") << "event"
+                         << "2024-07-14 Wedding"
+                         << "2024-07-14 Wedding";
+  QTest::newRow("event of two lines") << "event"
+                                      << "a\nb"
+                                      << "";
   QTest::newRow("camera shift that does not read") << "cameras"
                                                    << "Canon EOS R6=+0:01:00:00\nNIKON D70=soon\n"
                                                    << "";
@@ -176,6 +189,9 @@ void OptionsTest::readAtTheFirstActivation() {
     QCOMPARE(form().Options->Action(item)->isChecked(), taken == "yes");
   for (std::size_t i = 0; item.kind == OptionItem::Kind::Choice && i < item.choices.size(); ++i)
     QCOMPARE(form().Options->ChoiceAction(item, i)->isChecked(), taken == item.choices[i].second);
+  for (std::size_t i = 0; item.kind == OptionItem::Kind::Checks && i < item.values.size(); ++i)
+    if (name == item.values[i])
+      QCOMPARE(form().Options->ChoiceAction(item, i)->isChecked(), taken == "yes");
 }
 
 // Each click is stored at once, as the text of its value, and a restart shows it again.
@@ -319,12 +335,14 @@ void OptionsTest::zoneWithoutACameraZone() {
   QCOMPARE(fotarel::test::ListNames(out.path()), std::string());
 }
 
-// "Also copy to…" picks the folder (cancelled: none), "Verify the copies" reads them back:
+// "Also copy to…" picks the folder, "Verify the copies" reads them back:
 // each is stored, and the run copies into both folders, says each folder's counts and ends
 // with the verdict.
 void OptionsTest::verifiedCopiesIntoABackupFolder() {
+  const std::string another = fotarel::test::AnotherDisk();
+  if (another.empty()) QSKIP("no second file system for the card");
   fixture.Start(WindowFixture::Store::AsGiven);
-  TempDir in, out, backup;
+  TempDir in(another), out, backup;
   in.Write("IMG_0001.JPG", fotarel::test::CameraJpeg("2006:08:30 18:42:11"));
   fotarel::TOptionsMenu& options = *form().Options;
   fixture.seams.Pick(backup.path());
@@ -338,17 +356,87 @@ void OptionsTest::verifiedCopiesIntoABackupFolder() {
   QTest::mouseClick(form().Button2, Qt::LeftButton);
   QTest::mouseClick(form().Button3, Qt::LeftButton);
   const QStringList lines = form().Memo1->toPlainText().split('\n');
-  QCOMPARE(lines.mid(0, 3), (QStringList{"IMG_0001.JPG-->20060830-IMG_0001.JPG", "Finished.",
-                                         "All 2 copies verified: the card can be formatted."}));
+  QCOMPARE(lines.mid(0, 2), (QStringList{"IMG_0001.JPG-->20060830-IMG_0001.JPG", "Finished."}));
   QCOMPARE(lines.size(), 5);
-  QVERIFY2(lines[4].startsWith(QString::fromStdString(backup.path()) + ": 1 copied"),
-           qPrintable(lines[4]));
+  QVERIFY2(lines[3].startsWith(QString::fromStdString(backup.path()) + ": 1 copied"),
+           qPrintable(lines[3]));
+  QCOMPARE(lines[4], QString("All 2 copies verified: the card can be formatted."));
   QCOMPARE(fotarel::test::ListNames(backup.path()), std::string("20060830-IMG_0001.JPG"));
   QCOMPARE(fotarel::test::ListNames(out.path()), std::string("20060830-IMG_0001.JPG"));
 
+  // The output folder is refused when chosen; a cancel keeps the folder, unless the user
+  // says to copy into no other.
+  fixture.seams.Pick(out.path());
+  fixture.seams.Expect("Error");
+  options.Action(Item("backup"))->trigger();
+  QCOMPARE(fixture.seams.calls.back().text,
+           out.path() + " is the output folder, which gets its copies anyway: choose another "
+                        "folder for the second copy.");
+  QCOMPARE(Stored("backup"), backup.path());
   fixture.seams.Cancel();
+  fixture.seams.Answer(true);
+  options.Action(Item("backup"))->trigger();
+  QCOMPARE(fixture.seams.calls.back(),
+           (fotarel::test::Call{"Confirm",
+                                "Go on copying each photo into " + backup.path() + " too?"}));
+  QCOMPARE(Stored("backup"), backup.path());
+  fixture.seams.Cancel();
+  fixture.seams.Answer(false);
   options.Action(Item("backup"))->trigger();
   QCOMPARE(Stored("backup"), std::string());
+  fixture.seams.Cancel();  // with none, nothing to ask
+  options.Action(Item("backup"))->trigger();
+  QCOMPARE(fixture.seams.calls.back().kind, std::string("SelectFolder"));
+}
+
+// "More name pieces" and "Event…": stored as clicked and typed, shown in the example, taken by
+// the run; the event's dialog offers the last ones used, the latest first.
+void OptionsTest::morePiecesAndAnEvent() {
+  fixture.Start(WindowFixture::Store::AsGiven);
+  fotarel::TOptionsMenu& options = *form().Options;
+  const OptionItem& pieces = Item("modelpiece");
+  options.ChoiceAction(pieces, 1)->trigger();  // the camera's model
+  options.ChoiceAction(pieces, 3)->trigger();  // the event
+  QCOMPARE(Stored("modelpiece"), std::string("yes"));
+  QCOMPARE(Stored("eventpiece"), std::string("yes"));
+  QCOMPARE(Stored("hundredths"), std::string("no"));
+  const auto typeEvent = [&](const char* text, QStringList* offered) {
+    OnModal<fotarel::TEventDialog>([=](fotarel::TEventDialog* dialog) {
+      auto* field = dialog->findChild<QComboBox*>("Event");
+      for (int i = 0; offered && i < field->count(); ++i) *offered << field->itemText(i);
+      field->setCurrentText(text);
+      Conclude(dialog);
+    });
+    options.Action(Item("event"))->trigger();
+  };
+  typeEvent("Wedding", nullptr);
+  QCOMPARE(form().Label1->text(), QString("20060830-IMAGE_Canon EOS 40D_Wedding.JPG"));
+  QStringList offered;
+  typeEvent("Trip", &offered);
+  QCOMPARE(offered, QStringList{"Wedding"});
+  QCOMPARE(Stored("event"), std::string("Trip"));
+  QCOMPARE(Stored("events"), std::string("Trip\nWedding"));
+  offered.clear();
+  typeEvent("Wedding", &offered);
+  QCOMPARE(offered, (QStringList{"Trip", "Wedding"}));
+  QCOMPARE(Stored("events"), std::string("Wedding\nTrip"));
+  // Ten are kept: a new one goes first and the oldest goes.
+  QCOMPARE(fotarel::RecentEvents("k", "a\nb\nc\nd\ne\nf\ng\nh\ni\nj"),
+           std::string("k\na\nb\nc\nd\ne\nf\ng\nh\ni"));
+
+  TempDir in, out;
+  in.Write("IMG_0001.JPG", fotarel::test::CameraJpeg("2006:08:30 18:42:11", "NIKON D70"));
+  fixture.seams.Pick(in.path());
+  QTest::mouseClick(form().Button1, Qt::LeftButton);
+  fixture.seams.Pick(out.path());
+  QTest::mouseClick(form().Button2, Qt::LeftButton);
+  QTest::mouseClick(form().Button3, Qt::LeftButton);
+  QCOMPARE(form().Memo1->toPlainText().split('\n').first(),
+           QString("IMG_0001.JPG-->20060830-IMG_0001_NIKON D70_Wedding.JPG"));
+  fixture.Restart();
+  QVERIFY(form().Options->ChoiceAction(Item("modelpiece"), 1)->isChecked());
+  QVERIFY(!form().Options->ChoiceAction(Item("modelpiece"), 0)->isChecked());
+  QCOMPARE(form().Label1->text(), QString("20060830-IMAGE_Canon EOS 40D_Wedding.JPG"));
 }
 
 QTEST_MAIN(OptionsTest)

@@ -3,6 +3,7 @@
 // (the file, the reason, what to do), and the rows copied as text.
 #include <QApplication>
 #include <QClipboard>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
@@ -31,6 +32,7 @@ class ProblemsWindowTest : public QObject {
  private slots:
   void cleanup() { fixture.Finish(); }
   void listsTheRefusals();
+  void checkEndsWithThePlan();
 };
 
 void ProblemsWindowTest::listsTheRefusals() {
@@ -70,6 +72,24 @@ void ProblemsWindowTest::listsTheRefusals() {
   QTest::mouseClick(form().Button3, Qt::LeftButton);
   QVERIFY(!form().Problems1->isEnabled());
   QCOMPARE(table.rowCount(), 0);
+}
+
+// File > "Check (nothing is copied)" ends with the session's plan: the output folder's files
+// and bytes against its free room.
+void ProblemsWindowTest::checkEndsWithThePlan() {
+  fixture.Start();
+  TempDir in, out;
+  in.Write("IMG_0001.JPG", fotarel::test::CameraJpeg("2006:08:30 18:42:11"));
+  fixture.seams.Pick(in.path());
+  QTest::mouseClick(form().Button1, Qt::LeftButton);
+  fixture.seams.Pick(out.path());
+  QTest::mouseClick(form().Button2, Qt::LeftButton);
+  form().Check1->trigger();
+  const QStringList lines = form().Memo1->toPlainText().split('\n');
+  QVERIFY2(lines.last().startsWith(QString::fromStdString(out.path()) + ": 1 file, "),
+           qPrintable(lines.join('\n')));
+  QVERIFY(lines.last().endsWith(" free"));
+  QCOMPARE(fotarel::test::ListNames(out.path()), std::string());
 }
 
 QTEST_MAIN(ProblemsWindowTest)

@@ -19,3 +19,4 @@ fotarel_add_ui_test(choosing_test choosing_test.cpp Cards.h StandIns.h WindowFix
 target_compile_definitions(choosing_test PRIVATE FOTAREL_FORMATS_DIR="${FOTAREL_FORMATS_DIR}")
 fotarel_add_ui_test(choices_test choices_test.cpp StandIns.h WindowFixture.h)
 fotarel_add_ui_test(problems_window_test problems_window_test.cpp StandIns.h WindowFixture.h)
+fotarel_add_ui_test(mends_test mends_test.cpp StandIns.h WindowFixture.h)

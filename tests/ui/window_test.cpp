@@ -274,7 +274,8 @@ void WindowTest::menus() {
   QCOMPARE(captions(form().Options1),
            (QStringList{"Include subfolders", "Date folders", "When the name is taken",
                         "Set the copies' file time to the capture time", "Verify the copies",
-                        "Also copy to…", "Time zone…", "Camera clocks…", "Show thumbnails"}));
+                        "Also copy to…", "Time zone…", "Camera clocks…", "More name pieces",
+                        "Event…", "Show thumbnails"}));
   // The Part's items keep no shortcut; Stop has Escape, and is there only during a run.
   QCOMPARE(captions(form().File1),
            (QStringList{"Rename", "Check (nothing is copied)", "Stop", "shortcut!", "|", "Problems…", "|",
@@ -573,8 +574,17 @@ void WindowTest::widening() {
                       {"StatusBar1", wider}});
 }
 
+// The file list and the log take the height; the run's row stays above the status bar.
 void WindowTest::heightening() {
-  CompareAfterResize(form(), {0, 50}, {{"StatusBar1", QMargins(0, 50, 0, 50)}});
+  const QMargins taller(0, 0, 0, 50), moved(0, 50, 0, 50);
+  CompareAfterResize(form(), {0, 50},
+                     {{"StatusBar1", moved},
+                      {"GroupBox9", moved},
+                      {"GroupBox4", taller},
+                      {"GroupBox5", taller},
+                      {"FileListBox1", taller},
+                      {"GroupBox6", taller},
+                      {"Memo1", taller}});
 }
 
 void WindowTest::fileExit() {

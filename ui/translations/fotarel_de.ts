@@ -98,6 +98,17 @@
     </message>
 </context>
 <context>
+    <name>fotarel::TEventDialog</name>
+    <message>
+        <source>Event</source>
+        <translation>Ereignis</translation>
+    </message>
+    <message>
+        <source>The event&apos;s text, for the names and date folders that have its piece (empty: none):</source>
+        <translation>Der Text des Ereignisses, für die Namen und Datumsordner, die ihn enthalten (leer: keiner):</translation>
+    </message>
+</context>
+<context>
     <name>fotarel::TFileListBox</name>
     <message>
         <source>Cannot open the folder &quot;%1&quot;: %2</source>
@@ -453,10 +464,6 @@
         <translation>Kamerauhren…</translation>
     </message>
     <message>
-        <source>Also copy each photo into this folder (Cancel: into no other)</source>
-        <translation>Jedes Foto auch in diesen Ordner kopieren (Abbrechen: in keinen weiteren)</translation>
-    </message>
-    <message>
         <source>Verify the copies</source>
         <translation>Kopien prüfen</translation>
     </message>
@@ -467,6 +474,46 @@
     <message>
         <source>Show thumbnails</source>
         <translation>Vorschaubilder zeigen</translation>
+    </message>
+    <message>
+        <source>Also copy each photo into this folder</source>
+        <translation>Jedes Foto auch in diesen Ordner kopieren</translation>
+    </message>
+    <message>
+        <source>Go on copying each photo into %1 too?</source>
+        <translation>Jedes Foto weiterhin auch nach %1 kopieren?</translation>
+    </message>
+    <message>
+        <source>%1 is the output folder, which gets its copies anyway: choose another folder for the second copy.</source>
+        <translation>%1 ist der Ausgabeordner, der seine Kopien ohnehin bekommt: Wählen Sie für die zweite Kopie einen anderen Ordner.</translation>
+    </message>
+    <message>
+        <source>Year/Year-Month-Day_Event</source>
+        <translation>Jahr/Jahr-Monat-Tag_Ereignis</translation>
+    </message>
+    <message>
+        <source>More name pieces</source>
+        <translation>Weitere Namensteile</translation>
+    </message>
+    <message>
+        <source>Sub-seconds (two digits)</source>
+        <translation>Sekundenbruchteile (zwei Ziffern)</translation>
+    </message>
+    <message>
+        <source>Camera model</source>
+        <translation>Kameramodell</translation>
+    </message>
+    <message>
+        <source>Camera&apos;s file number</source>
+        <translation>Dateinummer der Kamera</translation>
+    </message>
+    <message>
+        <source>Event</source>
+        <translation>Ereignis</translation>
+    </message>
+    <message>
+        <source>Event…</source>
+        <translation>Ereignis…</translation>
     </message>
 </context>
 <context>

@@ -1,0 +1,163 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The mount table, the cards in it, its watch and a card's eject, on a real loop-mounted
+// volume; fotarel-cli --eject after its verdict, and never otherwise. UDisks2 is kept out of
+// reach (a bus address that leads nowhere), so the eject is this process's own unmount.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "JpegBuilder.h"
+#include "LoopVolume.h"
+#include "Mounts.h"
+#include "RunProgram.h"
+#include "ScopedEnv.h"
+#include "TempDir.h"
+
+namespace fotarel::platform {
+namespace {
+
+TEST(Mounts, ParsesTheTable) {
+  const std::vector<Mount> mounts = ParseMounts(
+      "sysfs /sys sysfs rw,nosuid 0 0\n"
+      "/dev/sdb1 /media/me/EOS_DIGITAL vfat rw,uid=1000 0 0\n"
+      "/dev/sdc1 /media/me/My\\040Card exfat rw 0 0\n"
+      "/dev/sdd1 /mnt/back\\134slash\\011tab ext4 rw 0 0\n"
+      "broken\n");
+  ASSERT_EQ(mounts.size(), 4u);
+  EXPECT_EQ(mounts[1].device, "/dev/sdb1");
+  EXPECT_EQ(mounts[1].folder, "/media/me/EOS_DIGITAL");
+  EXPECT_EQ(mounts[1].type, "vfat");
+  EXPECT_EQ(mounts[2].folder, "/media/me/My Card");
+  EXPECT_EQ(mounts[3].folder, "/mnt/back\\slash\ttab");
+}
+
+TEST(Mounts, TheMountOfAPath) {
+  const std::vector<Mount> mounts = ParseMounts(
+      "/dev/sda1 / ext4 rw 0 0\n/dev/sdb1 /media/card vfat rw 0 0\n"
+      "/dev/sdc1 /media/card2 vfat rw 0 0\n/dev/sdd1 /media/card vfat rw 0 0\n");
+  struct Case {
+    const char* path;
+    const char* device;
+  };
+  const Case cases[] = {{"/home/me", "/dev/sda1"},
+                        {"/media/card", "/dev/sdd1"},  // the later of two at one folder
+                        {"/media/card/DCIM/100CANON", "/dev/sdd1"},
+                        {"/media/card2/DCIM", "/dev/sdc1"},
+                        {"/media/cards", "/dev/sda1"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    const std::optional<Mount> m = MountOf(mounts, c.path);
+    ASSERT_TRUE(m);
+    EXPECT_EQ(m->device, c.device);
+  }
+}
+
+// A bus address that leads nowhere: UDisks2 is not running there.
+class NoUDisks : public ::testing::Test {
+ protected:
+  test::ScopedEnv bus_{"DBUS_SYSTEM_BUS_ADDRESS", "unix:path=/nonexistent/fotarel-test-bus"};
+};
+
+// Mounting and unmounting a card are seen by the watch; the card is found by its DCIM
+// folder, named by its folder when its volume has no label, and ejected.
+TEST_F(NoUDisks, CardFoundWatchedAndEjected) {
+  if (const std::string why = test::WhyNoLoopVolume("ext4"); !why.empty()) GTEST_SKIP() << why;
+  const test::TempDir dir;
+  MountWatch watch;
+  ASSERT_GE(watch.descriptor(), 0);
+  EXPECT_FALSE(watch.Changed());
+  const std::string where = dir.Mkdir("EOS_DIGITAL");
+  test::LoopVolume volume("ext4", where, std::uint64_t{16} << 20);
+  ASSERT_EQ(volume.why(), "");
+  EXPECT_TRUE(watch.Changed(2000));
+  EXPECT_FALSE(watch.Changed());
+
+  const auto cardAt = [&] {
+    for (const Card& card : FindCards(ReadMounts()))
+      if (card.mount.folder == volume.mount()) return std::optional<Card>(card);
+    return std::optional<Card>();
+  };
+  EXPECT_FALSE(cardAt()) << "no DCIM folder yet";
+  std::filesystem::create_directory(volume.mount() + "/DCIM");
+  const std::optional<Card> card = cardAt();
+  ASSERT_TRUE(card);
+  EXPECT_EQ(card->mount.device.rfind("/dev/loop", 0), 0u) << card->mount.device;
+  EXPECT_EQ(card->label, std::filesystem::path(volume.mount()).filename().string());
+  EXPECT_EQ(MountOfFolder(volume.mount() + "/DCIM")->folder, volume.mount());
+
+  const EjectResult ejected = EjectCard(card->mount);
+  EXPECT_EQ(ejected.error, "");
+  EXPECT_FALSE(ejected.throughUDisks);
+  EXPECT_TRUE(watch.Changed(2000));
+  EXPECT_FALSE(cardAt());
+  // Gone already: a second eject says why it cannot.
+  EXPECT_NE(EjectCard(card->mount).error, "");
+}
+
+// The card is busy while a file on it is open: the eject says so, and the card stays.
+TEST_F(NoUDisks, BusyCardStays) {
+  if (const std::string why = test::WhyNoLoopVolume("ext4"); !why.empty()) GTEST_SKIP() << why;
+  const test::TempDir dir;
+  test::LoopVolume volume("ext4", dir.Mkdir("card"), std::uint64_t{16} << 20);
+  ASSERT_EQ(volume.why(), "");
+  std::filesystem::create_directory(volume.mount() + "/DCIM");
+  FILE* open = std::fopen((volume.mount() + "/DCIM/held").c_str(), "w");
+  ASSERT_TRUE(open);
+  const EjectResult ejected = EjectCard(*MountOfFolder(volume.mount()));
+  EXPECT_NE(ejected.error, "");
+  EXPECT_TRUE(MountOfFolder(volume.mount() + "/DCIM")->folder == volume.mount());
+  std::fclose(open);
+}
+
+struct CliCard {
+  const test::TempDir dir;
+  test::LoopVolume volume{"ext4", dir.Mkdir("card"), std::uint64_t{16} << 20};
+  std::string dcim, out = dir.Mkdir("out");
+  CliCard() {
+    dcim = volume.mount() + "/DCIM";
+    std::filesystem::create_directories(dcim + "/100CANON");
+    test::WriteFile(dcim + "/100CANON/IMG_0001.JPG", test::CameraJpeg("2006:08:30 18:42:11"));
+  }
+  bool Mounted() const { return MountOfFolder(volume.mount())->folder == volume.mount(); }
+  test::ProgramResult Cli(std::vector<std::string> options) const {
+    std::vector<std::string> args{dcim, out, "-r"};
+    args.insert(args.end(), options.begin(), options.end());
+    return test::RunProgram(FOTAREL_CLI, args, dir.path());
+  }
+};
+
+TEST_F(NoUDisks, CliEjectsOnlyAfterTheVerdict) {
+  if (const std::string why = test::WhyNoLoopVolume("ext4"); !why.empty()) GTEST_SKIP() << why;
+  {
+    const CliCard card;
+    ASSERT_EQ(card.volume.why(), "");
+    const test::ProgramResult unverified = card.Cli({"--eject"});
+    EXPECT_EQ(unverified.status, 1);
+    EXPECT_NE(unverified.err.find("the card is not ejected: its copies were not verified"),
+              std::string::npos)
+        << unverified.err;
+    EXPECT_TRUE(card.Mounted());
+
+    // A file the run could not copy: the verdict says do not format.
+    test::WriteFile(card.out + "/20060830-IMG_0002.JPG", "another photo");
+    test::WriteFile(card.dcim + "/100CANON/IMG_0002.JPG", test::CameraJpeg("2006:08:30 18:43:00"));
+    const test::ProgramResult refused = card.Cli({"--verify", "--eject"});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_NE(refused.err.find("the card is not ejected: the verdict"), std::string::npos)
+        << refused.err;
+    EXPECT_TRUE(card.Mounted());
+  }
+  const CliCard card;
+  ASSERT_EQ(card.volume.why(), "");
+  const test::ProgramResult verified = card.Cli({"--verify", "--eject"});
+  EXPECT_EQ(verified.status, 0) << verified.err;
+  EXPECT_NE(verified.err.find("the card can be formatted"), std::string::npos) << verified.err;
+  EXPECT_NE(verified.err.find("fotarel-cli: the card at " + card.volume.mount() + " is ejected"),
+            std::string::npos)
+      << verified.err;
+  EXPECT_FALSE(card.Mounted());
+  EXPECT_EQ(test::ListNames(card.out), "20060830-IMG_0001.JPG");
+}
+
+}  // namespace
+}  // namespace fotarel::platform
