@@ -6,6 +6,7 @@
 
 #include "Disk.h"
 #include "Files.h"
+#include "History.h"
 #include "PastCache.h"
 #include "Plan.h"
 #include "System.h"
@@ -18,6 +19,14 @@ namespace {
 std::string WithoutTrailingSlashes(std::string folder) {
   while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
   return folder;
+}
+
+// What `error`, met at the folder `path`, says of it: "does not exist" (nor does a folder on
+// its way) or "is not a folder"; empty for any other error.
+std::string NotAFolder(const std::string& path, int error) {
+  if (error == ENOENT || (error == ENOTDIR && !platform::StatFile(path).exists))
+    return "does not exist";
+  return error == ENOTDIR ? "is not a folder" : "";
 }
 
 // The run that ends before it starts: why is its one line.
@@ -63,12 +72,9 @@ std::vector<std::string> ImportResult::SummaryLines(bool timed) const {
 
 std::string CheckOutput(const std::string& folder) {
   const std::string path = folder.empty() ? "." : folder;
-  const int error = platform::CanTakeFiles(path);
-  if (error == ENOENT || (error == ENOTDIR && !platform::StatFile(path).exists))
-    return "The output folder " + folder + " does not exist";
-  if (error == ENOTDIR) return "The output folder " + folder + " is not a folder";
+  const std::string why = NotAFolder(path, platform::CanTakeFiles(path));
   // Any other trouble is said in the refusal of each copy, with the system's words.
-  return {};
+  return why.empty() ? why : "The output folder " + folder + " " + why;
 }
 
 std::string CheckOffTheCard(const std::string& input, const std::string& output,
@@ -96,12 +102,14 @@ namespace {
 // Everything but the verdict.
 void Run(const ImportRequest& request, ImportResult& result, LogSink& log, ProgressSink& progress) {
   const std::string folder = WithoutTrailingSlashes(request.inputFolder);
-  result.listing = ListInput(folder, request.listing, CopiedInto(request.outputFolder, request.run.backups));
+  result.listing =
+      ListInput(folder, request.listing, CopiedInto(request.outputFolder, request.run.backups));
   if (const int error = result.listing.error) {
+    const std::string why = NotAFolder(folder, error);
     NotStarted(result,
-               error == ENOENT || error == ENOTDIR
-                   ? "The input folder " + folder + " does not exist"
-                   : "Cannot read the input folder " + folder + ": " + platform::ErrorText(error),
+               why.empty()
+                   ? "Cannot read the input folder " + folder + ": " + platform::ErrorText(error)
+                   : "The input folder " + folder + " " + why,
                log);
     return;
   }
@@ -122,7 +130,9 @@ void Run(const ImportRequest& request, ImportResult& result, LogSink& log, Progr
       return;
     }
   }
-  result.run = RunBatch(folder, result.listing, request.outputFolder, request.run, log, progress);
+  RunOptions run = request.run;
+  if (request.keepHistory) run.historyFile = history::HistoryFile();
+  result.run = RunBatch(folder, result.listing, request.outputFolder, run, log, progress);
   if (result.run.folder.empty()) result.run.folder = request.outputFolder;
 }
 
