@@ -99,9 +99,16 @@ std::string Destination::NotCopied(const std::string& why) const {
   return " (not copied to " + summary.folder + ": " + why + ")";
 }
 
+void Destination::ClonesFrom(const std::string& sample) {
+  clones_ = platform::ClonesInto(sample, folder());
+  policy_.clonesInOrder = clones_ && !dryRun_ && platform::LogsClonesInOrder(folder());
+}
+
 void Destination::Prepare(const platform::ReadOnlyFile& file, const std::string& dateFolder,
                           const std::string& newName, platform::PreparedCopy& copy) const {
-  if (dryRun_ || !IsValidFileName(newName)) return;
+  // A clone moves no data: made at its turn, it keeps the readers and the naming off each
+  // other's locks, and waits for no flush of a group.
+  if (dryRun_ || clones_ || !IsValidFileName(newName)) return;
   if (room_.largestFile && file.size() > *room_.largestFile) return;
   copy.Prepare(output_, platform::JoinPath(dateFolder, newName), file, policy_, sync_.get());
 }

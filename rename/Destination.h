@@ -76,6 +76,9 @@ class Destination {
   // The flush of its file system; none in a dry run.
   platform::FolderSync* flush() { return sync_.get(); }
   const platform::DiskRoom& room() const { return room_; }
+  // Whether the copies of the run's files, like `sample`, are clones here: no room taken.
+  void ClonesFrom(const std::string& sample);
+  bool clones() const { return clones_; }
 
   // On any thread, ahead of the file's turn: its copy to `dateFolder/newName` made in an
   // unnamed file, where the file system has them, unless the name is taken already.
@@ -148,6 +151,7 @@ class Destination {
   std::set<std::uint32_t> unmade_;  // files whose copies were removed after the flush failed
   bool fromDisk_ = true;            // its read-backs come from the disk
   bool placed_ = false;             // a copy has had its turn
+  bool clones_ = false;             // the copies are clones of the files
 };
 
 // The folders a run copies into: the output folder, then the backup folders.
