@@ -8,6 +8,7 @@ target_sources(fotarel_ui PRIVATE
   ProblemsWindow.cpp
   Layout.cpp
   RunDisplay.cpp
+  EngineTexts.cpp
   Options.cpp
   OptionDialogs.cpp
   Unit1.cpp

@@ -20,3 +20,4 @@ target_compile_definitions(choosing_test PRIVATE FOTAREL_FORMATS_DIR="${FOTAREL_
 fotarel_add_ui_test(choices_test choices_test.cpp StandIns.h WindowFixture.h)
 fotarel_add_ui_test(problems_window_test problems_window_test.cpp StandIns.h WindowFixture.h)
 fotarel_add_ui_test(mends_test mends_test.cpp StandIns.h WindowFixture.h)
+fotarel_add_ui_test(engine_texts_test engine_texts_test.cpp StandIns.h WindowFixture.h)

@@ -2,6 +2,189 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="de" sourcelanguage="en">
 <context>
+    <name>fotarel::EngineTexts</name>
+    <message>
+        <source>Finished.</source>
+        <translation>Fertig.</translation>
+    </message>
+    <message>
+        <source>Stopped.</source>
+        <translation>Angehalten.</translation>
+    </message>
+    <message>
+        <source>%1--&gt; No EXIF found</source>
+        <translation>%1--&gt; Keine EXIF-Zeit gefunden</translation>
+    </message>
+    <message>
+        <source>%1--&gt; Zero file size, skipping</source>
+        <translation>%1--&gt; Datei ist leer, übersprungen</translation>
+    </message>
+    <message>
+        <source>%1--&gt; File not found, skipping</source>
+        <translation>%1--&gt; Datei nicht gefunden, übersprungen</translation>
+    </message>
+    <message>
+        <source>%1--&gt;%2 (already there, identical)</source>
+        <translation>%1--&gt;%2 (schon da, gleich)</translation>
+    </message>
+    <message>
+        <source>%1--&gt;%2 (not copied to %3: %4)</source>
+        <translation>%1--&gt;%2 (nicht nach %3 kopiert: %4)</translation>
+    </message>
+    <message>
+        <source>%1--&gt;%2 (not copied: %3)</source>
+        <translation>%1--&gt;%2 (nicht kopiert: %3)</translation>
+    </message>
+    <message>
+        <source>%1--&gt; %2</source>
+        <translation>%1--&gt; %2</translation>
+    </message>
+    <message>
+        <source>The input folder %1 does not exist</source>
+        <translation>Der Eingabeordner %1 existiert nicht</translation>
+    </message>
+    <message>
+        <source>Cannot read the input folder %1: %2</source>
+        <translation>Der Eingabeordner %1 lässt sich nicht lesen: %2</translation>
+    </message>
+    <message>
+        <source>Cannot read the folder %1: %2</source>
+        <translation>Der Ordner %1 lässt sich nicht lesen: %2</translation>
+    </message>
+    <message>
+        <source>The output folder %1 does not exist</source>
+        <translation>Der Ausgabeordner %1 existiert nicht</translation>
+    </message>
+    <message>
+        <source>The output folder %1 is not a folder</source>
+        <translation>Der Ausgabeordner %1 ist kein Ordner</translation>
+    </message>
+    <message numerus="yes">
+        <source>All %1 copies verified, but %n files were not copied: do not format the card.</source>
+        <translation>
+            <numerusform>Alle %1 Kopien geprüft, aber %n Datei wurde nicht kopiert: Formatieren Sie die Karte nicht.</numerusform>
+            <numerusform>Alle %1 Kopien geprüft, aber %n Dateien wurden nicht kopiert: Formatieren Sie die Karte nicht.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n copies failed verification: do not format the card.</source>
+        <translation>
+            <numerusform>%n Kopie hat die Prüfung nicht bestanden: Formatieren Sie die Karte nicht.</numerusform>
+            <numerusform>%n Kopien haben die Prüfung nicht bestanden: Formatieren Sie die Karte nicht.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>a file of that name already exists</source>
+        <translation>eine Datei dieses Namens gibt es schon</translation>
+    </message>
+    <message>
+        <source>the output folder does not exist</source>
+        <translation>der Ausgabeordner existiert nicht</translation>
+    </message>
+    <message>
+        <source>the name is not a valid file name</source>
+        <translation>der Name ist kein gültiger Dateiname</translation>
+    </message>
+    <message>
+        <source>read back from the disk, the copy differs from the photo</source>
+        <translation>von der Platte zurückgelesen, weicht die Kopie vom Foto ab</translation>
+    </message>
+    <message>
+        <source>no capture time</source>
+        <translation>keine Aufnahmezeit</translation>
+    </message>
+    <message>
+        <source>%1 copied</source>
+        <translation>%1 kopiert</translation>
+    </message>
+    <message>
+        <source>%1 to copy</source>
+        <translation>%1 zu kopieren</translation>
+    </message>
+    <message>
+        <source>%1 already there</source>
+        <translation>%1 schon da</translation>
+    </message>
+    <message>
+        <source>%1 renamed with a counter</source>
+        <translation>%1 mit Zähler umbenannt</translation>
+    </message>
+    <message>
+        <source>%1 to rename with a counter</source>
+        <translation>%1 mit Zähler umzubenennen</translation>
+    </message>
+    <message>
+        <source>%1 without a date (skipped)</source>
+        <translation>%1 ohne Datum (übersprungen)</translation>
+    </message>
+    <message>
+        <source>%1 empty or gone (skipped)</source>
+        <translation>%1 leer oder fort (übersprungen)</translation>
+    </message>
+    <message>
+        <source>%1 refused</source>
+        <translation>%1 abgelehnt</translation>
+    </message>
+    <message>
+        <source>%1 verified</source>
+        <translation>%1 geprüft</translation>
+    </message>
+    <message>
+        <source>%1 failed verification</source>
+        <translation>%1 nicht bestanden</translation>
+    </message>
+    <message>
+        <source> (dry run, nothing written)</source>
+        <translation> (Probelauf, nichts geschrieben)</translation>
+    </message>
+    <message numerus="yes">
+        <source>All %n copies verified: the card can be formatted.</source>
+        <translation>
+            <numerusform>Die Kopie geprüft: Die Karte kann formatiert werden.</numerusform>
+            <numerusform>Alle %n Kopien geprüft: Die Karte kann formatiert werden.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Date folders to fill: %1</source>
+        <translation>Zu füllende Datumsordner: %1</translation>
+    </message>
+    <message>
+        <source>  %1: %2, %3</source>
+        <translation>  %1: %2, %3</translation>
+    </message>
+    <message>
+        <source>%1: %2, %3 to copy, %4 free (%5 with the other folders there), not enough room</source>
+        <translation>%1: %2, %3 zu kopieren, %4 frei (%5 mit den anderen Ordnern dort), nicht genug Platz</translation>
+    </message>
+    <message>
+        <source>%1: %2, %3 to copy, %4 free (%5 with the other folders there)</source>
+        <translation>%1: %2, %3 zu kopieren, %4 frei (%5 mit den anderen Ordnern dort)</translation>
+    </message>
+    <message>
+        <source>%1: %2, %3 to copy, %4 free, not enough room</source>
+        <translation>%1: %2, %3 zu kopieren, %4 frei, nicht genug Platz</translation>
+    </message>
+    <message>
+        <source>%1: %2, %3 to copy, %4 free</source>
+        <translation>%1: %2, %3 zu kopieren, %4 frei</translation>
+    </message>
+    <message>
+        <source>%1: %2, %3 to copy, free room unknown: %4</source>
+        <translation>%1: %2, %3 zu kopieren, freier Platz unbekannt: %4</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n files</source>
+        <translation>
+            <numerusform>%n Datei</numerusform>
+            <numerusform>%n Dateien</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>%1 bytes</source>
+        <translation>%1 Bytes</translation>
+    </message>
+</context>
+<context>
     <name>fotarel::QtMessageBoxes</name>
     <message>
         <source>Information</source>
