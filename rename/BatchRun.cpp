@@ -142,7 +142,7 @@ std::vector<const Destination*> Pointers(const Destinations& destinations) {
 }
 
 // After the last file: a dry run's judgement of the room, the last line, the counts of every
-// folder and, with the copies verified, the verdict.
+// folder and the files without a turn.
 RunSummary TheEnd(const Destinations& destinations, const Turns& turns, std::size_t listed,
                   const RunOptions& options, bool checkRoom, LogSink& log) {
   RunSummary summary = turns.summary;
@@ -161,10 +161,7 @@ RunSummary TheEnd(const Destinations& destinations, const Turns& turns, std::siz
   static_cast<DestinationSummary&>(summary) = destinations.front()->summary;
   for (std::size_t d = 1; d < destinations.size(); ++d)
     summary.backups.push_back(destinations[d]->summary);
-  if (options.verify && !options.dryRun) {
-    summary.verdict = Verdict(summary, static_cast<int>(listed) - turns.FilesDone());
-    log.Refusal(summary.verdict);
-  }
+  summary.withoutTurn = static_cast<int>(listed) - turns.FilesDone();
   return summary;
 }
 
@@ -179,6 +176,10 @@ RunSummary RunInto(const std::string& listFolder, const std::vector<ListedFile>&
   if (const std::string why = CheckBackups(outputFolder, options.backups); !why.empty())
     return NotStarted(why, log);
   Destinations destinations = MakeDestinations(outputFolder, options);
+  if (!files.empty()) {
+    const std::string sample = platform::JoinPath(listFolder, files.front().path);
+    for (const auto& d : destinations) d->ClonesFrom(sample);
+  }
   if (checkRoom && !options.dryRun) {
     const std::string why = CheckRoom(files, Pointers(destinations), [&] {
       return PlannedBytes(listFolder, files, outputFolder, options);
@@ -191,12 +192,19 @@ RunSummary RunInto(const std::string& listFolder, const std::vector<ListedFile>&
   progress.Begin(static_cast<int>(names.size()) - 1);
   const Shots shots(names);
   const int workers = WorkersFor(options, shots.size());
-  Turns turns(names, shots, destinations, options, log, progress);
-  ReadShotsAhead(ShotReader(listFolder, names, shots, destinations, options), turns, shots.size(),
-                 workers, destinations, options.copyAhead.value_or(true));
+  // Only the run itself keeps a history: the dry run that plans its room has none.
+  RunOptions own = options;
+  if (!checkRoom) own.historyFile.clear();
+  RunHistory history(own, listFolder, outputFolder, log);
+  Turns turns(names, shots, destinations, options, log, progress, &history);
+  turns.summary.skippingImported = history.on() && options.skipImported;
+  ReadShotsAhead(ShotReader(listFolder, names, shots, destinations, options, &history), turns,
+                 shots.size(), workers, destinations, options.copyAhead.value_or(true));
   for (const auto& d : destinations) d->Flush(names, log);
   if (options.verify && !options.dryRun) VerifyAll(destinations, names, log, progress, workers);
   RunSummary summary = TheEnd(destinations, turns, names.size(), options, checkRoom, log);
+  // Recorded once the copies are on the disk, and read back whole under verification.
+  history.Record(summary, log);
   progress.End();
   return summary;
 }
