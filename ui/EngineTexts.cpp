@@ -5,6 +5,8 @@
 #include <QRegularExpression>
 #include <QStringList>
 
+#include <algorithm>
+#include <iterator>
 #include <optional>
 #include <vector>
 
@@ -41,16 +43,29 @@ const Template kLines[] = {
     {QT_TRANSLATE_NOOP("fotarel::EngineTexts", "Cannot read the folder %1: %2"), "tt"},
     {QT_TRANSLATE_NOOP("fotarel::EngineTexts", "The output folder %1 does not exist"), "t"},
     {QT_TRANSLATE_NOOP("fotarel::EngineTexts", "The output folder %1 is not a folder"), "t"},
+    // The verdict, and what keeps it from promising more.
     {QT_TRANSLATE_N_NOOP("fotarel::EngineTexts",
                          "All %n copies verified: the card can be formatted."),
      "c"},
+    {QT_TRANSLATE_NOOP("fotarel::EngineTexts",
+                       "All %1 photos imported before are in the archive as recorded: the card "
+                       "can be formatted."),
+     "t"},
+    {QT_TRANSLATE_NOOP("fotarel::EngineTexts",
+                       "No copies verified, nothing was copied: do not format the card.")},
     {QT_TRANSLATE_N_NOOP("fotarel::EngineTexts",
-                         "All %1 copies verified, but %n files were not copied: do not format "
-                         "the card."),
-     "tc"},
-    {QT_TRANSLATE_N_NOOP("fotarel::EngineTexts",
-                         "%n copies failed verification: do not format the card."),
-     "c"},
+                         "All %n copies verified, but %1: do not format the card."),
+     "cv"},
+    {QT_TRANSLATE_N_NOOP("fotarel::EngineTexts", "%n copies verified, but %1: do not format the card."),
+     "cv"},
+    {QT_TRANSLATE_NOOP("fotarel::EngineTexts",
+                       "The output folder %1 is on the card's disk: formatting the card would "
+                       "wipe its copies"),
+     "t"},
+    {QT_TRANSLATE_NOOP("fotarel::EngineTexts",
+                       "The backup folder %1 is on the card's disk: formatting the card would "
+                       "wipe its copies"),
+     "t"},
     // The plan a check ends with.
     {QT_TRANSLATE_NOOP("fotarel::EngineTexts", "Date folders to fill: %1"), "t"},
     {QT_TRANSLATE_NOOP("fotarel::EngineTexts", "  %1: %2, %3"), "tfs"},
@@ -90,6 +105,28 @@ const char* const kCounts[] = {
     QT_TRANSLATE_NOOP("fotarel::EngineTexts", "%1 refused"),
     QT_TRANSLATE_NOOP("fotarel::EngineTexts", "%1 verified"),
     QT_TRANSLATE_NOOP("fotarel::EngineTexts", "%1 failed verification"),
+    QT_TRANSLATE_NOOP("fotarel::EngineTexts", "%1 imported before (skipped)"),
+    QT_TRANSLATE_NOOP("fotarel::EngineTexts", "%1 not to copy"),
+    QT_TRANSLATE_NOOP("fotarel::EngineTexts", "%1 not copied"),
+    QT_TRANSLATE_NOOP("fotarel::EngineTexts", "%1 of the camera's own files left"),
+};
+
+// The parts of a verdict that keep it from promising more: "1 refused, 2 without a date".
+const char* const kLeft[] = {
+    QT_TRANSLATE_NOOP("fotarel::EngineTexts", "%1 left out by the mask"),
+    QT_TRANSLATE_NOOP("fotarel::EngineTexts", "%1 left out by the selection"),
+    QT_TRANSLATE_NOOP("fotarel::EngineTexts", "%1 of a format not read"),
+    QT_TRANSLATE_NOOP("fotarel::EngineTexts", "%1 of formats not read"),
+    QT_TRANSLATE_NOOP("fotarel::EngineTexts", "%1 folder not entered"),
+    QT_TRANSLATE_NOOP("fotarel::EngineTexts", "%1 folders not entered"),
+    QT_TRANSLATE_NOOP("fotarel::EngineTexts", "%1 folder not read"),
+    QT_TRANSLATE_NOOP("fotarel::EngineTexts", "%1 folders not read"),
+    QT_TRANSLATE_NOOP("fotarel::EngineTexts", "%1 without a date"),
+    QT_TRANSLATE_NOOP("fotarel::EngineTexts", "%1 refused"),
+    QT_TRANSLATE_NOOP("fotarel::EngineTexts", "%1 not copied"),
+    QT_TRANSLATE_NOOP("fotarel::EngineTexts",
+                      "%1 imported before and no longer in the archive as recorded"),
+    QT_TRANSLATE_NOOP("fotarel::EngineTexts", "%1 failed verification"),
 };
 const char* const kDryRun = QT_TRANSLATE_NOOP("fotarel::EngineTexts", " (dry run, nothing written)");
 
@@ -122,6 +159,23 @@ std::optional<QString> Counted(const char* text, const QString& grouped) {
   return translated.replace(QString::number(n), grouped);
 }
 
+// "1,234 copied, 0 already there": each piece a count and one of `table`'s texts, or nothing.
+template <std::size_t N>
+std::optional<QString> Pieces(const QString& list, const char* const (&table)[N]) {
+  static const QRegularExpression counted(R"(^([0-9][0-9,]*) (.*)$)");
+  QStringList translated;
+  for (const QString& piece : list.split(", ")) {
+    const QRegularExpressionMatch match = counted.match(piece);
+    if (!match.hasMatch()) return std::nullopt;
+    const char* const* found = std::find_if(std::begin(table), std::end(table), [&](const char* what) {
+      return QString::fromUtf8(what).mid(3) == match.captured(2);
+    });
+    if (found == std::end(table)) return std::nullopt;
+    translated << Tr(*found).arg(match.captured(1));
+  }
+  return translated.join(", ");
+}
+
 QString Part(char kind, const QString& part) {
   static const QRegularExpression files(R"(^([0-9][0-9,]*) files?$)");
   static const QRegularExpression bytes(R"(^([0-9]+) bytes$)");
@@ -133,6 +187,8 @@ QString Part(char kind, const QString& part) {
         return Counted(QT_TRANSLATE_N_NOOP("fotarel::EngineTexts", "%n files"), match.captured(1))
             .value_or(part);
       return part;
+    case 'v':
+      return Pieces(part, kLeft).value_or(part);
     case 's':
       if (const auto match = bytes.match(part); match.hasMatch())
         return Tr(QT_TRANSLATE_NOOP("fotarel::EngineTexts", "%1 bytes")).arg(match.captured(1));
@@ -184,21 +240,9 @@ std::optional<QString> FromCounts(QString line) {
     tail = match.captured(0) + tail;
     line.chop(match.capturedLength(0));
   }
-  static const QRegularExpression counted(R"(^([0-9][0-9,]*) (.*)$)");
-  QStringList translated;
-  for (const QString& piece : line.split(", ")) {
-    const QRegularExpressionMatch match = counted.match(piece);
-    if (!match.hasMatch()) return std::nullopt;
-    bool found = false;
-    for (const char* what : kCounts) {
-      if (QString::fromUtf8(what).mid(3) != match.captured(2)) continue;
-      translated << Tr(what).arg(match.captured(1));
-      found = true;
-      break;
-    }
-    if (!found) return std::nullopt;
-  }
-  return folder + translated.join(", ") + tail;
+  const auto pieces = Pieces(line, kCounts);
+  if (!pieces) return std::nullopt;
+  return folder + *pieces + tail;
 }
 
 // Made once: a run's log is thousands of lines, looked at as they come.

@@ -126,17 +126,30 @@ void EngineTextsTest::germanLines() {
         QString("1 zu kopieren, 2 schon da, 1 mit Zähler umzubenennen, 1 ohne Datum "
                 "(übersprungen), 1 leer oder fort (übersprungen), 0 abgelehnt (Probelauf, nichts "
                 "geschrieben)"),
-        QString("Alle 6 Kopien geprüft, aber 1 Datei wurde nicht kopiert: Formatieren Sie die "
-                "Karte nicht.")})
+        QString("0 Kopien geprüft, aber 5 nicht kopiert: Formatieren Sie die Karte nicht.")})
     QVERIFY2(german.contains(line), qPrintable(line + "\nnot in\n" + german.join("\n").right(900)));
 }
 
-// English as the engine writes it, but a count of one takes the singular: no "1 files".
+// English as the engine writes it, but a count of one takes the singular: no "1 copies".
 void EngineTextsTest::englishPlurals() {
-  const QStringList english = Runs("fotarel_en");
-  QVERIFY(english.contains(
-      "All 6 copies verified, but 1 file was not copied: do not format the card."));
-  QVERIFY(!english.filter("1 files").size());
+  QTranslator plurals;
+  QVERIFY(plurals.load("fotarel_en", ":/translations"));
+  QCoreApplication::installTranslator(&plurals);
+  const struct {
+    std::string engine;
+    QString shown;
+  } rows[] = {
+      {"1 copies verified, but 2 not copied: do not format the card.",
+       "1 copy verified, but 2 not copied: do not format the card."},
+      {"All 1 copies verified: the card can be formatted.",
+       "The copy verified: the card can be formatted."},
+      {"All 2,345 copies verified: the card can be formatted.",
+       "All 2,345 copies verified: the card can be formatted."},
+      {"/media/sorted: 1 file, 4 kB to copy, 60.4 GB free",
+       "/media/sorted: 1 file, 4 kB to copy, 60.4 GB free"},
+  };
+  for (const auto& row : rows) QCOMPARE(fotarel::TranslatedLine(row.engine), row.shown);
+  QCoreApplication::removeTranslator(&plurals);
 }
 
 QTEST_MAIN(EngineTextsTest)

@@ -59,20 +59,6 @@
         <source>The output folder %1 is not a folder</source>
         <translation>Der Ausgabeordner %1 ist kein Ordner</translation>
     </message>
-    <message numerus="yes">
-        <source>All %1 copies verified, but %n files were not copied: do not format the card.</source>
-        <translation>
-            <numerusform>Alle %1 Kopien geprüft, aber %n Datei wurde nicht kopiert: Formatieren Sie die Karte nicht.</numerusform>
-            <numerusform>Alle %1 Kopien geprüft, aber %n Dateien wurden nicht kopiert: Formatieren Sie die Karte nicht.</numerusform>
-        </translation>
-    </message>
-    <message numerus="yes">
-        <source>%n copies failed verification: do not format the card.</source>
-        <translation>
-            <numerusform>%n Kopie hat die Prüfung nicht bestanden: Formatieren Sie die Karte nicht.</numerusform>
-            <numerusform>%n Kopien haben die Prüfung nicht bestanden: Formatieren Sie die Karte nicht.</numerusform>
-        </translation>
-    </message>
     <message>
         <source>a file of that name already exists</source>
         <translation>eine Datei dieses Namens gibt es schon</translation>
@@ -182,6 +168,92 @@
     <message>
         <source>%1 bytes</source>
         <translation>%1 Bytes</translation>
+    </message>
+    <message>
+        <source>All %1 photos imported before are in the archive as recorded: the card can be formatted.</source>
+        <translation>Alle %1 früher übernommenen Fotos sind wie verzeichnet im Archiv: Die Karte kann formatiert werden.</translation>
+    </message>
+    <message>
+        <source>No copies verified, nothing was copied: do not format the card.</source>
+        <translation>Keine Kopie geprüft, nichts wurde kopiert: Formatieren Sie die Karte nicht.</translation>
+    </message>
+    <message numerus="yes">
+        <source>All %n copies verified, but %1: do not format the card.</source>
+        <translation>
+            <numerusform>Die Kopie geprüft, aber %1: Formatieren Sie die Karte nicht.</numerusform>
+            <numerusform>Alle %n Kopien geprüft, aber %1: Formatieren Sie die Karte nicht.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n copies verified, but %1: do not format the card.</source>
+        <translation>
+            <numerusform>%n Kopie geprüft, aber %1: Formatieren Sie die Karte nicht.</numerusform>
+            <numerusform>%n Kopien geprüft, aber %1: Formatieren Sie die Karte nicht.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>The output folder %1 is on the card&apos;s disk: formatting the card would wipe its copies</source>
+        <translation>Der Ausgabeordner %1 liegt auf dem Datenträger der Karte: Ein Formatieren der Karte löschte seine Kopien</translation>
+    </message>
+    <message>
+        <source>The backup folder %1 is on the card&apos;s disk: formatting the card would wipe its copies</source>
+        <translation>Der Sicherungsordner %1 liegt auf dem Datenträger der Karte: Ein Formatieren der Karte löschte seine Kopien</translation>
+    </message>
+    <message>
+        <source>%1 imported before (skipped)</source>
+        <translation>%1 früher übernommen (übersprungen)</translation>
+    </message>
+    <message>
+        <source>%1 not to copy</source>
+        <translation>%1 nicht zu kopieren</translation>
+    </message>
+    <message>
+        <source>%1 not copied</source>
+        <translation>%1 nicht kopiert</translation>
+    </message>
+    <message>
+        <source>%1 of the camera&apos;s own files left</source>
+        <translation>%1 eigene Dateien der Kamera gelassen</translation>
+    </message>
+    <message>
+        <source>%1 left out by the mask</source>
+        <translation>%1 durch die Maske ausgelassen</translation>
+    </message>
+    <message>
+        <source>%1 left out by the selection</source>
+        <translation>%1 durch die Auswahl ausgelassen</translation>
+    </message>
+    <message>
+        <source>%1 of a format not read</source>
+        <translation>%1 in einem nicht gelesenen Format</translation>
+    </message>
+    <message>
+        <source>%1 of formats not read</source>
+        <translation>%1 in nicht gelesenen Formaten</translation>
+    </message>
+    <message>
+        <source>%1 folder not entered</source>
+        <translation>%1 Ordner nicht betreten</translation>
+    </message>
+    <message>
+        <source>%1 folders not entered</source>
+        <translation>%1 Ordner nicht betreten</translation>
+    </message>
+    <message>
+        <source>%1 folder not read</source>
+        <translation>%1 Ordner nicht gelesen</translation>
+    </message>
+    <message>
+        <source>%1 folders not read</source>
+        <translation>%1 Ordner nicht gelesen</translation>
+    </message>
+    <message>
+        <source>%1 without a date</source>
+        <translation>%1 ohne Datum</translation>
+    </message>
+    <message>
+        <source>%1 imported before and no longer in the archive as recorded</source>
+        <translation>%1 früher übernommen und nicht mehr wie verzeichnet im Archiv</translation>
     </message>
 </context>
 <context>

@@ -11,24 +11,24 @@
         </translation>
     </message>
     <message numerus="yes">
-        <source>All %1 copies verified, but %n files were not copied: do not format the card.</source>
-        <translation>
-            <numerusform>All %1 copies verified, but %n file was not copied: do not format the card.</numerusform>
-            <numerusform>All %1 copies verified, but %n files were not copied: do not format the card.</numerusform>
-        </translation>
-    </message>
-    <message numerus="yes">
-        <source>%n copies failed verification: do not format the card.</source>
-        <translation>
-            <numerusform>%n copy failed verification: do not format the card.</numerusform>
-            <numerusform>%n copies failed verification: do not format the card.</numerusform>
-        </translation>
-    </message>
-    <message numerus="yes">
         <source>%n files</source>
         <translation>
             <numerusform>%n file</numerusform>
             <numerusform>%n files</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>All %n copies verified, but %1: do not format the card.</source>
+        <translation>
+            <numerusform>The copy verified, but %1: do not format the card.</numerusform>
+            <numerusform>All %n copies verified, but %1: do not format the card.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n copies verified, but %1: do not format the card.</source>
+        <translation>
+            <numerusform>%n copy verified, but %1: do not format the card.</numerusform>
+            <numerusform>%n copies verified, but %1: do not format the card.</numerusform>
         </translation>
     </message>
 </context>
