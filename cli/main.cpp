@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "Arguments.h"
+#include "History.h"
 #include "Import.h"
+#include "ImportHistory.h"
 #include "Mounts.h"
 #include "Printable.h"
 #include "System.h"
@@ -160,7 +162,7 @@ std::optional<int> ResolveCameras(Arguments& args, const std::string& folder) {
 }
 
 // What the session said that the records leave out, on standard error instead: the folders
-// not read, a failed flush, what stopped the run before its first copy and the verdict.
+// not read, a failed flush and what stopped the run before its first copy.
 void SayBesideRecords(const fotarel::ImportResult& result) {
   auto say = [](const std::string& text) {
     if (!text.empty()) std::fprintf(stderr, "fotarel-cli: %s\n", fotarel::Printable(text).c_str());
@@ -170,7 +172,17 @@ void SayBesideRecords(const fotarel::ImportResult& result) {
     say("the copies could not be flushed to disk: " +
         fotarel::platform::ErrorText(result.run.flushError));
   say(result.run.notStarted);
-  say(result.run.verdict);
+}
+
+// The imports, one line each on standard output; a store that cannot be had says why.
+int ListHistory() {
+  std::string note;
+  const std::vector<std::string> lines =
+      fotarel::HistoryLines(fotarel::history::HistoryFile(), note);
+  if (!note.empty()) std::fprintf(stderr, "fotarel-cli: %s\n", note.c_str());
+  std::string text;
+  for (const std::string& line : lines) text += fotarel::Printable(line) + "\n";
+  return PrintText(text.c_str()) != 0 || !note.empty() ? 1 : 0;
 }
 
 fotarel::ImportRequest RequestOf(const Arguments& args) {
@@ -182,7 +194,8 @@ fotarel::ImportRequest RequestOf(const Arguments& args) {
       .inputFolder = args.inputFolder,
       .listing = {.mask = fotarel::MaskOf(kinds), .subfolders = args.recursive, .selection = {}},
       .outputFolder = args.outputFolder,
-      .run = args.run};
+      .run = args.run,
+      .keepHistory = args.keepHistory};
 }
 
 // --eject: only after a verdict that the card can be formatted; said either way. False when
@@ -257,6 +270,14 @@ int main(int argc, char** argv) {
   }
   if (args.help) return PrintText(fotarel::cli::kUsage);
   if (args.version) return PrintText(fotarel::cli::kVersionText);
+  if (args.listHistory) return ListHistory();
+  if (args.forgetHistory) {
+    std::string line;
+    const bool forgot =
+        fotarel::ForgetHistory(fotarel::history::HistoryFile(), *args.forgetHistory, line);
+    std::fprintf(forgot ? stdout : stderr, "%s\n", fotarel::Printable(line).c_str());
+    return forgot ? 0 : 1;
+  }
   // An error that stops the run is said, never an abort; "Finished." is not written.
   try {
     return Run(args);

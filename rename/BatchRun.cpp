@@ -125,13 +125,14 @@ std::vector<std::uint64_t> PlannedBytes(const std::string& listFolder,
                                         const std::string& outputFolder, RunOptions options);
 
 // The folders the run copies into: the output folder, then the backup folders.
-Destinations MakeDestinations(const std::string& outputFolder, const RunOptions& options) {
+Destinations MakeDestinations(const std::string& outputFolder, const RunOptions& options,
+                              const SourceOf& sourceOf) {
   Destinations destinations;
   destinations.push_back(
-      std::make_unique<Destination>(outputFolder, options.clash, false, options.dryRun));
+      std::make_unique<Destination>(outputFolder, options.clash, false, options.dryRun, sourceOf));
   for (const std::string& backup : options.backups)
     destinations.push_back(
-        std::make_unique<Destination>(backup, options.clash, true, options.dryRun));
+        std::make_unique<Destination>(backup, options.clash, true, options.dryRun, sourceOf));
   return destinations;
 }
 
@@ -142,7 +143,7 @@ std::vector<const Destination*> Pointers(const Destinations& destinations) {
 }
 
 // After the last file: a dry run's judgement of the room, the last line, the counts of every
-// folder and, with the copies verified, the verdict.
+// folder and the files without a turn.
 RunSummary TheEnd(const Destinations& destinations, const Turns& turns, std::size_t listed,
                   const RunOptions& options, bool checkRoom, LogSink& log) {
   RunSummary summary = turns.summary;
@@ -161,10 +162,7 @@ RunSummary TheEnd(const Destinations& destinations, const Turns& turns, std::siz
   static_cast<DestinationSummary&>(summary) = destinations.front()->summary;
   for (std::size_t d = 1; d < destinations.size(); ++d)
     summary.backups.push_back(destinations[d]->summary);
-  if (options.verify && !options.dryRun) {
-    summary.verdict = Verdict(summary, static_cast<int>(listed) - turns.FilesDone());
-    log.Refusal(summary.verdict);
-  }
+  summary.withoutTurn = static_cast<int>(listed) - turns.FilesDone();
   return summary;
 }
 
@@ -178,7 +176,15 @@ RunSummary RunInto(const std::string& listFolder, const std::vector<ListedFile>&
   }
   if (const std::string why = CheckBackups(outputFolder, options.backups); !why.empty())
     return NotStarted(why, log);
-  Destinations destinations = MakeDestinations(outputFolder, options);
+  // Each source's path is made from the listing where it is needed, and kept no longer.
+  const SourceOf sourceOf = [&](std::uint32_t file) {
+    return platform::JoinPath(listFolder, files[file].path);
+  };
+  Destinations destinations = MakeDestinations(outputFolder, options, sourceOf);
+  if (!files.empty()) {
+    const std::string sample = sourceOf(0);
+    for (const auto& d : destinations) d->ClonesFrom(sample);
+  }
   if (checkRoom && !options.dryRun) {
     const std::string why = CheckRoom(files, Pointers(destinations), [&] {
       return PlannedBytes(listFolder, files, outputFolder, options);
@@ -191,12 +197,20 @@ RunSummary RunInto(const std::string& listFolder, const std::vector<ListedFile>&
   progress.Begin(static_cast<int>(names.size()) - 1);
   const Shots shots(names);
   const int workers = WorkersFor(options, shots.size());
-  Turns turns(names, shots, destinations, options, log, progress);
-  ReadShotsAhead(ShotReader(listFolder, names, shots, destinations, options), turns, shots.size(),
-                 workers, destinations, options.copyAhead.value_or(true));
+  // Only the run itself keeps a history: the dry run that plans its room has none.
+  RunOptions own = options;
+  if (!checkRoom) own.historyFile.clear();
+  RunHistory history(own, listFolder, outputFolder, log);
+  Turns turns(names, shots, destinations, options, log, progress, &history);
+  turns.summary.skippingImported = history.on() && options.skipImported;
+  ReadShotsAhead(ShotReader(listFolder, names, shots, destinations, options, sourceOf, &history),
+                 turns,
+                 shots.size(), workers, destinations, options.copyAhead.value_or(true));
   for (const auto& d : destinations) d->Flush(names, log);
   if (options.verify && !options.dryRun) VerifyAll(destinations, names, log, progress, workers);
   RunSummary summary = TheEnd(destinations, turns, names.size(), options, checkRoom, log);
+  // Recorded once the copies are on the disk, and read back whole under verification.
+  history.Record(summary, log);
   progress.End();
   return summary;
 }

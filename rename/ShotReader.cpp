@@ -67,19 +67,22 @@ void Settle(Reading& r, const SourceOutcome& time) {
 
 ShotReader::ShotReader(const std::string& listFolder, const platform::NameList& names,
                        const Shots& shots, const Destinations& destinations,
-                       const RunOptions& options)
+                       const RunOptions& options, SourceOf sourceOf,
+                       const RunHistory* history)
     : listFolder_(listFolder),
       names_(names),
       shots_(shots),
       destinations_(destinations),
       options_(options),
+      sourceOf_(std::move(sourceOf)),
       input_(listFolder),
-      copyAhead_(!options.dryRun && options.copyAhead.value_or(true)) {}
+      copyAhead_(!options.dryRun && options.copyAhead.value_or(true)),
+      history_(history && history->on() ? history : nullptr) {}
 
 void ShotReader::Read(std::size_t i, ShotReading& s) const {
   const Shot shot = shots_[i];
   s.files.resize(shot.size());
-  for (std::size_t k = 0; k < shot.size(); ++k) Open(names_.View(shot[k].index), s.files[k]);
+  for (std::size_t k = 0; k < shot.size(); ++k) Open(shot[k].index, s.files[k]);
   ReadShot(shot, s);
   // What will not be copied is let go here, not at its turn.
   for (Reading& r : s.files) {
@@ -89,9 +92,9 @@ void ShotReader::Read(std::size_t i, ShotReading& s) const {
 
 // One open serves the status, the header and the copy; a file that is not to be placed
 // says why.
-void ShotReader::Open(std::string_view name, Reading& r) const {
-  r.source = platform::JoinPath(listFolder_, name);
-  r.opened = r.file.Open(input_, std::string(name)) == platform::ReadOnlyFile::OpenResult::Opened;
+void ShotReader::Open(std::uint32_t file, Reading& r) const {
+  r.source = sourceOf_(file);
+  r.opened = r.file.Open(input_, names_[file]) == platform::ReadOnlyFile::OpenResult::Opened;
   // Read once for all the folders it goes to.
   if (r.opened && destinations_.size() > 1) r.file.CopiedMoreThanOnce();
   // A dry run reads the header alone.
@@ -120,6 +123,13 @@ void ShotReader::ReadShot(const Shot& shot, ShotReading& s) const {
   if (parts.leader.empty()) return;
   s.parts.resize(parts.leader.size());
   for (std::size_t k = 0; k < shot.size(); ++k) s.files[k].part = parts.part[k];
+  // Before the shift and the zone change the moments: the camera's clock as it was read.
+  for (std::size_t k = 0; k < shot.size() && history_; ++k) {
+    Reading& r = s.files[k];
+    if (r.step != Reading::Step::Place || !r.opened) continue;
+    const bool byContent = options_.source != TimeSource::FileTime;
+    r.identity = IdentityOfPhoto(r.file, byContent ? &moments[k] : nullptr);
+  }
   for (std::size_t p = 0; p < parts.leader.size(); ++p) {
     FileMoment& moment = moments[parts.leader[p]];
     // A movie names no camera; the still or THM of its shot does.
@@ -151,8 +161,12 @@ void ShotReader::NamePart(const Shot& shot, ShotReading& s, std::size_t giver, F
   for (std::size_t k = 0; k < shot.size(); ++k) {
     Reading& r = s.files[k];
     if (r.step != Reading::Step::Place || r.part != part) continue;
-    r.newName = stem + std::string(Tail(names_.View(shot[k].index), shot[k]));
-    Prepare(named.folder, r);
+    const std::string_view tail = Tail(names_.View(shot[k].index), shot[k]);
+    r.newName = stem + std::string(tail);
+    if (history_ && r.identity)
+      r.known = history_->Look(*r.identity, platform::JoinPath(named.folder, r.newName), tail);
+    // Neither a copy there already nor a photo imported before is copied ahead.
+    if (!r.known.there && !r.known.before) Prepare(named.folder, r);
   }
 }
 
