@@ -46,6 +46,16 @@ struct Comparison {
 // is not a regular file (a link, a folder) or cannot be read is Different.
 Comparison CompareFiles(const std::string& source, const std::string& existing);
 
+// What tells files apart at a glance: the size and a hash of the last bytes of the regular
+// file `path`. Two files unlike in it are not the same; two alike may still differ.
+struct Likeness {
+  bool regular = false;  // a regular file that could be read; when not, like no other
+  std::uint64_t size = 0;
+  std::uint64_t tail = 0;
+  bool operator==(const Likeness&) const = default;
+};
+Likeness LikenessOf(const std::string& path);
+
 // The device of the file system that holds the folder `path`; 0 when it cannot be looked at.
 std::uint64_t FolderDevice(const std::string& path);
 

@@ -126,12 +126,75 @@ platform::CopyOutcome Placer::Take(const std::string& source, const std::string&
   return {};
 }
 
+std::string Placer::HolderOf(const std::string& folder, const std::string& name) const {
+  std::string target = platform::JoinPath(folder, name);
+  if (const auto planned = planned_.find(target); planned != planned_.end()) return planned->second;
+  return target;
+}
+
+platform::Comparison Placer::Compare(const std::string& source, const std::string& holder,
+                                     const platform::Likeness& theirs,
+                                     std::optional<platform::Likeness>& mine) {
+  if (!theirs.regular) return {};
+  if (!mine) mine = platform::LikenessOf(source);
+  // A source that cannot be read: the comparison says why.
+  if (!mine->regular || *mine == theirs) return platform::CompareFiles(source, holder);
+  return {};
+}
+
+int Placer::EarlierCopy(const std::string& source, const std::string& folder,
+                        const std::string& newName, std::string_view extension, Counter& counter,
+                        std::optional<platform::Likeness>& mine, platform::Comparison& same) {
+  for (Taken& t : counter.taken) {
+    const std::string holder =
+        HolderOf(folder, t.counter == 0 ? newName : CounterName(newName, extension, t.counter));
+    if (!t.known) {
+      t.like = platform::LikenessOf(holder);
+      t.known = true;
+    }
+    same = Compare(source, holder, t.like, mine);
+    if (same.result == platform::Sameness::Same) return t.counter;
+    if (same.result == platform::Sameness::SourceUnread) return -1;
+  }
+  same = {};
+  return -1;
+}
+
 Placement Placer::Place(const std::string& source, const std::string& folder,
                         const std::string& newName, std::string_view extension, bool folderExists,
                         const platform::ReadOnlyFile* file, platform::PreparedCopy* prepared,
                         int from) {
   Placement p;
   Target& target = TargetIn(folder);
+  const bool counting = rule_ == ClashRule::Counter;
+  const std::string key = counting ? platform::JoinPath(folder, newName) : std::string();
+  Counter* counter = nullptr;
+  std::optional<platform::Likeness> mine;  // read once needed
+  if (counting) {
+    if (const auto known = counters_.find(key); known != counters_.end()) {
+      // The names this counter has taken so far are each looked at once in full only when
+      // alike; the copy then goes on from the first one not taken.
+      counter = &known->second;
+      platform::Comparison same;
+      const int earlier = EarlierCopy(source, folder, newName, extension, *counter, mine, same);
+      if (earlier >= 0 || same.result == platform::Sameness::SourceUnread) {
+        p.counter = std::max(earlier, 0);
+        p.name = p.counter == 0 ? newName : CounterName(newName, extension, p.counter);
+        if (earlier >= 0)
+          p.result = Placement::Result::AlreadyThere;
+        else
+          p.outcome = {platform::CopyResult::SystemError, same.error};
+        return p;
+      }
+      from = std::max(from, counter->next);
+    }
+  }
+  // Remembers counter `k`'s name as taken, by this photo's copy or by `like`'s file.
+  const auto remember = [&](int k, const std::optional<platform::Likeness>& like) {
+    if (!counter) counter = &counters_[key];
+    counter->taken.push_back({k, like.value_or(platform::Likeness{}), like.has_value()});
+    counter->next = std::max(counter->next, k + 1);
+  };
   for (int k = from; k <= kLastCounter; ++k) {
     p.counter = k;
     p.name = k == 0 ? newName : CounterName(newName, extension, k);
@@ -140,20 +203,29 @@ Placement Placer::Place(const std::string& source, const std::string& folder,
     std::string holder;
     p.outcome = Take(source, folder, target, p.name, folderExists, holder, file, prepared);
     if (p.outcome.result == platform::CopyResult::Copied) {
+      if (counting && (counter || k > 0)) remember(k, mine);
       p.result = Placement::Result::Copied;
       return p;
     }
     if (p.outcome.result != platform::CopyResult::Exists) return p;
-    const platform::Comparison same = platform::CompareFiles(source, holder);
-    if (same.result == platform::Sameness::Same) {
-      p.result = Placement::Result::AlreadyThere;
-      return p;
+    std::optional<platform::Likeness> theirs;
+    platform::Comparison same;
+    if (counting) {
+      theirs = platform::LikenessOf(holder);
+      same = Compare(source, holder, *theirs, mine);
+    } else {
+      same = platform::CompareFiles(source, holder);
     }
     if (same.result == platform::Sameness::SourceUnread) {
       p.outcome = {platform::CopyResult::SystemError, same.error};
       return p;
     }
-    if (rule_ == ClashRule::Skip) return p;
+    if (counting) remember(k, theirs);
+    if (same.result == platform::Sameness::Same) {
+      p.result = Placement::Result::AlreadyThere;
+      return p;
+    }
+    if (!counting) return p;
   }
   return p;
 }

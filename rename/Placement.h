@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "CopyWays.h"
+#include "OutputFolder.h"
 #include "Files.h"
 #include "Folders.h"
 #include "PhotoTime.h"
@@ -85,7 +86,10 @@ class Placer {
                     bool folderExists);
   // The folders that the copies went to are gone from now on: a path may read as one of
   // theirs did and stand for another folder.
-  void NewFolder() { targets_.clear(); }
+  void NewFolder() {
+    targets_.clear();
+    counters_.clear();
+  }
 
  private:
   // The copier into a folder and the device it is on, kept while the copies go there.
@@ -104,8 +108,34 @@ class Placer {
   bool FreeFor(const std::string& source, const std::string& folder, const std::string& name,
                bool folderExists);
 
+  // The names of one new name's counter in one folder that the run has found taken, or taken
+  // itself, each with what tells its file apart: a burst of photos of one name then costs a
+  // copy each, not a try of every counter name before it.
+  struct Taken {
+    int counter;
+    platform::Likeness like;  // unknown until needed
+    bool known = false;
+  };
+  struct Counter {
+    int next = 0;  // the first counter not found taken
+    std::vector<Taken> taken;
+  };
+  // What holds `name` in `folder`: the file there, or in a dry run the source planned there.
+  std::string HolderOf(const std::string& folder, const std::string& name) const;
+  // Whether the photo `source`, alike to `mine` (read once needed), is the copy held by one
+  // of the names `counter` knows; the name's counter then, else -1.
+  int EarlierCopy(const std::string& source, const std::string& folder, const std::string& newName,
+                  std::string_view extension, Counter& counter,
+                  std::optional<platform::Likeness>& mine, platform::Comparison& same);
+  // Whether `holder` holds the same bytes as `source`, looked at in full only when the two are
+  // alike.
+  static platform::Comparison Compare(const std::string& source, const std::string& holder,
+                                      const platform::Likeness& theirs,
+                                      std::optional<platform::Likeness>& mine);
+
   ClashRule rule_;
   bool dryRun_;
+  std::unordered_map<std::string, Counter> counters_;  // by folder and new name (see NewFolder)
   platform::CopyPolicy own_;
   platform::CopyPolicy* policy_;
   platform::FolderSync* flush_;

@@ -89,16 +89,38 @@ TStatusBar::TStatusBar(const std::vector<int>& panelWidths) {
     panels_.push_back(panel);
   }
   auto* last = new QLabel(this);
+  // Never wider than the bar: a long text is shortened to fit, and shown whole as a tool tip.
+  last->setMinimumWidth(1);
   addWidget(last, 1);
   panels_.push_back(last);
+  texts_.resize(panels_.size());
 }
 
 QString TStatusBar::PanelText(int panel) const {
-  return panels_.at(static_cast<std::size_t>(panel))->text();
+  return texts_.at(static_cast<std::size_t>(panel));
 }
 
 void TStatusBar::SetPanelText(int panel, const QString& text) {
-  panels_.at(static_cast<std::size_t>(panel))->setText(text);
+  texts_.at(static_cast<std::size_t>(panel)) = text;
+  if (static_cast<std::size_t>(panel) + 1 < panels_.size()) {
+    panels_.at(static_cast<std::size_t>(panel))->setText(text);
+  } else {
+    panels_.back()->setToolTip(text);
+    Fit();
+  }
+}
+
+// The last panel's text as far as it fits, ended with "…" where it does not.
+void TStatusBar::Fit() {
+  QLabel* last = panels_.back();
+  const int room = last->contentsRect().width() - 2 * last->margin();
+  last->setText(room > 0 ? last->fontMetrics().elidedText(texts_.back(), Qt::ElideRight, room)
+                         : texts_.back());
+}
+
+void TStatusBar::resizeEvent(QResizeEvent* event) {
+  QStatusBar::resizeEvent(event);
+  Fit();
 }
 
 void TStatusBar::mousePressEvent(QMouseEvent* event) {

@@ -99,9 +99,12 @@ class TStatusBar : public QStatusBar {
  protected:
   void mousePressEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
+  void Fit();
   std::vector<QLabel*> panels_;
+  std::vector<QString> texts_;  // whole, as set
   bool pressed_ = false;
 };
 

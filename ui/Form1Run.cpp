@@ -129,8 +129,8 @@ void TForm1::ShowThumbnails() {
 }
 
 OptionContext TForm1::OptionsContext() {
-  return {this, picker_, FileListBox1->Directory(), FileListBox1->Items(),
-          Options->Text("camerazone")};
+  return {this,          picker_, FileListBox1->Directory(), FileListBox1->Items(),
+          Options->Text("camerazone"), Edit2->Path(), messages_};
 }
 
 void TForm1::Button3Click(QObject*) {
@@ -169,8 +169,10 @@ class TForm1::RunState {
     form_.Stop1->setEnabled(true);
     form_.Memo1->setReadOnly(true);
     form_.FileListBox1->Hold(true);
+    qApp->installEventFilter(&form_);
   }
   ~RunState() {
+    qApp->removeEventFilter(&form_);
     form_.FileListBox1->Hold(false);
     form_.Memo1->setReadOnly(false);
     form_.Stop1->setEnabled(false);

@@ -20,6 +20,7 @@ constexpr unsigned LT = akLeft | akTop;
 constexpr unsigned LTR = akLeft | akTop | akRight;
 constexpr unsigned LTRB = akLeft | akTop | akRight | akBottom;
 constexpr unsigned TR = akTop | akRight;
+constexpr unsigned LTB = akLeft | akTop | akBottom;
 constexpr unsigned LRB = akLeft | akRight | akBottom;  // docked to the bottom edge
 
 // Parents come before their children. Labels size themselves to their captions; their widths
@@ -29,11 +30,11 @@ constexpr LayoutRow kForm1[] = {
     {"Edit1", nullptr, -5000, 458, 33, 21, LT, 0},
     {"Edit2", nullptr, -5000, 491, 33, 21, LT, 1},
     {"StatusBar1", nullptr, 0, 625, 701, 19, LRB, kNoTab},
-    {"GroupBox4", nullptr, 0, 88, 169, 481, LT, 3},
+    {"GroupBox4", nullptr, 0, 88, 169, 481, LTB, 3},
     {"GroupBox7", nullptr, 0, 0, 697, 81, LTR, 4},
     {"GroupBox8", nullptr, 176, 88, 281, 481, LT, 5},
-    {"GroupBox6", nullptr, 464, 88, 233, 481, LTR, 6},
-    {"GroupBox9", nullptr, 0, 576, 697, 48, LTR, 7},
+    {"GroupBox6", nullptr, 464, 88, 233, 481, LTRB, 6},
+    {"GroupBox9", nullptr, 0, 576, 697, 48, LRB, 7},
 
     {"Label5", "GroupBox7", 16, 24, 56, 13, LT, kNoTab},
     {"Button1", "GroupBox7", 88, 18, 56, 25, LT, 0},
@@ -45,7 +46,7 @@ constexpr LayoutRow kForm1[] = {
     {"Label8", "GroupBox7", 189, 56, 39, 13, LT, kNoTab},
 
     {"RadioGroup2", "GroupBox4", 8, 24, 153, 65, LT, 0},
-    {"GroupBox5", "GroupBox4", 8, 96, 153, 377, LT, 1},
+    {"GroupBox5", "GroupBox4", 8, 96, 153, 377, LTB, 1},
     {"FileListBox1", "GroupBox5", 8, 16, 137, 353, LTRB, 0},
 
     {"RadioGroup3", "GroupBox8", 8, 24, 265, 105, LT, 0},

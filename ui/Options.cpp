@@ -8,7 +8,9 @@
 #include <stdexcept>
 
 #include "Import.h"
+#include "Disk.h"
 #include "OptionDialogs.h"
+#include "Text.h"
 
 namespace fotarel {
 
@@ -54,14 +56,32 @@ bool TakesBackup(std::size_t, const std::string&) {
   return true;
 }
 
-// The folder picker; cancelled, it leaves no backup folder, as its prompt says.
-std::optional<OptionTexts> EditBackup(const OptionTexts&, const OptionContext& context) {
+QString Translated(const char* text);
+
+// The folder picker. Cancelled, it keeps the folder there is, unless the user says to copy
+// into no other; the output folder is refused at once, since its copies are made anyway.
+std::optional<OptionTexts> EditBackup(const OptionTexts& texts, const OptionContext& context) {
   std::string folder;
   const std::string prompt =
-      QCoreApplication::translate("fotarel::TOptionsMenu",
-                                  "Also copy each photo into this folder (Cancel: into no other)")
+      Translated(QT_TRANSLATE_NOOP("fotarel::TOptionsMenu", "Also copy each photo into this folder"))
           .toStdString();
-  context.picker.SelectFolder(prompt, folder);
+  if (!context.picker.SelectFolder(prompt, folder)) {
+    if (texts[0].empty()) return std::nullopt;
+    const QString keep =
+        Translated(QT_TRANSLATE_NOOP("fotarel::TOptionsMenu", "Go on copying each photo into %1 too?"))
+            .arg(Readable(texts[0]));
+    if (context.messages.Confirm(Bytes(keep))) return std::nullopt;
+    return OptionTexts{""};
+  }
+  if (!context.outputFolder.empty() && platform::SameFolder(folder, context.outputFolder)) {
+    const QString why =
+        Translated(QT_TRANSLATE_NOOP("fotarel::TOptionsMenu",
+                                     "%1 is the output folder, which gets its copies anyway: "
+                                     "choose another folder for the second copy."))
+            .arg(Readable(folder));
+    context.messages.Error(Bytes(why));
+    return std::nullopt;
+  }
   return OptionTexts{folder};
 }
 

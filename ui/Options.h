@@ -35,6 +35,8 @@ struct OptionContext {
   std::string inputFolder;          // the listed folder
   std::vector<std::string> listed;  // its listed files, by their names in the list
   std::string cameraZone;           // the zone a photo without an offset is taken in
+  std::string outputFolder;
+  MessageBoxes& messages;
 };
 
 // The texts of an item's values, in the order of its value names.

@@ -273,10 +273,11 @@ void TForm1::SetStartingStates() {
   Label3->SetCaption(tr("Minutes"));
   Label4->SetCaption(tr("Seconds"));
 
-  Memo1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-  Memo1->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+  // A line is one file, its name and its copy's: never broken (a break falls at the arrow or
+  // at the date folders' "/"); a long one scrolls sideways.
+  Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
   Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   Memo1->setTabChangesFocus(true);
   // The run's lines are no typing to undo; recording each one would slow a long run down.
   Memo1->setUndoRedoEnabled(false);
@@ -366,6 +367,14 @@ void TForm1::AcceptFoldersAndKeys() {
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
   const QEvent::Type type = event->type();
+  // During a run, Escape stops it wherever the focus is: the menu bar, once a menu is closed
+  // with Escape, would otherwise take the next one only to leave its keyboard mode.
+  if (running_ && type == QEvent::ShortcutOverride && !QApplication::activePopupWidget() &&
+      static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+    Stop1Click(this);
+    event->accept();
+    return true;
+  }
   if (type == QEvent::KeyPress) {
     // A push button outside a dialog takes only Space; users of such a window expect Enter
     // (and the keypad's Enter) to press a focused button too.

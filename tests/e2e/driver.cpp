@@ -237,7 +237,7 @@ class Driver : public QObject {
           [this, run] {
             for (const QString& line : LogLines()) Write(QString("log%1: ").arg(run) + line);
             Write("status: " +
-                  Control<QStatusBar>("StatusBar1")->findChildren<QLabel*>().last()->text());
+                  Control<QStatusBar>("StatusBar1")->findChildren<QLabel*>().last()->toolTip());
             if (run == 2) CloseAsTheWindowManager();
           });
     }
@@ -296,7 +296,7 @@ class Driver : public QObject {
   int Listed() { return Control<QListView>("FileListBox1")->model()->rowCount(); }
 
   QString Status() {
-    return Control<QStatusBar>("StatusBar1")->findChildren<QLabel*>().last()->text();
+    return Control<QStatusBar>("StatusBar1")->findChildren<QLabel*>().last()->toolTip();
   }
 
   std::function<bool()> NoMenu() const {

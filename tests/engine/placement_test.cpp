@@ -116,6 +116,35 @@ TEST_F(Place, BurstWithCounterThenAgain) {
   EXPECT_EQ(test::ReadFile(out_ + "/20060830-184211-2.JPG"), "third");
 }
 
+// A burst of photos of one name, placed by one run: each photo gets the next counter after a
+// look at the names its run has taken, each of which is read in full only when it is alike,
+// so that the run reads about a photo's worth for each photo, not one for every name before
+// it. A run again finds each photo's copy under its counter.
+TEST_F(Place, BurstOfOneNameCostsACopyAPhoto) {
+  constexpr int kPhotos = 300;
+  const std::string common(20000, 'x');  // one size for all, alike but for their ends
+  std::vector<std::string> burst;
+  for (int i = 0; i < kPhotos; ++i)
+    burst.push_back(Source("p" + std::to_string(i), common + std::to_string(1000 + i)));
+  test::WriteFile(out_ + "/n-2.JPG", common + "from another run");
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    Placer placer(ClashRule::Counter, false);
+    const std::uint64_t before = test::ProcessIo("rchar:");
+    for (int i = 0; i < kPhotos; ++i) {
+      const Placement p = placer.Place(burst[i], out_, "n.JPG", ".JPG");
+      ASSERT_EQ(p.result, round == 0 ? Result::Copied : Result::AlreadyThere) << i;
+      const int counter = i < 2 ? i : i + 1;  // n-2.JPG was there
+      ASSERT_EQ(p.name, counter == 0 ? "n.JPG" : CounterName("n.JPG", ".JPG", counter));
+    }
+    const std::uint64_t read = test::ProcessIo("rchar:") - before;
+    EXPECT_LT(read, 8u * kPhotos * (common.size() + 4));
+  }
+  EXPECT_EQ(test::ReadFile(out_ + "/n-2.JPG"), common + "from another run");
+  EXPECT_EQ(test::ReadFile(out_ + "/n-3.JPG"), common + "1002");
+  EXPECT_EQ(test::ReadFile(out_ + "/n-300.JPG"), common + "1299");
+}
+
 TEST_F(Place, SkipRefusesOnlyAnotherFile) {
   test::WriteFile(out_ + "/n.JPG", "another photo");
   test::WriteFile(out_ + "/m.JPG", "same");

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The folder handlers, the file list and the batch run, on real temporary folders through
 // the real window; only the picker, the message boxes and the shell's open are stand-ins.
+#include <QApplication>
 #include <QListView>
 #include <QMenu>
 #include <QMenuBar>
@@ -519,6 +520,7 @@ void FoldersRunTest::windowTakesNoInputDuringTheRun() {
 void FoldersRunTest::stop_data() {
   QTest::addColumn<QString>("how");
   QTest::newRow("Escape") << "Escape";
+  QTest::newRow("Escape after a menu closed with Escape") << "menu, Escape";
   QTest::newRow("File, Stop") << "File, Stop";
   QTest::newRow("the window closed") << "close";
 }
@@ -549,6 +551,12 @@ void FoldersRunTest::stop() {
     status = form().StatusBar1->PanelText(1);
     if (how == "Escape") {
       QTest::keyClick(&form(), Qt::Key_Escape);
+    } else if (how == "menu, Escape") {
+      form().MainMenu1->setActiveAction(form().File1->menuAction());
+      QVERIFY(form().File1->isVisible());
+      QTest::keyClick(form().File1, Qt::Key_Escape);
+      QVERIFY(!form().File1->isVisible());
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     } else if (how == "File, Stop") {
       QVERIFY(form().Stop1->isEnabled());
       form().Stop1->trigger();

@@ -335,7 +335,7 @@ void OptionsTest::zoneWithoutACameraZone() {
   QCOMPARE(fotarel::test::ListNames(out.path()), std::string());
 }
 
-// "Also copy to…" picks the folder (cancelled: none), "Verify the copies" reads them back:
+// "Also copy to…" picks the folder, "Verify the copies" reads them back:
 // each is stored, and the run copies into both folders, says each folder's counts and ends
 // with the verdict.
 void OptionsTest::verifiedCopiesIntoABackupFolder() {
@@ -362,9 +362,29 @@ void OptionsTest::verifiedCopiesIntoABackupFolder() {
   QCOMPARE(fotarel::test::ListNames(backup.path()), std::string("20060830-IMG_0001.JPG"));
   QCOMPARE(fotarel::test::ListNames(out.path()), std::string("20060830-IMG_0001.JPG"));
 
+  // The output folder is refused when chosen; a cancel keeps the folder, unless the user
+  // says to copy into no other.
+  fixture.seams.Pick(out.path());
+  fixture.seams.Expect("Error");
+  options.Action(Item("backup"))->trigger();
+  QCOMPARE(fixture.seams.calls.back().text,
+           out.path() + " is the output folder, which gets its copies anyway: choose another "
+                        "folder for the second copy.");
+  QCOMPARE(Stored("backup"), backup.path());
   fixture.seams.Cancel();
+  fixture.seams.Answer(true);
+  options.Action(Item("backup"))->trigger();
+  QCOMPARE(fixture.seams.calls.back(),
+           (fotarel::test::Call{"Confirm",
+                                "Go on copying each photo into " + backup.path() + " too?"}));
+  QCOMPARE(Stored("backup"), backup.path());
+  fixture.seams.Cancel();
+  fixture.seams.Answer(false);
   options.Action(Item("backup"))->trigger();
   QCOMPARE(Stored("backup"), std::string());
+  fixture.seams.Cancel();  // with none, nothing to ask
+  options.Action(Item("backup"))->trigger();
+  QCOMPARE(fixture.seams.calls.back().kind, std::string("SelectFolder"));
 }
 
 // "More name pieces" and "Event…": stored as clicked and typed, shown in the example, taken by

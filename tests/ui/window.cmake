@@ -19,7 +19,8 @@ fotarel_add_ui_test(choosing_test choosing_test.cpp Cards.h StandIns.h WindowFix
 target_compile_definitions(choosing_test PRIVATE FOTAREL_FORMATS_DIR="${FOTAREL_FORMATS_DIR}")
 fotarel_add_ui_test(choices_test choices_test.cpp StandIns.h WindowFixture.h)
 fotarel_add_ui_test(problems_window_test problems_window_test.cpp StandIns.h WindowFixture.h)
+fotarel_add_ui_test(mends_test mends_test.cpp StandIns.h WindowFixture.h)
 # The card offered as it is mounted and ejected after a verified run, on a loop-mounted volume.
 fotarel_add_ui_test(card_test card_test.cpp StandIns.h WindowFixture.h)
-# Alone: other tests mount cards of their own, which the window would offer too.
-set_tests_properties(card_test PROPERTIES RUN_SERIAL TRUE)
+# Alone: these mount cards, which every other window test would be offered too.
+set_tests_properties(card_test live_list_test PROPERTIES RUN_SERIAL TRUE)

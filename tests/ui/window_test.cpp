@@ -574,8 +574,17 @@ void WindowTest::widening() {
                       {"StatusBar1", wider}});
 }
 
+// The file list and the log take the height; the run's row stays above the status bar.
 void WindowTest::heightening() {
-  CompareAfterResize(form(), {0, 50}, {{"StatusBar1", QMargins(0, 50, 0, 50)}});
+  const QMargins taller(0, 0, 0, 50), moved(0, 50, 0, 50);
+  CompareAfterResize(form(), {0, 50},
+                     {{"StatusBar1", moved},
+                      {"GroupBox9", moved},
+                      {"GroupBox4", taller},
+                      {"GroupBox5", taller},
+                      {"FileListBox1", taller},
+                      {"GroupBox6", taller},
+                      {"Memo1", taller}});
 }
 
 void WindowTest::fileExit() {

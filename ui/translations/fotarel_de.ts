@@ -484,10 +484,6 @@
         <translation>Kamerauhren…</translation>
     </message>
     <message>
-        <source>Also copy each photo into this folder (Cancel: into no other)</source>
-        <translation>Jedes Foto auch in diesen Ordner kopieren (Abbrechen: in keinen weiteren)</translation>
-    </message>
-    <message>
         <source>Verify the copies</source>
         <translation>Kopien prüfen</translation>
     </message>
@@ -498,6 +494,18 @@
     <message>
         <source>Show thumbnails</source>
         <translation>Vorschaubilder zeigen</translation>
+    </message>
+    <message>
+        <source>Also copy each photo into this folder</source>
+        <translation>Jedes Foto auch in diesen Ordner kopieren</translation>
+    </message>
+    <message>
+        <source>Go on copying each photo into %1 too?</source>
+        <translation>Jedes Foto weiterhin auch nach %1 kopieren?</translation>
+    </message>
+    <message>
+        <source>%1 is the output folder, which gets its copies anyway: choose another folder for the second copy.</source>
+        <translation>%1 ist der Ausgabeordner, der seine Kopien ohnehin bekommt: Wählen Sie für die zweite Kopie einen anderen Ordner.</translation>
     </message>
     <message>
         <source>Year/Year-Month-Day_Event</source>
