@@ -229,6 +229,7 @@ void ReadByContent(BoundedReader& reader, CaptureTime& time) {
   }
   if (is(0, "FUJIFILMCCD-RAW "sv)) return detail::ReadRaf(reader, time);
   if (is(0, "\x89PNG\r\n\x1A\n"sv)) return detail::ReadPng(reader, time);
+  if (is(0, "\0\0\0\x0CJXL \r\n\x87\n"sv)) return detail::ReadJxl(reader, time);
   if (is(0, "RIFF"sv) && is(8, "WEBP"sv)) return detail::ReadRiff(reader, time);
   if (is(0, "RIFF"sv) && is(8, "AVI "sv)) return detail::ReadAvi(reader, time);
   if (is(0, "\0MRM"sv)) return detail::ReadMrw(reader, time);
@@ -326,7 +327,7 @@ const std::vector<KnownFormat>& KnownFormats() {
       {"cr3", Raw},                                                        //
       {"mp4", Video},  {"mov", Video},  {"m4v", Video},  {"3gp", Video},   // ISO videos
       {"3g2", Video},                                                      //
-      {"png", Still},  {"webp", Still},                                    //
+      {"png", Still},  {"webp", Still},  {"jxl", Still},                   //
       {"mrw", Raw},    {"x3f", Raw},    {"crw", Raw},                      // RAW of their own
       {"avi", Video},  {"mts", Video},  {"m2ts", Video}, {"dv", Video}};   // videos of their own
   return kFormats;

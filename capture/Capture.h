@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The capture time of a photo or video, read from the file's content whatever its name says:
 // JPEG, TIFF and the TIFF-based RAW formats, RAF, MRW, X3F, CRW, HEIF/AVIF, CR3, PNG, WebP,
-// and the videos MP4/MOV/3GP, AVI, AVCHD (MTS, M2TS) and DV.
+// JPEG XL, and the videos MP4/MOV/3GP, AVI, AVCHD (MTS, M2TS) and DV, and a Sony clip's XML.
 #pragma once
 
 #include <stdexcept>

@@ -87,6 +87,7 @@ void ReadCrw(BoundedReader& reader, CaptureTime& time);
 void ReadTransportStream(BoundedReader& reader, CaptureTime& time);
 void ReadDv(BoundedReader& reader, CaptureTime& time);
 void ReadClipXml(BoundedReader& reader, CaptureTime& time);
+void ReadJxl(BoundedReader& reader, CaptureTime& time);
 
 // A RIFF chunk (WebP, AVI): a 4-byte type, a little-endian 4-byte size and the data [data,
 // end), padded to an even length; the next chunk begins at `next`. A LIST chunk's data begins

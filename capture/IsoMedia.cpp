@@ -412,6 +412,24 @@ std::string FormatOfBrand(std::string_view brand) {
 
 }  // namespace
 
+// A JPEG XL file in its container: a signature box, then boxes as ISO media has them; the
+// Exif box holds a 4-byte offset to the TIFF header and the block, the "xml " box the XMP
+// packet. A bare codestream (FF 0A) holds no metadata. Brotli-compressed boxes (brob) are
+// not read.
+void ReadJxl(BoundedReader& reader, CaptureTime& time) {
+  time.format = "JXL";
+  ExifTags tags;
+  std::optional<Box> xmp;
+  ForEachBox(reader, 0, reader.size(), [&](const Box& box) {
+    if (box.type == FourCc("Exif") && !HasExifDate(tags))
+      ReadExifItem(reader, Extent{box.body, box.end}, tags);
+    if (box.type == FourCc("xml ") && !xmp) xmp = box;
+    return true;
+  });
+  if (xmp && !HasExifDate(tags)) ReadXmpPacket(reader, xmp->body, xmp->end, tags);
+  TakeExifTime(tags, time);
+}
+
 void ReadIsoMedia(BoundedReader& reader, CaptureTime& time) {
   time.format = "MOV";  // QuickTime files older than ftyp begin with another box
   ExifTags tags;

@@ -160,7 +160,7 @@ std::optional<int> ResolveCameras(Arguments& args, const std::string& folder) {
 }
 
 // What the session said that the records leave out, on standard error instead: the folders
-// not read, a failed flush, what stopped the run before its first copy and the verdict.
+// not read, a failed flush and what stopped the run before its first copy.
 void SayBesideRecords(const fotarel::ImportResult& result) {
   auto say = [](const std::string& text) {
     if (!text.empty()) std::fprintf(stderr, "fotarel-cli: %s\n", fotarel::Printable(text).c_str());
@@ -170,7 +170,6 @@ void SayBesideRecords(const fotarel::ImportResult& result) {
     say("the copies could not be flushed to disk: " +
         fotarel::platform::ErrorText(result.run.flushError));
   say(result.run.notStarted);
-  say(result.run.verdict);
 }
 
 fotarel::ImportRequest RequestOf(const Arguments& args) {

@@ -329,7 +329,8 @@ int LinkUnnamed(int fd, const Target& target) {
   return 0;
 }
 
-Attempt CopyViaUnnamedFile(const Source& in, const Target& target) {
+// `clonesInOrder`: see CopyPolicy.
+Attempt CopyViaUnnamedFile(const Source& in, const Target& target, bool clonesInOrder) {
   Descriptor out(::openat(target.at, FolderOf(target.name).c_str(),
                           O_TMPFILE | O_WRONLY | O_CLOEXEC, in.mode() & 0777));
   if (!out.ok()) {
@@ -337,8 +338,15 @@ Attempt CopyViaUnnamedFile(const Source& in, const Target& target) {
     return CannotDo(CopyWay::UnnamedFile, error) ? Unsupported(error)
                                                  : Attempt{MapTargetError(error, target)};
   }
-  int error = Fill(in, out.get());
-  if (error == 0) error = FlushData(out.get());
+  int error = 0;
+  if (clonesInOrder && Clone(in.descriptor(), out.get())) {
+    // The clone writes back what of the source is still in memory first; the clone itself
+    // and the times are in the log ahead of the link.
+    if (::futimens(out.get(), CopyTimes(in).times) != 0) error = errno;
+  } else {
+    error = Fill(in, out.get());
+    if (error == 0) error = FlushData(out.get());
+  }
   if (error != 0) return {Fail(error)};
   if (int error = LinkUnnamed(out.get(), target)) {
     if (error == ENOENT && ::access("/proc/self/fd", F_OK) != 0) return Unsupported(ENOENT);
@@ -423,10 +431,10 @@ Attempt CopyViaExclusiveTarget(const Source& in, const Target& target) {
   return {Fail(error)};
 }
 
-Attempt CopyVia(CopyWay way, const Source& in, const Target& target) {
+Attempt CopyVia(CopyWay way, const Source& in, const Target& target, bool clonesInOrder = false) {
   switch (way) {
     case CopyWay::UnnamedFile:
-      return CopyViaUnnamedFile(in, target);
+      return CopyViaUnnamedFile(in, target, clonesInOrder);
     case CopyWay::RenamedTemporary:
     case CopyWay::LinkedTemporary:
       return CopyViaTemporary(way, in, target);
@@ -454,7 +462,7 @@ CopyOutcome CopyByTheWays(const Source& in, const Target& target, CopyPolicy& po
   Attempt attempt;
   for (const CopyWay way : kWays) {
     if (way < policy.firstWay) continue;
-    attempt = CopyVia(way, in, target);
+    attempt = CopyVia(way, in, target, policy.clonesInOrder);
     if (!attempt.unsupported) break;
     if (way != CopyWay::ExclusiveTarget) GiveUp(policy, way);
   }

@@ -34,6 +34,10 @@ struct CopyPolicy {
   // system call per file. From the first one on, so that a run into a folder that holds its
   // copies already moves no data.
   std::atomic<bool> lookFirst{false};
+  // Whether the copies here are clones of their sources (reflinks) which the file system logs
+  // before the link that names them (XFS): a copy is then cloned at its turn, and named with no
+  // flush of its own, since its name never reaches the disk without its blocks.
+  std::atomic<bool> clonesInOrder{false};
 };
 
 // The copies of one run into one folder (the output folder or a date folder in it), as

@@ -2,7 +2,10 @@
 #include "Disk.h"
 
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/statvfs.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -99,6 +102,23 @@ bool SameFolder(const std::string& a, const std::string& b) {
   return ::stat(a.empty() ? "." : a.c_str(), &x) == 0 &&
          ::stat(b.empty() ? "." : b.c_str(), &y) == 0 && x.st_dev == y.st_dev &&
          x.st_ino == y.st_ino;
+}
+
+bool ClonesInto(const std::string& source, const std::string& folder) {
+  const Descriptor in(::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+  struct stat a, b;
+  if (in.get() < 0 || ::fstat(in.get(), &a) != 0 || !S_ISREG(a.st_mode) ||
+      ::stat(folder.empty() ? "." : folder.c_str(), &b) != 0 || a.st_dev != b.st_dev)
+    return false;
+  const Descriptor out(
+      ::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
+  return out.get() >= 0 && ::ioctl(out.get(), FICLONE, in.get()) == 0;
+}
+
+bool LogsClonesInOrder(const std::string& folder) {
+  constexpr long kXfs = 0x58465342;  // XFS_SUPER_MAGIC
+  struct statfs fs;
+  return ::statfs(folder.empty() ? "." : folder.c_str(), &fs) == 0 && fs.f_type == kXfs;
 }
 
 int FlushFile(const std::string& path) {

@@ -26,6 +26,15 @@ int CanTakeFiles(const std::string& folder);
 // Whether the two paths name one folder.
 bool SameFolder(const std::string& a, const std::string& b);
 
+// Whether a copy of the file `source` into `folder` would be a clone of it (a reflink, which
+// shares its blocks and takes no room): both on one file system that clones (XFS, Btrfs).
+// Tried with an unnamed file that vanishes again; false when anything refuses.
+bool ClonesInto(const std::string& source, const std::string& folder);
+
+// Whether the file system of `folder` logs a clone before any later change of its names (XFS),
+// so that a name it gives a clone never reaches the disk without the clone.
+bool LogsClonesInOrder(const std::string& folder);
+
 // Flushes the file `path` to the disk alone, its name with it: 0 or the errno.
 int FlushFile(const std::string& path);
 // Removes the file `path`: 0 or the errno.

@@ -142,7 +142,7 @@ std::vector<const Destination*> Pointers(const Destinations& destinations) {
 }
 
 // After the last file: a dry run's judgement of the room, the last line, the counts of every
-// folder and, with the copies verified, the verdict.
+// folder and the files without a turn.
 RunSummary TheEnd(const Destinations& destinations, const Turns& turns, std::size_t listed,
                   const RunOptions& options, bool checkRoom, LogSink& log) {
   RunSummary summary = turns.summary;
@@ -161,10 +161,7 @@ RunSummary TheEnd(const Destinations& destinations, const Turns& turns, std::siz
   static_cast<DestinationSummary&>(summary) = destinations.front()->summary;
   for (std::size_t d = 1; d < destinations.size(); ++d)
     summary.backups.push_back(destinations[d]->summary);
-  if (options.verify && !options.dryRun) {
-    summary.verdict = Verdict(summary, static_cast<int>(listed) - turns.FilesDone());
-    log.Refusal(summary.verdict);
-  }
+  summary.withoutTurn = static_cast<int>(listed) - turns.FilesDone();
   return summary;
 }
 
@@ -179,6 +176,10 @@ RunSummary RunInto(const std::string& listFolder, const std::vector<ListedFile>&
   if (const std::string why = CheckBackups(outputFolder, options.backups); !why.empty())
     return NotStarted(why, log);
   Destinations destinations = MakeDestinations(outputFolder, options);
+  if (!files.empty()) {
+    const std::string sample = platform::JoinPath(listFolder, files.front().path);
+    for (const auto& d : destinations) d->ClonesFrom(sample);
+  }
   if (checkRoom && !options.dryRun) {
     const std::string why = CheckRoom(files, Pointers(destinations), [&] {
       return PlannedBytes(listFolder, files, outputFolder, options);

@@ -62,7 +62,8 @@ struct RunSummary : DestinationSummary {
   // Why the run stopped before its first copy (a folder without room, a backup folder that
   // cannot be had), as its last line says; empty when it did not.
   std::string notStarted;
-  std::string verdict;  // with the copies verified, the run's last line
+  // Listed files that had no turn: after a stop, or all of them when the run did not start.
+  int withoutTurn = 0;
   std::vector<DestinationSummary> backups;
 
   // Every file copied, already there or skipped by the options, into every folder, and every

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "NewName.h"
+#include "PastCache.h"
 #include "ReadAhead.h"
 #include "Summary.h"
 #include "System.h"
@@ -98,9 +99,16 @@ std::string Destination::NotCopied(const std::string& why) const {
   return " (not copied to " + summary.folder + ": " + why + ")";
 }
 
+void Destination::ClonesFrom(const std::string& sample) {
+  clones_ = platform::ClonesInto(sample, folder());
+  policy_.clonesInOrder = clones_ && !dryRun_ && platform::LogsClonesInOrder(folder());
+}
+
 void Destination::Prepare(const platform::ReadOnlyFile& file, const std::string& dateFolder,
                           const std::string& newName, platform::PreparedCopy& copy) const {
-  if (dryRun_ || !IsValidFileName(newName)) return;
+  // A clone moves no data: made at its turn, it keeps the readers and the naming off each
+  // other's locks, and waits for no flush of a group.
+  if (dryRun_ || clones_ || !IsValidFileName(newName)) return;
   if (room_.largestFile && file.size() > *room_.largestFile) return;
   copy.Prepare(output_, platform::JoinPath(dateFolder, newName), file, policy_, sync_.get());
 }
@@ -184,10 +192,16 @@ void Destination::Made(std::uint32_t file, const std::string& source, std::uint6
   }
 }
 
+void Destination::Found(std::uint32_t file, const std::string& source,
+                        const std::string& dateFolder, const std::string& name) {
+  if (!dryRun_) copies_.push_back({file, source, platform::JoinPath(dateFolder, name), true});
+}
+
 void Destination::Unmake(const platform::NameList& names, std::uint32_t file,
                          const std::string& path, const std::string& why, LogSink& log) {
   --summary.copied;
   ++summary.refused;
+  unmade_.insert(file);
   const int error = platform::RemoveFile(platform::JoinPath(summary.folder, path));
   const std::string note =
       why + (error == 0 ? "" : "; it could not be removed: " + platform::ErrorText(error));
@@ -203,6 +217,7 @@ void Destination::Flush(const platform::NameList& names, LogSink& log) {
   // Which copies the failure took, each one's own flush tells.
   bool lost = false;
   for (const MadeCopy& copy : copies_) {
+    if (copy.found) continue;
     const int alone = platform::FlushFile(platform::JoinPath(summary.folder, copy.path));
     if (alone == 0) continue;
     lost = true;
@@ -214,6 +229,9 @@ void Destination::Flush(const platform::NameList& names, LogSink& log) {
 
 void Destination::Verify(const platform::NameList& names, LogSink& log, ProgressSink& progress,
                          int& position, int workers) {
+  // A FUSE file system whose device this process cannot reach may answer every read-back
+  // from memory: its copies are compared all the same, but not taken as read from the disk.
+  fromDisk_ = platform::ReachOf(summary.folder).way != platform::PastCache::None;
   // A read-back waits mostly for its disk's answer to each read, so that several at once
   // take less than half the time of one after another (2,000 photos: 1.9-2.1 s on four
   // threads, 3.6-4.5 s on one). The results are judged in the order the copies were made.
@@ -221,11 +239,14 @@ void Destination::Verify(const platform::NameList& names, LogSink& log, Progress
   std::vector<platform::ReadBackResult> backs(kAhead);
   const auto read = [&](std::size_t i) {
     const MadeCopy& copy = copies_[i];
+    // A copy removed when the flush failed is refused already, and read back no more.
+    if (!copy.found && unmade_.contains(copy.file)) return;
     backs[i % kAhead] =
         platform::CompareWithDisk(copy.source, platform::JoinPath(summary.folder, copy.path));
   };
   const auto turn = [&](std::size_t i) {
     progress.Position(position++);
+    if (!copies_[i].found && unmade_.contains(copies_[i].file)) return true;
     Judge(copies_[i], backs[i % kAhead], names, log);
     return true;
   };
@@ -234,26 +255,32 @@ void Destination::Verify(const platform::NameList& names, LogSink& log, Progress
 
 void Destination::Judge(const MadeCopy& copy, const platform::ReadBackResult& back,
                         const platform::NameList& names, LogSink& log) {
+  const std::string name = names[copy.file];
+  const std::string in = backup_ ? summary.folder + ": " : "";
   switch (back.result) {
     case platform::ReadBack::Same:
-      ++summary.verified;
+      ++(fromDisk_ ? summary.verified : summary.notFromDisk);
       return;
     case platform::ReadBack::Different:
+    case platform::ReadBack::CopyUnread: {
       ++summary.failedVerification;
-      return Unmake(names, copy.file, copy.path,
-                    "read back from the disk, the copy differs from the photo", log);
-    case platform::ReadBack::CopyUnread:
-      ++summary.failedVerification;
-      return Unmake(names, copy.file, copy.path,
-                    "the copy could not be read back: " + platform::ErrorText(back.error), log);
+      const std::string why =
+          back.result == platform::ReadBack::Different
+              ? std::string("read back from the disk, the copy differs from the photo")
+              : "the copy could not be read back: " + platform::ErrorText(back.error);
+      // An earlier run's copy is never removed: the photo is still on the card, and the
+      // verdict says so.
+      if (copy.found)
+        return log.Refusal(name + "-->" + copy.path + " (already there, but " + in + why + ")");
+      ++summary.refusedByVerification;
+      return Unmake(names, copy.file, copy.path, why, log);
+    }
     case platform::ReadBack::SourceUnread: {
       // The copy may well be whole: it stays, unverified.
       ++summary.failedVerification;
-      const std::string name = names[copy.file];
       const std::string why =
           "not verified: the photo could not be read again: " + platform::ErrorText(back.error);
-      log.Refusal(name + "-->" + copy.path + " (" + (backup_ ? summary.folder + ": " : "") + why +
-                  ")");
+      log.Refusal(name + "-->" + copy.path + " (" + in + why + ")");
       return;
     }
   }

@@ -40,12 +40,17 @@ struct DestinationSummary {
   int flushError = 0;    // errno when its copies could not be flushed to disk
   int verified = 0;      // copies read back from the disk and found whole
   int failedVerification = 0;
+  int refusedByVerification = 0;  // of the refused: copies removed as their read-back failed
+  // Copies read back whole, but perhaps from memory: a FUSE file system whose disk this
+  // process cannot reach past its daemon's cache.
+  int notFromDisk = 0;
   std::uint64_t bytes = 0;  // the copies take, or in a dry run would take, in whole blocks
   // In a dry run: each date folder it would copy into ("" for the folder itself), by name.
   std::map<std::string, FolderPlan> plan;
 
   bool AllDone() const {
-    return refused == 0 && flushError == 0 && timeNotSet == 0 && failedVerification == 0;
+    return refused == 0 && flushError == 0 && timeNotSet == 0 && failedVerification == 0 &&
+           notFromDisk == 0;
   }
 };
 
@@ -55,6 +60,7 @@ struct MadeCopy {
   std::uint32_t file;  // the listed file's number
   std::string source;  // its path
   std::string path;    // below the folder: "2006/08/20060830-IMG_0001.JPG"
+  bool found = false;  // there already: an earlier run's, read back too, never removed
 };
 
 class Destination {
@@ -70,6 +76,9 @@ class Destination {
   // The flush of its file system; none in a dry run.
   platform::FolderSync* flush() { return sync_.get(); }
   const platform::DiskRoom& room() const { return room_; }
+  // Whether the copies of the run's files, like `sample`, are clones here: no room taken.
+  void ClonesFrom(const std::string& sample);
+  bool clones() const { return clones_; }
 
   // On any thread, ahead of the file's turn: its copy to `dateFolder/newName` made in an
   // unnamed file, where the file system has them, unless the name is taken already.
@@ -90,6 +99,10 @@ class Destination {
   // The copy of listed file `file` at `source` just placed as `name`, in `size` bytes.
   void Made(std::uint32_t file, const std::string& source, std::uint64_t size,
             const std::string& dateFolder, const std::string& name);
+  // The copy of listed file `file` at `source` found already there as `name`, which the
+  // verification reads back too: the verdict stands on it as on a copy made now.
+  void Found(std::uint32_t file, const std::string& source, const std::string& dateFolder,
+             const std::string& name);
 
   // After the last file: the copies flushed to the disk. When that fails, each one is flushed
   // alone, and one that fails too is removed, logged and counted as refused.
@@ -134,8 +147,11 @@ class Destination {
   const platform::Subfolder* latest_ = nullptr;
   std::set<std::string> cleaned_;  // date folders rid of earlier runs' temporaries
   const platform::Folder output_;  // where the copies made ahead are made
-  std::vector<MadeCopy> copies_;   // in the order they were made
-  bool placed_ = false;  // a copy has had its turn
+  std::vector<MadeCopy> copies_;    // in the order they were made or found
+  std::set<std::uint32_t> unmade_;  // files whose copies were removed after the flush failed
+  bool fromDisk_ = true;            // its read-backs come from the disk
+  bool placed_ = false;             // a copy has had its turn
+  bool clones_ = false;             // the copies are clones of the files
 };
 
 // The folders a run copies into: the output folder, then the backup folders.

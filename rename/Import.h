@@ -34,7 +34,8 @@ struct ImportResult {
   bool dryRun = false, counterOn = false, verified = false;
 
   // The run went and did everything (see RunSummary::AllDone), no folder was left unread,
-  // and the input folder was read; an empty listing does nothing, and that is done.
+  // and the input folder was read; an empty listing does nothing, and that is done. With the
+  // copies read back, only when the card may be formatted.
   bool AllDone() const;
   // The output folder's counts, a folder that could not be read counted as refused.
   SummaryCounts Counts() const;
@@ -47,12 +48,21 @@ struct ImportResult {
   bool CardMayBeFormatted() const;
   // The lines said before the first file that are not the run's: the folders not read.
   std::vector<std::string> said;
+  // With the copies read back, the last line: whether the card may be formatted (see
+  // VerdictLine); SummaryLines ends with it.
+  std::string verdict;
+  bool formattable = false;
   // A dry run's last lines: the date folders it would fill, and what each folder copied
   // into would take against its free room (Plan.h).
   std::vector<std::string> plan;
 };
 
 ImportResult Import(const ImportRequest& request, LogSink& log, ProgressSink& progress);
+
+// Why a run that reads its copies back cannot copy into `output` or `backups` at all: one of
+// them lies on the disk of the card `input`, which formatting would wipe; or empty.
+std::string CheckOffTheCard(const std::string& input, const std::string& output,
+                            const std::vector<std::string>& backups);
 
 // Why the run cannot copy into `folder` at all, as the line that stops it before any file
 // ("The output folder F does not exist", "... is not a folder"), or empty.

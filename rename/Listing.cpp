@@ -3,6 +3,7 @@
 
 #include <utility>
 
+#include "CameraSystemFiles.h"
 #include "Tree.h"
 
 namespace fotarel {
@@ -34,6 +35,10 @@ InputListing ListInput(const std::string& folder, const ListingChoices& choices,
   listing.error = tree.error;
   listing.files.reserve(tree.names.size());
   for (std::size_t i = 0; i < tree.names.size(); ++i) {
+    if (IsCameraSystemFile(tree.names[i])) {
+      listing.cameraFiles.push_back(std::move(tree.names[i]));
+      continue;
+    }
     if (choices.selection && !choices.selection->contains(tree.names[i])) {
       listing.leftOutBySelection.push_back(std::move(tree.names[i]));
       continue;

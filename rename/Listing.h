@@ -46,6 +46,9 @@ struct InputListing {
   // entered (links to folders, the folders copied into, and without subfolders every one),
   // and folders that could not be read.
   std::vector<std::string> leftOutByMask, leftOutBySelection, hidden, notEntered;
+  // Files the camera wrote for its own use (IsCameraSystemFile) that the mask took: never
+  // listed, so never copied, not even under a file time.
+  std::vector<std::string> cameraFiles;
   std::vector<UnreadFolder> unread;
 };
 

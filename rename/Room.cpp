@@ -29,7 +29,9 @@ void AddListed(const std::vector<ListedFile>& files,
   for (const ListedFile& file : files) {
     for (const Destination* d : destinations) {
       const platform::DiskRoom& room = d->room();
-      if (room.error || (room.largestFile && file.size > *room.largestFile)) continue;
+      // A clone shares its photo's blocks.
+      if (room.error || d->clones() || (room.largestFile && file.size > *room.largestFile))
+        continue;
       needs[room.device].bytes += InBlocks(file.size, room.block);
     }
   }
@@ -103,7 +105,8 @@ std::string CheckPlannedRoom(const std::vector<const Destination*>& destinations
                              const std::vector<std::uint64_t>& bytes) {
   std::map<std::uint64_t, Need> needs = NeedsOf(destinations);
   for (std::size_t i = 0; i < destinations.size() && i < bytes.size(); ++i) {
-    if (!destinations[i]->room().error) needs[destinations[i]->room().device].bytes += bytes[i];
+    const Destination& d = *destinations[i];
+    if (!d.room().error && !d.clones()) needs[d.room().device].bytes += bytes[i];
   }
   return FirstShort(needs);
 }

@@ -17,7 +17,8 @@ namespace fotarel {
 std::string CheckBackups(const std::string& outputFolder, const std::vector<std::string>& backups);
 
 // Whether the files not in the folders already fit there, each in whole blocks of its file
-// system, against its free space (folders on one file system share it). A file larger than
+// system, against its free space (folders on one file system share it). Into a folder where
+// the copies are clones of the files, they take no room. A file larger than
 // a file system holds takes no room there: it is refused. The files' sizes are the listing's.
 // `plan` gives, in the order of `destinations`, the bytes that the run would copy into each (a
 // dry run's): it is asked only when the listed files do not fit, to find out which of them

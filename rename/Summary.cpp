@@ -45,29 +45,16 @@ std::string SummaryLine(const SummaryCounts& c, bool counterOn, bool dryRun,
   part(c.withoutDate, "without a date (skipped)");
   if (c.otherSkipped > 0) part(c.otherSkipped, "empty or gone (skipped)");
   part(c.refused, "refused");
+  if (c.notCopied > 0) part(c.notCopied, dryRun ? "not to copy" : "not copied");
   if (c.verified) part(*c.verified, "verified");
   if (c.failedVerification > 0) part(c.failedVerification, "failed verification");
+  if (c.cameraFiles > 0) part(c.cameraFiles, "of the camera's own files left");
   if (seconds) {
     char time[32];
     std::snprintf(time, sizeof time, ", in %.2f s", *seconds);
     line += time;
   }
   return line + (dryRun ? " (dry run, nothing written)" : "");
-}
-
-// Whether the card may be formatted: every copy read back whole, and no file of the card
-// left without its copies (refused, not read, without a date, or after a stop).
-std::string Verdict(const RunSummary& summary, int withoutTurn) {
-  const int failed = summary.FailedVerification();
-  if (failed > 0)
-    return WithThousands(failed) + " copies failed verification: do not format the card.";
-  int missing = summary.refused + summary.withoutDate + withoutTurn;
-  for (const DestinationSummary& backup : summary.backups) missing += backup.refused;
-  const std::string all = "All " + WithThousands(summary.Verified()) + " copies verified";
-  if (missing > 0)
-    return all + ", but " + WithThousands(missing) +
-           " files were not copied: do not format the card.";
-  return all + kCardCanBeFormatted;
 }
 
 }  // namespace fotarel

@@ -20,6 +20,8 @@ struct SummaryCounts {
   // With the copies read back from the disk: those found whole, and those not.
   std::optional<long long> verified;
   long long failedVerification = 0;
+  long long notCopied = 0;    // listed, but without a turn: after a stop, or not started
+  long long cameraFiles = 0;  // the camera's own files, never listed, left on the card
 };
 
 // The counts of `run` in its output folder; subfolders of the input that could not be read
@@ -34,10 +36,6 @@ SummaryCounts CountsOf(const RunSummary& run, const DestinationSummary& backup, 
 std::string SummaryLine(const SummaryCounts& counts, bool counterOn, bool dryRun,
                         std::optional<double> seconds);
 
-// With the copies read back, the run's last line: whether the card may be formatted, that
-// is every copy read back whole and no file of it left without its copies (refused, not
-// read, without a date, or among the `withoutTurn` files after a stop).
-std::string Verdict(const RunSummary& summary, int withoutTurn);
 // How a verdict that allows formatting ends.
 inline constexpr const char* kCardCanBeFormatted = ": the card can be formatted.";
 

@@ -98,6 +98,7 @@ void Turns::Place(std::uint32_t index, const std::string& name, std::string_view
     newName = p.name;
     const std::string target = platform::JoinPath(s.folder, p.name);
     if (p.result == Placement::Result::Copied) refusal = Made(to, index, r, s, p.name);
+    if (p.result == Placement::Result::AlreadyThere) to.Found(index, r.source, s.folder, p.name);
     to.Count(p, name, target, refusal, log_);
   }
 }

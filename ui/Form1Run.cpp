@@ -235,7 +235,7 @@ void TForm1::StartRun(bool check) {
       result = Import(request, problems, progress);
     });
   }
-  problems_ = problems.Take(result.run.verdict);
+  problems_ = problems.Take(result.verdict);
   Problems1->setEnabled(!problems_.empty());
   if (ProblemsForm) ProblemsForm->SetProblems(problems_);
   CardAfterRun(result);

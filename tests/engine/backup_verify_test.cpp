@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "BatchRun.h"
+#include "Import.h"
 #include "JpegBuilder.h"
 #include "LoopVolume.h"
 #include "RecordingSinks.h"
@@ -281,7 +282,6 @@ TEST(Verify, ACopyChangedOnTheDiskBehindThePageCacheIsRefusedAndRemoved) {
       "IMG_2.JPG-->20060830-IMG_2.JPG (not copied: read back from the disk, the copy differs "
       "from the photo)");
   expected.push_back("Finished.");
-  expected.push_back("1 copies failed verification: do not format the card.");
   EXPECT_EQ(log.lines, expected);
   EXPECT_FALSE(test::Exists(out + "/20060830-IMG_2.JPG"));
   EXPECT_EQ(summary.copied, 4);
@@ -324,7 +324,7 @@ TEST(Verify, ACopyWhosePhotoCannotBeReadAgainStaysUnverified) {
             (Lines{"a.jpg-->20060830-a.jpg", "b.jpg-->20060830-b.jpg",
                    "b.jpg-->20060830-b.jpg (not verified: the photo could not be read again: No "
                    "such file or directory)",
-                   "Finished.", "1 copies failed verification: do not format the card."}));
+                   "Finished."}));
   EXPECT_EQ(test::ListNames(out), "20060830-a.jpg 20060830-b.jpg");
   EXPECT_EQ(summary.verified, 1);
   EXPECT_EQ(summary.failedVerification, 1);
@@ -333,65 +333,70 @@ TEST(Verify, ACopyWhosePhotoCannotBeReadAgainStaysUnverified) {
 }
 
 // The verdict: the card may be formatted only when every file of it has its copies, each
-// read back whole, or is empty.
+// read back whole (those found already there too), or is empty. The card is another disk than
+// the folders copied into.
 TEST(Verify, TheVerdictSaysWhetherTheCardCanBeFormatted) {
+  const std::string another = test::AnotherDisk();
+  if (another.empty()) GTEST_SKIP() << "no second file system for the card";
   struct Case {
     const char* name;
-    std::function<void(const test::TempDir&)> before;
+    std::function<void(const std::string& card, const test::TempDir&)> before;
     RunOptions options;
     std::string verdict;
-    int verified;
   };
   RunOptions backup;
   backup.backups = {"backup"};  // below the temporary folder, made there
   const Case cases[] = {
-      {"every photo copied", nullptr, {}, "All 3 copies verified: the card can be formatted.", 3},
+      {"every photo copied", nullptr, {}, "All 3 copies verified: the card can be formatted."},
       {"one there already",
-       [](const test::TempDir& d) {
-         d.Write("out/20060830-a.jpg", test::ReadFile(d / "in/a.jpg"));
+       [](const std::string& card, const test::TempDir& d) {
+         d.Write("out/20060830-a.jpg", test::ReadFile(card + "/a.jpg"));
        },
        {},
-       "All 2 copies verified: the card can be formatted.",
-       2},
+       "All 3 copies verified: the card can be formatted."},
       {"one refused",
-       [](const test::TempDir& d) { d.Write("out/20060830-a.jpg", "another photo"); },
-       {},
-       "All 2 copies verified, but 1 files were not copied: do not format the card.",
-       2},
-      {"one without a date",
-       [](const test::TempDir& d) {
-         d.Write("in/c.jpg", test::JpegBuilder().WithoutExif().Build());
+       [](const std::string&, const test::TempDir& d) {
+         d.Write("out/20060830-a.jpg", "another photo");
        },
        {},
-       "All 2 copies verified, but 1 files were not copied: do not format the card.",
-       2},
+       "All 2 copies verified, but 1 refused: do not format the card."},
+      {"one without a date",
+       [](const std::string& card, const test::TempDir&) {
+         test::WriteFile(card + "/c.jpg", test::JpegBuilder().WithoutExif().Build());
+       },
+       {},
+       "All 2 copies verified, but 1 without a date: do not format the card."},
       {"into a backup folder too", nullptr, backup,
-       "All 6 copies verified: the card can be formatted.", 6},
+       "All 6 copies verified: the card can be formatted."},
       {"refused in the backup folder",
-       [](const test::TempDir& d) { d.Write("backup/20060830-b.jpg", "another photo"); }, backup,
-       "All 5 copies verified, but 1 files were not copied: do not format the card.", 5},
+       [](const std::string&, const test::TempDir& d) {
+         d.Write("backup/20060830-b.jpg", "another photo");
+       },
+       backup, "All 5 copies verified, but 1 refused: do not format the card."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    test::TempDir dir;
-    Photo(dir, "a.jpg", "2006:08:30 18:42:11");
-    Photo(dir, "b.jpg", "2006:08:30 18:42:12");
-    Photo(dir, "c.jpg", "2006:08:30 18:42:13");
-    dir.Write("in/empty.jpg", "");  // nothing to lose
+    test::TempDir dir, cardDir(another);
+    const std::string card = cardDir.Mkdir("in");
+    for (const auto& [name, date] : {std::pair{"a.jpg", "2006:08:30 18:42:11"},
+                                     {"b.jpg", "2006:08:30 18:42:12"},
+                                     {"c.jpg", "2006:08:30 18:42:13"}})
+      test::WriteFile(card + "/" + name, test::CameraJpeg(date) + name);
+    test::WriteFile(card + "/empty.jpg", "");  // nothing to lose
     dir.Mkdir("out");
     dir.Mkdir("backup");
-    if (c.before) c.before(dir);
+    if (c.before) c.before(card, dir);
     RunOptions options = c.options;
     for (std::string& folder : options.backups) folder = dir / folder;
     options.verify = true;
     test::RecordingLog log;
     test::RecordingProgress progress;
-    const RunSummary summary = RunBatch(dir / "in", {"a.jpg", "b.jpg", "c.jpg", "empty.jpg"},
-                                        dir / "out", options, log, progress);
-    EXPECT_EQ(log.lines.back(), c.verdict);
-    EXPECT_EQ(summary.verdict, c.verdict);
-    EXPECT_EQ(summary.Verified(), c.verified);
-    EXPECT_EQ(summary.FailedVerification(), 0);
+    const ImportResult result =
+        Import({.inputFolder = card, .listing = {}, .outputFolder = dir / "out", .run = options},
+               log, progress);
+    EXPECT_EQ(result.SummaryLines(false).back(), c.verdict);
+    EXPECT_EQ(result.verdict, c.verdict);
+    EXPECT_EQ(result.run.FailedVerification(), 0);
   }
 }
 
@@ -429,7 +434,6 @@ TEST(Verify, ManyCopiesReadBackAtOnceAreJudgedInTheirOrder) {
                          "photo)");
     }
     expected.push_back("Finished.");
-    expected.push_back("2 copies failed verification: do not format the card.");
     EXPECT_EQ(log.lines, expected);
     EXPECT_EQ(summary.verified, 1098);
     EXPECT_EQ(summary.failedVerification, 2);

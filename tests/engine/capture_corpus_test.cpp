@@ -300,7 +300,10 @@ Expected FromExiftool(const Tags& t) {
     return std::string();
   };
   Expected e;
-  e.model = first({"IFD0:Model", "Keys:Model", "CanonRaw:Model", "SigmaRaw:Model"});
+  e.model = first({"IFD0:Model", "Keys:Model", "UserData:Model", "CanonRaw:Model", "SigmaRaw:Model",
+                   "XMP:NonRealTimeMetaDeviceModelName"});
+  // A Sony clip's XML, which exiftool reads as XMP.
+  const std::string clip = get("XMP:NonRealTimeMetaCreationDateValue");
   const std::string original = first({"ExifIFD:DateTimeOriginal", "IFD0:DateTimeOriginal"});
   const std::string zoned =
       first({"Keys:CreationDate", "UserData:DateTimeOriginal", "H264:DateTimeOriginal"});
@@ -328,6 +331,8 @@ Expected FromExiftool(const Tags& t) {
   } else if (!clock.empty()) {
     e.found = true;
     e.dateTime = clock;
+  } else if (!clip.empty()) {
+    TakeZonedDate(clip, e);
   } else if (!xmp.empty()) {
     TakeZonedDate(xmp, e);
   } else if (!movie.empty() && !movie.starts_with("1904:01:01 00:00:00") &&
@@ -360,7 +365,8 @@ TEST(CaptureCorpus, EveryFileAsExiftoolReadsIt) {
   const std::string command =
       "TZ=UTC exiftool -j -n -G1 -a -api QuickTimeUTC -DateTimeOriginal -SubSecTimeOriginal "
       "-OffsetTimeOriginal -CreateDate -SubSecTimeDigitized -OffsetTimeDigitized -CreationDate "
-      "-DateCreated -TimeCreated -TimeZone -Model" +
+      "-DateCreated -TimeCreated -TimeZone -Model -NonRealTimeMetaCreationDateValue "
+      "-NonRealTimeMetaDeviceModelName" +
       files + " 2>/dev/null";
   std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
   ASSERT_TRUE(pipe);

@@ -337,7 +337,8 @@ TEST(CaptureErrors, OpenRefusedThrowsWithTheErrno) {
 }
 
 // The command line lists files by these; every file of the formats corpus, and every camera
-// file of the formats without a sample, must be among them. A sidecar is no photo.
+// file of the formats without a sample, must be among them. A sidecar (XMP, a clip's XML) is
+// no photo.
 TEST(CaptureContent, KnownExtensionsCoverTheFormatsCorpus) {
   const auto& known = KnownExtensions();
   std::vector<std::string> names = test::FormatsFiles();
@@ -347,7 +348,8 @@ TEST(CaptureContent, KnownExtensionsCoverTheFormatsCorpus) {
     std::transform(ext.begin(), ext.end(), ext.begin(),
                    [](unsigned char c) { return std::tolower(c); });
     SCOPED_TRACE(name);
-    EXPECT_EQ(std::find(known.begin(), known.end(), ext.substr(1)) != known.end(), ext != ".xmp");
+    const bool sidecar = ext == ".xmp" || ext == ".xml";
+    EXPECT_EQ(std::find(known.begin(), known.end(), ext.substr(1)) != known.end(), !sidecar);
   }
   for (std::string_view ext : known) {
     EXPECT_EQ(ext.find('.'), std::string_view::npos);

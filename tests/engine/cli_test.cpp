@@ -107,14 +107,20 @@ TEST_F(Cli, CopiesPrintsTheLogAndFindsTheCopiesOnTheSecondRun) {
 }
 
 // With a backup folder and the copies read back: the same copies in both, a summary line for
-// each folder on standard error, and the verdict as the last line of standard output.
+// each folder on standard error, and the verdict as the last line. The card is a disk of its
+// own: a folder copied into on the card's disk is refused before the first copy.
 TEST_F(Cli, BackupAndVerifySayWhereEachCopyWentAndWhetherTheCardCanBeFormatted) {
+  const std::string another = test::AnotherDisk();
+  if (another.empty()) GTEST_SKIP() << "no second file system for the card";
+  test::TempDir cardDir(another);
+  const std::string card = cardDir.Mkdir("card");
+  test::WriteFile(card + "/IMG_0001.JPG", test::CameraJpeg("2006:08:30 18:42:11"));
+  test::WriteFile(card + "/b.jpeg", test::CameraJpeg("2006:08:31 07:00:05"));
   const std::string backup = dir_.Mkdir("backup");
-  const Result first = RunCli({in_, out_, "--backup", backup, "--verify"}, scratch_);
+  const Result first = RunCli({card, out_, "--backup", backup, "--verify"}, scratch_);
   EXPECT_EQ(first.status, 0) << first.err;
   EXPECT_EQ(first.out,
-            "b.jpeg-->20060831-b.jpeg\nIMG_0001.JPG-->20060830-IMG_0001.JPG\nFinished.\n"
-            "All 4 copies verified: the card can be formatted.\n");
+            "b.jpeg-->20060831-b.jpeg\nIMG_0001.JPG-->20060830-IMG_0001.JPG\nFinished.\n");
   EXPECT_EQ(test::ListNames(backup), test::ListNames(out_));
   const auto lines = [](const std::string& text) {
     std::vector<std::string> all;
@@ -128,21 +134,36 @@ TEST_F(Cli, BackupAndVerifySayWhereEachCopyWentAndWhetherTheCardCanBeFormatted) 
       (std::vector<std::string>{
           out_ + ": 2 copied, 0 already there, 0 without a date (skipped), 0 refused, 2 verified",
           backup + ": 2 copied, 0 already there, 0 without a date (skipped), 0 refused, "
-                   "2 verified"}));
+                   "2 verified",
+          "All 4 copies verified: the card can be formatted."}));
 
   // Another file under a name in the backup folder: refused there, the card not to be
-  // formatted, and the status says so.
+  // formatted, and the status says so. The copies already there are read back too.
   ::unlink((backup + "/20060831-b.jpeg").c_str());
   test::WriteFile(backup + "/20060831-b.jpeg", "another photo");
-  const Result second = RunCli({in_, out_, "--backup=" + backup, "--verify"}, scratch_);
+  const Result second = RunCli({card, out_, "--backup=" + backup, "--verify"}, scratch_);
   EXPECT_EQ(second.status, 1);
   EXPECT_EQ(second.out,
             "b.jpeg-->20060831-b.jpeg (already there, identical)\n"
             "b.jpeg-->20060831-b.jpeg (not copied to " +
                 backup +
                 ": a file of that name already exists)\n"
-                "IMG_0001.JPG-->20060830-IMG_0001.JPG (already there, identical)\nFinished.\n"
-                "All 0 copies verified, but 1 files were not copied: do not format the card.\n");
+                "IMG_0001.JPG-->20060830-IMG_0001.JPG (already there, identical)\nFinished.\n");
+  EXPECT_EQ(lines(second.err).back(),
+            "All 3 copies verified, but 1 refused: do not format the card.");
+
+  // The backup on the card's disk.
+  const std::string onCard = cardDir.Mkdir("backup");
+  const Result third = RunCli({card, out_, "--backup", onCard, "--verify"}, scratch_);
+  EXPECT_EQ(third.status, 1);
+  EXPECT_EQ(third.out, "The backup folder " + onCard +
+                           " is on the card's disk: formatting the card would wipe its copies\n");
+  EXPECT_EQ(lines(third.err),
+            (std::vector<std::string>{
+                "0 copied, 0 already there, 0 without a date (skipped), 0 refused, 2 not copied, "
+                "0 verified",
+                "0 copies verified, but 2 not copied: do not format the card."}));
+  EXPECT_EQ(test::ListNames(onCard), "");
 
   const Result missing = RunCli({in_, out_, "--backup", dir_ / "none"}, scratch_);
   EXPECT_EQ(missing.status, 1);

@@ -151,7 +151,7 @@ TEST_F(NoUDisks, CliEjectsOnlyAfterTheVerdict) {
   ASSERT_EQ(card.volume.why(), "");
   const test::ProgramResult verified = card.Cli({"--verify", "--eject"});
   EXPECT_EQ(verified.status, 0) << verified.err;
-  EXPECT_NE(verified.out.find("the card can be formatted"), std::string::npos) << verified.out;
+  EXPECT_NE(verified.err.find("the card can be formatted"), std::string::npos) << verified.err;
   EXPECT_NE(verified.err.find("fotarel-cli: the card at " + card.volume.mount() + " is ejected"),
             std::string::npos)
       << verified.err;

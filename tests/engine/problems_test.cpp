@@ -29,7 +29,7 @@ Outcome RunInto(const test::TempDir& in, const std::string& out, const platform:
   ProblemList problems(log);
   Outcome r;
   r.summary = RunBatch(in.path(), names, out, options, problems, progress);
-  r.problems = problems.Take(r.summary.verdict);
+  r.problems = problems.Take({});
   r.lines = log.lines;
   return r;
 }
@@ -48,7 +48,6 @@ TEST(Problems, EachRefusedFileWithItsReasonAndRemedy) {
   EXPECT_EQ(r.problems[0].file, "IMG_0002.JPG");
   EXPECT_EQ(r.problems[0].reason, "a file of that name already exists");
   EXPECT_EQ(r.problems[0].remedy, Remedy::NameTaken);
-  EXPECT_NE(r.summary.verdict, "");  // said, and no problem of its own
 }
 
 // A file that cannot be read, beside one that is copied.

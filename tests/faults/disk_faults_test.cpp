@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -25,6 +26,7 @@
 
 #include "BatchRun.h"
 #include "Files.h"
+#include "Flush.h"
 #include "JpegBuilder.h"
 #include "LoopVolume.h"
 #include "RecordingSinks.h"
@@ -74,6 +76,9 @@ struct CrashCase {
   // On one processor: every file read, copied and named at its turn, with no copies made
   // ahead.
   bool oneProcessor = false;
+  // The card on the output's own file system, where the copies are clones (XFS with
+  // reflinks): named with no flush of their own.
+  bool cardOnVolume = false;
 };
 
 // Every file under a photo's name is that photo whole; someone else's file is as it was.
@@ -99,6 +104,108 @@ std::vector<std::string> ExpectWholeCopies(const std::map<std::string, std::stri
   return copied;
 }
 
+// A card on the archive's own file system, which clones (XFS with reflinks): its photos'
+// copies share their blocks and take no room, so that a run into a folder there is not
+// refused for room it does not need. Into another file system they still need all of it.
+TEST(RoomForClones, ClonesOfPhotosOnTheirOwnFileSystemTakeNoRoom) {
+  if (const std::string why = test::WhyNoLoopVolume("xfs"); !why.empty()) GTEST_SKIP() << why;
+  test::TempDir dir;
+  const std::string logs = dir.Mkdir("logs");
+  test::LoopVolume volume("xfs", dir.Mkdir("volume"), std::uint64_t{320} << 20);
+  ASSERT_EQ(volume.why(), "");
+  const std::string card = volume.mount() + "/card";
+  fs::create_directories(card);
+  constexpr int kCardPhotos = 20;
+  constexpr std::size_t kBytes = 3 << 20;
+  for (int i = 0; i < kCardPhotos; ++i) {
+    std::string bytes = test::CameraJpeg("2006:08:30 18:42:11");
+    bytes += std::string(kBytes - bytes.size() - 4, static_cast<char>('a' + i));
+    bytes += std::to_string(1000 + i);
+    test::WriteFile(card + "/IMG_" + std::to_string(1000 + i) + ".JPG", bytes);
+  }
+  const std::string probe = card + "/IMG_1000.JPG";
+  const std::string clone = volume.mount() + "/probe";
+  if (test::RunProgram("/bin/cp", {"--reflink=always", probe, clone}, logs).status != 0)
+    GTEST_SKIP() << "this XFS does not clone (mkfs.xfs -m reflink=1)";
+  fs::remove(clone);
+  // 60 MB of photos, and less than half of it free.
+  const std::string filler = volume.mount() + "/filler";
+  struct statvfs room;
+  ASSERT_EQ(::statvfs(volume.mount().c_str(), &room), 0);
+  const std::uint64_t free = std::uint64_t{room.f_bavail} * room.f_frsize;
+  ASSERT_EQ(test::RunProgram("/usr/bin/fallocate",
+                             {"-l", std::to_string(free - (24u << 20)), filler}, logs).status, 0);
+  for (const bool dry : {true, false}) {
+    SCOPED_TRACE(dry ? "dry run" : "run");
+    const std::string out = volume.mount() + "/out";
+    fs::create_directories(out);
+    std::vector<std::string> args{card, out};
+    if (dry) args.push_back("--dry-run");
+    const test::ProgramResult run = test::RunProgram(FOTAREL_CLI, args, logs);
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    const std::vector<std::string> lines = Lines(run.out);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), "Finished.");
+    EXPECT_EQ(test::ListNames(out).empty(), dry);
+  }
+  EXPECT_EQ(test::ReadFile(volume.mount() + "/out/20060830-IMG_1019.JPG").size(), kBytes);
+  // Onto another file system, the same photos are copies that take their room.
+  test::LoopVolume other("xfs", dir.Mkdir("other"), std::uint64_t{320} << 20);
+  ASSERT_EQ(other.why(), "");
+  ASSERT_EQ(::statvfs(other.mount().c_str(), &room), 0);
+  ASSERT_EQ(test::RunProgram("/usr/bin/fallocate",
+                             {"-l",
+                              std::to_string(std::uint64_t{room.f_bavail} * room.f_frsize -
+                                             (24u << 20)),
+                              other.mount() + "/filler"},
+                             logs).status, 0);
+  fs::create_directories(other.mount() + "/out");
+  const test::ProgramResult refused =
+      test::RunProgram(FOTAREL_CLI, {card, other.mount() + "/out"}, logs);
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_NE(refused.out.find("Not enough space in " + other.mount() + "/out"), std::string::npos)
+      << refused.out;
+}
+
+// Where the copies are clones that the file system logs before their names (XFS), each is
+// cloned at its turn and named with no flush of its own and no flush of a group: the run's
+// one flush is its last, for the names. Elsewhere on the same disk the copies are flushed.
+TEST(Clones, AreNamedWithoutFlushesWhereTheLogKeepsThemInOrder) {
+  if (const std::string why = test::WhyNoLoopVolume("xfs"); !why.empty()) GTEST_SKIP() << why;
+  test::TempDir dir;
+  const std::string logs = dir.Mkdir("logs");
+  test::LoopVolume volume("xfs", dir.Mkdir("volume"), std::uint64_t{320} << 20);
+  ASSERT_EQ(volume.why(), "");
+  const std::string card = volume.mount() + "/card";
+  fs::create_directories(card);
+  const auto photos = MakeCard(card);
+  std::vector<std::string> names;
+  for (const auto& [name, bytes] : photos) names.push_back(name);
+  if (test::RunProgram("/bin/cp", {"--reflink=always", card + "/" + names[0],
+                                   volume.mount() + "/probe"}, logs).status != 0)
+    GTEST_SKIP() << "this XFS does not clone (mkfs.xfs -m reflink=1)";
+  for (const bool sameDisk : {true, false}) {
+    SCOPED_TRACE(sameDisk ? "clones" : "copies from another file system");
+    const std::string from = sameDisk ? card : dir.Mkdir("card");
+    if (!sameDisk) MakeCard(from);
+    const std::string out = volume.mount() + (sameDisk ? "/out" : "/out2");
+    fs::create_directories(out);
+    test::RecordingLog log;
+    test::RecordingProgress progress;
+    const platform::FlushCount before = platform::Flushes();
+    const RunSummary summary = RunBatch(from, names, out, RunOptions{}, log, progress);
+    const platform::FlushCount after = platform::Flushes();
+    EXPECT_EQ(summary.copied, kPhotos);
+    EXPECT_EQ(ExpectWholeCopies(test::FilesBelow(out), photos).size(), photos.size());
+    if (sameDisk) {
+      EXPECT_EQ(after.fileSystems - before.fileSystems, 1u);
+      EXPECT_EQ(after.files - before.files, 0u);
+    } else {
+      EXPECT_GT(after.fileSystems - before.fileSystems + after.files - before.files, 1u);
+    }
+  }
+}
+
 void PrintTo(const CrashCase& c, std::ostream* out) {
   *out << c.name;
 }
@@ -109,10 +216,23 @@ TEST_P(Crash, EveryNameHoldsItsWholePhotoAndARunAgainCompletesTheImport) {
   const CrashCase& c = GetParam();
   if (const std::string why = test::WhyNoLoopVolume(c.type); !why.empty()) GTEST_SKIP() << why;
   test::TempDir dir;
-  const std::string card = dir.Mkdir("card"), logs = dir.Mkdir("logs");
-  const auto photos = MakeCard(card);
   test::LoopVolume volume(c.type, dir.Mkdir("volume"), std::uint64_t{320} << 20);
   ASSERT_EQ(volume.why(), "");
+  const std::string logs = dir.Mkdir("logs");
+  std::string card = dir.Mkdir("card");
+  if (c.cardOnVolume) {
+    card = volume.mount() + "/card";
+    fs::create_directories(card);
+  }
+  const auto photos = MakeCard(card);
+  if (c.cardOnVolume) {
+    ::sync();  // the card itself is on the disk before any power cut
+    const std::string probe = volume.mount() + "/probe";
+    ASSERT_EQ(test::RunProgram("/bin/cp", {"--reflink=always", card + "/IMG_1000.JPG", probe},
+                               logs).status, 0)
+        << "this XFS does not clone";
+    fs::remove(probe);
+  }
   const std::string out = volume.mount() + "/out";
   std::vector<std::string> args{card, out};
   args.insert(args.end(), c.options.begin(), c.options.end());
@@ -163,6 +283,8 @@ const CrashCase kCases[] = {
     {"xfs", "xfs", {}},
     {"xfs", "xfs_date_folders", {"--folders=year/month"}},
     {"xfs", "xfs_one_processor", {}, true},
+    {"xfs", "xfs_clones", {}, false, true},
+    {"xfs", "xfs_clones_date_folders", {"--folders=year/month"}, false, true},
     {"ext4", "ext4", {}},
     {"ext4", "ext4_date_folders", {"--folders=year/month"}},
     {"ext4", "ext4_one_processor", {"--folders=year/month"}, true},

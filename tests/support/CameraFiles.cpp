@@ -478,6 +478,15 @@ std::string WebpWithXmp(const std::string& packet) {
   return "RIFF" + Le(body.size(), 4) + body;
 }
 
+std::string JxlFile(const std::string& tiff, const std::string& xmp) {
+  std::string file = std::string("\0\0\0\x0CJXL \r\n\x87\n", 12) +
+                     IsoBox("ftyp", "jxl " + Be(0, 4) + "jxl ") +
+                     IsoBox("jxlc", std::string("\xFF\x0A\xFA\x1F\x00\x10", 6));
+  if (!tiff.empty()) file += IsoBox("Exif", Be(0, 4) + tiff);
+  if (!xmp.empty()) file += IsoBox("xml ", xmp);
+  return file;
+}
+
 std::string MovieUserData(std::string_view type, std::string_view text) {
   return IsoBox("udta", IsoBox(type, std::string(text)));
 }
@@ -546,6 +555,20 @@ std::vector<CameraFile> CameraFiles() {
            .Build()},
       {"Iptc_only.jpg",
        JpegBuilder().WithoutExif().SegmentBefore(0xED, PhotoshopIptc("20061029", "062751+0100")).Build()},
+      // 2023-10-21 23:30:00 in the headers, since 1904.
+      {"Canon_EOS5DMkII_CNMN.mov",
+       MovieWithHeaderTime(3780775800, MovieUserData("CNMN", std::string("Canon EOS 5D Mark II\0", 21)))},
+      {"GoPro_HERO7_FIRM.mp4", MovieWithHeaderTime(3780775800, MovieUserData("FIRM", "HD7.01.01.90.00"))},
+      {"DJI_FC6310_mdl.mp4", MovieWithHeaderTime(3780775800, MovieUserData("\xA9mdl", "FC6310"))},
+      {"Sony_ILCE-7M3_MTDT.mp4", MovieWithHeaderTime(3780775800, SonyZone(-300))},
+      {"Sony_C0001M01.XML",
+       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<NonRealTimeMeta xmlns=\"urn:schemas-"
+       "professionalDisc:nonRealTimeMeta:ver.2.20\">\n\t<CreationDate value=\"2026-04-26T10:25:"
+       "15+01:00\"/>\n\t<Device manufacturer=\"Sony\" modelName=\"ILCE-7M3\"/>\n"
+       "</NonRealTimeMeta>\n"},
+      {"Jxl_exif-box.jxl",
+       JxlFile(JpegBuilder().Ifd0Text(0x0110, "ILCE-7M3").Date("2021:03:04 05:06:07").Tiff(), "")},
+      {"Jxl_xml-box.jxl", JxlFile("", XmpPacket(xmpDate))},
       {"ffmpeg_epoch-date.mp4", MovieWithHeaderTime(2082844800)},
       {"IMG_0003.xmp", XmpPacket(" exif:DateTimeOriginal=\"2015-07-16T15:38:54.25\""
                                  " photoshop:DateCreated=\"2015-07-16\"")},

@@ -62,6 +62,10 @@ std::string XmpPacket(std::string_view attributes, std::string_view elements = "
 // A JPEG's Photoshop APP13 segment body ("Photoshop 3.0", one 8BIM resource 0x0404) whose
 // IPTC record holds DateCreated and TimeCreated when given (empty: left out).
 std::string PhotoshopIptc(std::string_view date, std::string_view time);
+// A JPEG XL file in its container: the signature, ftyp, a small codestream box, then an Exif
+// box holding `tiff` (after its 4-byte offset) and an "xml " box holding `xmp`, each when
+// given.
+std::string JxlFile(const std::string& tiff, const std::string& xmp);
 // Files that keep `packet` as their format says: a PNG's iTXt, a HEIF's "mime" item, a WebP's
 // "XMP " chunk (each without an Exif date).
 std::string PngWithXmp(const std::string& packet);

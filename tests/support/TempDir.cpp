@@ -19,9 +19,31 @@ namespace fotarel::test {
 
 namespace fs = std::filesystem;
 
-TempDir::TempDir() {
+namespace {
+
+std::string DefaultBase() {
   const char* base = std::getenv("TMPDIR");
-  std::string pattern = std::string(base && *base ? base : "/tmp") + "/fotarel-test-XXXXXX";
+  return base && *base ? base : "/tmp";
+}
+
+}  // namespace
+
+TempDir::TempDir() : TempDir(DefaultBase()) {}
+
+std::string AnotherDisk() {
+  struct stat here;
+  if (::stat(DefaultBase().c_str(), &here) != 0) return {};
+  for (const char* candidate : {"/dev/shm", "/run/shm", "/var/tmp", "/tmp"}) {
+    struct stat there;
+    if (::stat(candidate, &there) == 0 && there.st_dev != here.st_dev &&
+        ::access(candidate, W_OK | X_OK) == 0)
+      return candidate;
+  }
+  return {};
+}
+
+TempDir::TempDir(const std::string& base) {
+  std::string pattern = base + "/fotarel-test-XXXXXX";
   std::vector<char> buffer(pattern.begin(), pattern.end());
   buffer.push_back('\0');
   if (!mkdtemp(buffer.data())) throw std::runtime_error("mkdtemp failed");

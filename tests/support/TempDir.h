@@ -12,6 +12,8 @@ namespace fotarel::test {
 class TempDir {
  public:
   TempDir();
+  // In `base` instead of $TMPDIR or /tmp.
+  explicit TempDir(const std::string& base);
   TempDir(const TempDir&) = delete;
   TempDir& operator=(const TempDir&) = delete;
   ~TempDir();
@@ -26,6 +28,10 @@ class TempDir {
  private:
   std::string path_;
 };
+
+// A folder for temporary folders on another file system than TempDir()'s (/dev/shm, mostly),
+// as a card is another disk than the archive; empty when there is none.
+std::string AnotherDisk();
 
 // Whole-file helpers on real files.
 std::string ReadFile(const std::string& path);

@@ -573,8 +573,11 @@ void FoldersRunTest::stop() {
   QCOMPARE(log[log.size() - 2], std::string("Stopped."));
   const std::size_t copies = log.size() - 2;
   QVERIFY2(copies < kPhotos, "the run went on to its end");
+  // The files after the stop are counted too: the counts add up to the listed files.
   QCOMPARE(log.back(), fotarel::WithThousands(static_cast<long long>(copies)) +
-                           " copied, 0 already there, 0 without a date (skipped), 0 refused");
+                           " copied, 0 already there, 0 without a date (skipped), 0 refused, " +
+                           fotarel::WithThousands(static_cast<long long>(kPhotos - copies)) +
+                           " not copied");
   QCOMPARE(form().StatusBar1->PanelText(1).toStdString(), log.back());
   for (std::size_t i = 0; i < copies; ++i) {
     const std::string& line = log[i];

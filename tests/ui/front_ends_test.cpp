@@ -151,11 +151,7 @@ const OptionSet kOptionSets[] = {
        CardClicks(form);
        form.Options->Action(Item("verify"))->trigger();
      },
-     {"Finished."},
-     false,
-     {},
-     1,
-     nullptr},
+     {"Finished."}},
     // Said once before any file, in the same words, and nothing made; the last line is
     // checked below, since it names the folder.
     {"an output folder that is not there",
@@ -200,7 +196,12 @@ void FrontEndsTest::sameLinesAndTree() {
   QFETCH(int, row);
   const OptionSet& set = kOptionSets[row];
   TempDir dir;
-  const std::string in = dir / "card";
+  // A run that reads its copies back takes none onto the card's own disk: the card is one.
+  const bool verify = std::find(set.cli.begin(), set.cli.end(), "--verify") != set.cli.end();
+  const std::string another = verify ? fotarel::test::AnotherDisk() : std::string();
+  if (verify && another.empty()) QSKIP("no second file system for the card");
+  const TempDir cardDisk(verify ? another : dir.path());
+  const std::string in = cardDisk / "card";
   if (set.photos == Photos::Card) {
     fotarel::test::MakeCard(in);
   } else {
@@ -253,6 +254,14 @@ void FrontEndsTest::sameLinesAndTree() {
     QCOMPARE(windowPlan, plan(cliErr, byCli));
   }
   QVERIFY2(windowLines.size() >= 2, cli.err.c_str());
+  // The verdict, last in both.
+  if (verify) {
+    QCOMPARE(windowLines.back(), cliErr.back());
+    QVERIFY2(windowLines.back().find(" copies verified") != std::string::npos,
+             windowLines.back().c_str());
+    windowLines.pop_back();
+    cliErr.pop_back();
+  }
   const std::string summary =
       std::regex_replace(windowLines.back(), std::regex("^[0-9,]+ refused, see above: "), "");
   windowLines.pop_back();
@@ -260,9 +269,6 @@ void FrontEndsTest::sameLinesAndTree() {
   if (set.noOutput) {
     QCOMPARE(windowLines,
              std::vector<std::string>{"The output folder " + byCli + "/ does not exist"});
-  } else if (!set.last) {
-    QVERIFY2(windowLines.back().find("copies verified") != std::string::npos,
-             windowLines.back().c_str());
   }
   for (const std::string& line : set.among)
     QVERIFY2(std::find(windowLines.begin(), windowLines.end(), line) != windowLines.end(),

@@ -339,8 +339,10 @@ void OptionsTest::zoneWithoutACameraZone() {
 // each is stored, and the run copies into both folders, says each folder's counts and ends
 // with the verdict.
 void OptionsTest::verifiedCopiesIntoABackupFolder() {
+  const std::string another = fotarel::test::AnotherDisk();
+  if (another.empty()) QSKIP("no second file system for the card");
   fixture.Start(WindowFixture::Store::AsGiven);
-  TempDir in, out, backup;
+  TempDir in(another), out, backup;
   in.Write("IMG_0001.JPG", fotarel::test::CameraJpeg("2006:08:30 18:42:11"));
   fotarel::TOptionsMenu& options = *form().Options;
   fixture.seams.Pick(backup.path());
@@ -354,11 +356,11 @@ void OptionsTest::verifiedCopiesIntoABackupFolder() {
   QTest::mouseClick(form().Button2, Qt::LeftButton);
   QTest::mouseClick(form().Button3, Qt::LeftButton);
   const QStringList lines = form().Memo1->toPlainText().split('\n');
-  QCOMPARE(lines.mid(0, 3), (QStringList{"IMG_0001.JPG-->20060830-IMG_0001.JPG", "Finished.",
-                                         "All 2 copies verified: the card can be formatted."}));
+  QCOMPARE(lines.mid(0, 2), (QStringList{"IMG_0001.JPG-->20060830-IMG_0001.JPG", "Finished."}));
   QCOMPARE(lines.size(), 5);
-  QVERIFY2(lines[4].startsWith(QString::fromStdString(backup.path()) + ": 1 copied"),
-           qPrintable(lines[4]));
+  QVERIFY2(lines[3].startsWith(QString::fromStdString(backup.path()) + ": 1 copied"),
+           qPrintable(lines[3]));
+  QCOMPARE(lines[4], QString("All 2 copies verified: the card can be formatted."));
   QCOMPARE(fotarel::test::ListNames(backup.path()), std::string("20060830-IMG_0001.JPG"));
   QCOMPARE(fotarel::test::ListNames(out.path()), std::string("20060830-IMG_0001.JPG"));
 
