@@ -78,6 +78,14 @@ const char* const kUsage =
     "                        and compare it with its photo; a copy that differs is removed\n"
     "                        and refused. The last line on standard output says whether the\n"
     "                        card can be formatted\n"
+    "      --skip-imported   do not copy a photo that the import history knows as copied\n"
+    "                        into OUTPUT_FOLDER before, even where that copy has gone since;\n"
+    "                        its line says when, and the summary counts it\n"
+    "      --no-history      neither read nor write the import history for this run\n"
+    "      --history         list the imports of the history (date, input, destination,\n"
+    "                        counts) and exit\n"
+    "      --forget-history=FOLDER  forget what the history knows of the copies in FOLDER\n"
+    "                        and exit\n"
     "      --eject           when that line says the card can be formatted, eject the card\n"
     "                        the input folder is on: unmount it and power its drive off\n"
     "                        (through UDisks2 where it runs); never otherwise\n"
@@ -112,6 +120,11 @@ const char* const kUsage =
     "with --backup, a line for each folder. Before the first copy the run checks that the\n"
     "files not there already fit into each folder, and stops when they do not; a file larger\n"
     "than a folder's file system holds is refused there before any byte is written.\n"
+    "\n"
+    "The import history, $XDG_DATA_HOME/fotarel/history.sqlite (else\n"
+    "~/.local/share/fotarel/history.sqlite), records each copy made into OUTPUT_FOLDER once it\n"
+    "is on the disk (and verified): a photo whose recorded copy is still there with its size\n"
+    "and time is already there without its bytes being read again.\n"
     "\n"
     "Exit status:\n"
     "  0  every file was copied, found already there, or skipped by the options\n"
@@ -295,6 +308,12 @@ constexpr OptionRow kOptions[] = {
     {"set-file-time", no_argument, 0, [](Parse& p, auto&, auto) { p.args.run.setFileTime = true; }},
     {"backup", required_argument, 0, AddBackup},
     {"verify", no_argument, 0, [](Parse& p, auto&, auto) { p.args.run.verify = true; }},
+    {"skip-imported", no_argument, 0,
+     [](Parse& p, auto&, auto) { p.args.run.skipImported = true; }},
+    {"no-history", no_argument, 0, [](Parse& p, auto&, auto) { p.args.keepHistory = false; }},
+    {"history", no_argument, 0, [](Parse& p, auto&, auto) { p.args.listHistory = true; }},
+    {"forget-history", required_argument, 0,
+     [](Parse& p, auto&, auto v) { p.args.forgetHistory = std::string(v); }},
     {"eject", no_argument, 0, [](Parse& p, auto&, auto) { p.args.eject = true; }},
     {"dry-run", no_argument, 'n', [](Parse& p, auto&, auto) { p.args.run.dryRun = true; }},
     {"quiet", no_argument, 'q', [](Parse& p, auto&, auto) { p.args.quiet = true; }},
@@ -379,7 +398,7 @@ Arguments ParseArguments(const std::vector<std::string>& args) {
   parsed.run.name.PRE = parsed.run.name.PRE || p.prefixGiven;
   parsed.run.name.SUF = parsed.run.name.SUF || p.suffixGiven;
   parsed.run.reader = parsed.jpegOnly ? PhotoReader::Jpeg : PhotoReader::AllFormats;
-  if (parsed.help || parsed.version) return parsed;
+  if (parsed.help || parsed.version || parsed.listHistory || parsed.forgetHistory) return parsed;
   Finish(p);
   const int folders = argc - optind;
   if (folders != 2)

@@ -30,6 +30,9 @@ struct Arguments {
   Zone syncZone = *Zone::Parse("UTC");
   bool help = false;
   bool version = false;
+  bool keepHistory = true;                   // --no-history: this run neither reads nor writes it
+  bool listHistory = false;                  // --history
+  std::optional<std::string> forgetHistory;  // --forget-history=FOLDER
 };
 
 // Throws UsageError with a short message naming the wrong argument. Options and folders may

@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "Arguments.h"
+#include "History.h"
 #include "Import.h"
+#include "ImportHistory.h"
 #include "Mounts.h"
 #include "Printable.h"
 #include "System.h"
@@ -172,6 +174,17 @@ void SayBesideRecords(const fotarel::ImportResult& result) {
   say(result.run.notStarted);
 }
 
+// The imports, one line each on standard output; a store that cannot be had says why.
+int ListHistory() {
+  std::string note;
+  const std::vector<std::string> lines =
+      fotarel::HistoryLines(fotarel::history::HistoryFile(), note);
+  if (!note.empty()) std::fprintf(stderr, "fotarel-cli: %s\n", note.c_str());
+  std::string text;
+  for (const std::string& line : lines) text += fotarel::Printable(line) + "\n";
+  return PrintText(text.c_str()) != 0 || !note.empty() ? 1 : 0;
+}
+
 fotarel::ImportRequest RequestOf(const Arguments& args) {
   // Every file, the window's JPEGs, or the photo and video formats that the reader knows.
   const fotarel::FileKinds kinds = args.allFiles   ? fotarel::FileKinds::All
@@ -181,7 +194,8 @@ fotarel::ImportRequest RequestOf(const Arguments& args) {
       .inputFolder = args.inputFolder,
       .listing = {.mask = fotarel::MaskOf(kinds), .subfolders = args.recursive, .selection = {}},
       .outputFolder = args.outputFolder,
-      .run = args.run};
+      .run = args.run,
+      .keepHistory = args.keepHistory};
 }
 
 // --eject: only after a verdict that the card can be formatted; said either way. False when
@@ -256,6 +270,14 @@ int main(int argc, char** argv) {
   }
   if (args.help) return PrintText(fotarel::cli::kUsage);
   if (args.version) return PrintText(fotarel::cli::kVersionText);
+  if (args.listHistory) return ListHistory();
+  if (args.forgetHistory) {
+    std::string line;
+    const bool forgot =
+        fotarel::ForgetHistory(fotarel::history::HistoryFile(), *args.forgetHistory, line);
+    std::fprintf(forgot ? stdout : stderr, "%s\n", fotarel::Printable(line).c_str());
+    return forgot ? 0 : 1;
+  }
   // An error that stops the run is said, never an abort; "Finished." is not written.
   try {
     return Run(args);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <thread>
 
 #include "Files.h"
 #include "Folders.h"
@@ -20,6 +21,7 @@ namespace {
 // Version 1 of the tables. `copies` holds one row for each copy's path in an archive;
 // the photo's columns are its identity.
 constexpr const char* kSchema = R"(
+BEGIN IMMEDIATE;
 CREATE TABLE IF NOT EXISTS imports(
   id INTEGER PRIMARY KEY,
   at INTEGER NOT NULL,
@@ -35,6 +37,7 @@ CREATE TABLE IF NOT EXISTS copies(
   PRIMARY KEY(volume, folder, path));
 CREATE INDEX IF NOT EXISTS copies_of_archive ON copies(volume, folder);
 PRAGMA user_version = 1;
+COMMIT;
 )";
 
 // A runner of another import waits this long for the write lock before this one gives up
@@ -93,7 +96,7 @@ std::int64_t Now() {
       .count();
 }
 
-enum class Opened { Ok, Damaged, Failed };
+enum class Opened { Ok, Damaged, Failed, Busy };
 
 // Opens `file` into `db` and makes it ready: WAL, so that a reader never waits for a writer,
 // and the busy timeout for two writers. `why` says what failed.
@@ -102,6 +105,9 @@ Opened TryOpen(const std::string& file, sqlite3*& db, std::string& why) {
   const auto failed = [&](int code) {
     why = db ? sqlite3_errmsg(db) : sqlite3_errstr(code);
     Opened result = Damage(code) ? Opened::Damaged : Opened::Failed;
+    // Two runs that open a new store at once: one makes it WAL while the other waits, and
+    // SQLite answers the other at once rather than let two wait for each other.
+    if ((code & 0xff) == SQLITE_BUSY || (code & 0xff) == SQLITE_LOCKED) result = Opened::Busy;
     // A folder, or another thing that is no file, under the store's name.
     if (const platform::FileStatus st = platform::StatFile(file); st.exists && !st.regular) {
       why = "it is not a file";
@@ -134,7 +140,13 @@ Opened TryOpen(const std::string& file, sqlite3*& db, std::string& why) {
   }
   if ((rc = sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr)) != SQLITE_OK)
     return failed(rc);
-  if ((rc = sqlite3_exec(db, kSchema, nullptr, nullptr, nullptr)) != SQLITE_OK) return failed(rc);
+  // The tables are made once: a store that has them is opened without a write, so that a run
+  // never waits for another's records before its first copy.
+  Statement version(db, "PRAGMA user_version");
+  if ((rc = version.Step()) != SQLITE_ROW) return failed(rc);
+  if (version.IntAt(0) == 0 &&
+      (rc = sqlite3_exec(db, kSchema, nullptr, nullptr, nullptr)) != SQLITE_OK)
+    return failed(rc);
   return Opened::Ok;
 }
 
@@ -212,10 +224,15 @@ std::unique_ptr<History> History::Open(const std::string& file, std::string& not
   }
   sqlite3* db = nullptr;
   std::string why;
-  const Opened opened = TryOpen(file, db, why);
+  Opened opened = TryOpen(file, db, why);
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kBusyMilliseconds);
+  while (opened == Opened::Busy && std::chrono::steady_clock::now() < until) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    opened = TryOpen(file, db, why);
+  }
   if (opened == Opened::Ok) return std::unique_ptr<History>(new History(db, file));
   // Locked by another run, read-only, a full disk: the store may well be whole, and stays.
-  if (opened == Opened::Failed) {
+  if (opened == Opened::Failed || opened == Opened::Busy) {
     note = intro + " cannot be opened (" + why + "): this run keeps none.";
     return nullptr;
   }

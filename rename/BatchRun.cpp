@@ -192,12 +192,19 @@ RunSummary RunInto(const std::string& listFolder, const std::vector<ListedFile>&
   progress.Begin(static_cast<int>(names.size()) - 1);
   const Shots shots(names);
   const int workers = WorkersFor(options, shots.size());
-  Turns turns(names, shots, destinations, options, log, progress);
-  ReadShotsAhead(ShotReader(listFolder, names, shots, destinations, options), turns, shots.size(),
-                 workers, destinations, options.copyAhead.value_or(true));
+  // Only the run itself keeps a history: the dry run that plans its room has none.
+  RunOptions own = options;
+  if (!checkRoom) own.historyFile.clear();
+  RunHistory history(own, listFolder, outputFolder, log);
+  Turns turns(names, shots, destinations, options, log, progress, &history);
+  turns.summary.skippingImported = history.on() && options.skipImported;
+  ReadShotsAhead(ShotReader(listFolder, names, shots, destinations, options, &history), turns,
+                 shots.size(), workers, destinations, options.copyAhead.value_or(true));
   for (const auto& d : destinations) d->Flush(names, log);
   if (options.verify && !options.dryRun) VerifyAll(destinations, names, log, progress, workers);
   RunSummary summary = TheEnd(destinations, turns, names.size(), options, checkRoom, log);
+  // Recorded once the copies are on the disk, and read back whole under verification.
+  history.Record(summary, log);
   progress.End();
   return summary;
 }

@@ -51,12 +51,23 @@ struct RunOptions {
   // After the copies are on the disk, each one read back from the disk and compared with its
   // photo; the run ends with a verdict on whether the card may be formatted.
   bool verify = false;
+  // The import history's store: each copy into the output folder recorded once on the disk,
+  // and a photo whose recorded copy is there unchanged found there without reading it again.
+  // Empty: no history (the front ends give history::HistoryFile()).
+  std::string historyFile;
+  // A photo the history knows as copied into the output folder before is not copied again,
+  // even where that copy has gone since (culled).
+  bool skipImported = false;
 };
 
 // The output folder's counts, and the run's own.
 struct RunSummary : DestinationSummary {
   bool emptyList = false;  // nothing was listed: nothing logged, the caller tells the user
   int skipped = 0;         // by the options: zero size, no Exif date without the fallback, gone
+  // Of the skipped, with skipImported: copied into the output folder by an earlier run, and of
+  // those the ones whose recorded copy is no longer there as it was.
+  int importedBefore = 0, importedBeforeGone = 0;
+  bool skippingImported = false;
   int withoutDate = 0;     // of the skipped: no capture time
   bool stopped = false;    // asked to stop: the files after the last one logged had no turn
   // Why the run stopped before its first copy (a folder without room, a backup folder that

@@ -6,6 +6,7 @@
 
 #include "Disk.h"
 #include "Files.h"
+#include "History.h"
 #include "PastCache.h"
 #include "Plan.h"
 #include "System.h"
@@ -129,7 +130,9 @@ void Run(const ImportRequest& request, ImportResult& result, LogSink& log, Progr
       return;
     }
   }
-  result.run = RunBatch(folder, result.listing, request.outputFolder, request.run, log, progress);
+  RunOptions run = request.run;
+  if (request.keepHistory) run.historyFile = history::HistoryFile();
+  result.run = RunBatch(folder, result.listing, request.outputFolder, run, log, progress);
   if (result.run.folder.empty()) result.run.folder = request.outputFolder;
 }
 

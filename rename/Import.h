@@ -23,6 +23,8 @@ struct ImportRequest {
   ListingChoices listing;
   std::string outputFolder;
   RunOptions run;
+  // The import history of the user's data folder (history::HistoryFile()) is read and written.
+  bool keepHistory = true;
 };
 
 struct ImportResult {

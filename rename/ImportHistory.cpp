@@ -1,9 +1,47 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ImportHistory.h"
 
+#include <chrono>
 #include <cstdio>
 
+#include "BatchRun.h"
+#include "Folders.h"
+#include "LocalTime.h"
+#include "Volume.h"
+
 namespace fotarel {
+
+namespace {
+
+std::int64_t Nanoseconds(const platform::FileStatus& status) {
+  return status.lastWriteSeconds * 1000000000 + status.lastWriteNanoseconds;
+}
+
+std::int64_t Now() {
+  return std::chrono::duration_cast<std::chrono::seconds>(
+             std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
+std::optional<history::Place> PlaceOf(const std::string& folder) {
+  const platform::VolumePlace place = platform::PlaceOnVolume(folder.empty() ? "." : folder);
+  if (place.error != 0) return std::nullopt;
+  return history::Place{place.volume, place.folder};
+}
+
+// Whether `path` is `wanted` or one of its counter names (NAME-k.ext).
+bool NameOrCounterName(std::string_view path, std::string_view wanted, std::string_view extension) {
+  if (path == wanted) return true;
+  if (!wanted.ends_with(extension) || !path.ends_with(extension)) return false;
+  const std::string_view stem = wanted.substr(0, wanted.size() - extension.size());
+  path.remove_suffix(extension.size());
+  if (!path.starts_with(stem) || path.size() < stem.size() + 2 || path[stem.size()] != '-')
+    return false;
+  const std::string_view k = path.substr(stem.size() + 1);
+  return k[0] != '0' && k.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+}  // namespace
 
 std::string CaptureText(const TPhotoTime& t, std::string_view subSeconds) {
   char text[64];
@@ -22,6 +60,129 @@ std::optional<history::PhotoIdentity> IdentityOfPhoto(platform::ReadOnlyFile& fi
   if (!moment) return history::IdentityOf(file, {}, {});
   return history::IdentityOf(file, CaptureText(moment->PhotoTime, moment->subSeconds),
                              moment->model);
+}
+
+std::string ImportDate(std::int64_t seconds) {
+  const auto t = platform::ToLocalTime(seconds);
+  if (!t) return std::to_string(seconds);
+  char text[32];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d", t->Year, t->Month, t->Day, t->Hour,
+                t->Minute);
+  return text;
+}
+
+namespace {
+
+std::string ImportLine(const history::ImportRecord& i) {
+  return ImportDate(i.when) + "  " + i.input + " -> " + i.destination + ": " +
+         std::to_string(i.copied) + " copied, " + std::to_string(i.alreadyThere) +
+         " already there, " + std::to_string(i.importedBefore) + " imported before, " +
+         std::to_string(i.skipped) + " skipped, " + std::to_string(i.refused) + " refused";
+}
+
+}  // namespace
+
+std::vector<std::string> HistoryLines(const std::string& file, std::string& note) {
+  const auto store = history::History::Open(file, note);
+  if (!store) return {};
+  std::vector<std::string> lines;
+  for (const history::ImportRecord& i : store->Imports(note)) lines.push_back(ImportLine(i));
+  return lines;
+}
+
+bool ForgetHistory(const std::string& file, const std::string& folder, std::string& line) {
+  const auto store = history::History::Open(file, line);
+  if (!store) return false;
+  const long long forgotten = store->Forget(PlaceOf(folder), folder, line);
+  if (forgotten < 0) return false;
+  line = "Forgot the " + std::to_string(forgotten) + " copies recorded in " + folder + ".";
+  return true;
+}
+
+std::string LastImportLine(const std::string& file, const std::string& inputFolder) {
+  const auto card = PlaceOf(inputFolder);
+  if (!card || !platform::StatFile(file).exists) return {};
+  std::string note;
+  const auto store = history::History::Open(file, note);
+  if (!store) return {};
+  const auto last = store->LastImportFrom(*card, note);
+  if (!last) return {};
+  return "Last import of this card: " + ImportDate(last->when) + " into " + last->destination +
+         ", " + std::to_string(last->copied) + " copied";
+}
+
+RunHistory::RunHistory(const RunOptions& options, const std::string& inputFolder,
+                       const std::string& outputFolder, LogSink& log)
+    : input_(inputFolder),
+      output_(outputFolder),
+      skipImported_(options.skipImported),
+      write_(!options.dryRun) {
+  if (options.historyFile.empty()) return;
+  const auto output = PlaceOf(outputFolder);
+  const auto input = PlaceOf(inputFolder);
+  if (!output || !input) return;  // the run says why it cannot copy there
+  outputPlace_ = *output;
+  inputPlace_ = *input;
+  std::string note;
+  store_ = history::History::Open(options.historyFile, note);
+  if (!note.empty()) log.Refusal(note);
+  if (!store_) return;
+  note.clear();
+  known_ = store_->CopiesIn(outputPlace_, note);
+  if (!note.empty()) log.Refusal(note);
+}
+
+bool RunHistory::Unchanged(const history::CopyRecord& record) const {
+  const platform::FileStatus status = platform::StatFile(platform::JoinPath(output_, record.path));
+  return status.exists && status.regular && status.size == record.size &&
+         Nanoseconds(status) == record.lastWriteNs;
+}
+
+RunHistory::Known RunHistory::Look(const history::PhotoIdentity& photo, const std::string& wanted,
+                                   std::string_view extension) const {
+  Known known;
+  const std::vector<history::CopyRecord>* records = store_ ? known_.Find(photo) : nullptr;
+  if (!records) return known;
+  if (skipImported_) {
+    known.before = &records->front();
+    for (const history::CopyRecord& r : *records) known.beforeThere = known.beforeThere || Unchanged(r);
+    return known;
+  }
+  for (const history::CopyRecord& r : *records) {
+    if (NameOrCounterName(r.path, wanted, extension) && Unchanged(r)) {
+      known.there = &r;
+      break;
+    }
+  }
+  return known;
+}
+
+void RunHistory::Keep(const history::PhotoIdentity& photo, std::string path) {
+  if (store_ && write_) kept_.push_back({photo, std::move(path)});
+}
+
+void RunHistory::Record(const RunSummary& summary, LogSink& log) {
+  if (!store_ || !write_) return;
+  const std::int64_t now = Now();
+  std::vector<history::CopyRecord> copies;
+  for (const Kept& k : kept_) {
+    const platform::FileStatus status = platform::StatFile(platform::JoinPath(output_, k.path));
+    // One that the flush or the verification took away again is no copy.
+    if (!status.exists || !status.regular) continue;
+    copies.push_back({k.photo, k.path, status.size, Nanoseconds(status), now, output_});
+  }
+  const history::ImportRecord import{now,
+                                     input_,
+                                     inputPlace_,
+                                     output_,
+                                     outputPlace_,
+                                     summary.copied,
+                                     summary.alreadyThere,
+                                     summary.importedBefore,
+                                     summary.skipped - summary.importedBefore,
+                                     summary.refused};
+  std::string note;
+  if (!store_->Record(import, copies, note)) log.Refusal(note);
 }
 
 }  // namespace fotarel

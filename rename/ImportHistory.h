@@ -1,16 +1,26 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// What a run gives the import history and asks of it: a photo's identity from its reading.
+// What a run gives the import history and asks of it: a photo's identity from its reading,
+// what the history knows of it while the shots are read, and the records of the run's copies
+// once they are on the disk.
 #pragma once
 
+#include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "CaptureSource.h"
 #include "Files.h"
+#include "History.h"
+#include "LogSink.h"
 #include "PhotoIdentity.h"
 
 namespace fotarel {
+
+struct RunOptions;
+struct RunSummary;
 
 // The camera's clock as read, before any shift or zone, "2006:08:30 18:42:11", with the
 // sub-seconds' digits after a dot when there are any: a zone or shift chosen for a later run
@@ -21,5 +31,63 @@ std::string CaptureText(const TPhotoTime& PhotoTime, std::string_view subSeconds
 // file time, which holds no capture time of its own); nullopt when its head cannot be read.
 std::optional<history::PhotoIdentity> IdentityOfPhoto(platform::ReadOnlyFile& file,
                                                       const FileMoment* moment);
+
+// "2027-01-03 21:50", in the machine's zone.
+std::string ImportDate(std::int64_t seconds);
+
+// The imports of the store at `file`, the oldest first, one line each: "2027-01-03 21:50
+// /media/card -> /photos: 12 copied, 0 already there, 3 imported before, 1 skipped,
+// 0 refused". `note`: why there are none, or empty.
+std::vector<std::string> HistoryLines(const std::string& file, std::string& note);
+// Forgets what the store at `file` knows of the archive `folder`; `line` says so, or why not.
+bool ForgetHistory(const std::string& file, const std::string& folder, std::string& line);
+// The latest import from the card `inputFolder`, as the window's status bar says it: "Last
+// import of this card: 2027-01-03 21:50 into /photos, 12 copied"; empty when there was none.
+std::string LastImportLine(const std::string& file, const std::string& inputFolder);
+
+// The history as one run into one output folder uses it.
+class RunHistory {
+ public:
+  // Opens the store of `options` (none without a file) and reads the output folder's
+  // records; a store that cannot be had, or was set aside, is said in one line.
+  RunHistory(const RunOptions& options, const std::string& inputFolder,
+             const std::string& outputFolder, LogSink& log);
+
+  // What the history knows of a photo, on any thread.
+  struct Known {
+    // Its copy recorded at `wanted` (folder/new name, or a counter name of it, whose
+    // extension is `extension`), there now as it was recorded: found without reading it.
+    const history::CopyRecord* there = nullptr;
+    // With skipImported: its latest record, and whether any of its recorded copies is there
+    // still as it was.
+    const history::CopyRecord* before = nullptr;
+    bool beforeThere = false;
+  };
+  Known Look(const history::PhotoIdentity& photo, const std::string& wanted,
+             std::string_view extension) const;
+
+  // At a turn: the copy of listed file `file` into the output folder at `path` is there,
+  // made now or found identical; it is recorded after the last file if it is there then.
+  void Keep(const history::PhotoIdentity& photo, std::string path);
+  // After the copies were flushed (and verified): the run and the copies still there.
+  void Record(const RunSummary& summary, LogSink& log);
+
+  bool on() const { return store_ != nullptr; }
+
+ private:
+  bool Unchanged(const history::CopyRecord& record) const;
+
+  std::unique_ptr<history::History> store_;
+  history::KnownCopies known_;
+  std::string input_, output_;
+  history::Place inputPlace_, outputPlace_;
+  bool skipImported_ = false;
+  bool write_ = false;  // not in a dry run
+  struct Kept {
+    history::PhotoIdentity photo;
+    std::string path;
+  };
+  std::vector<Kept> kept_;
+};
 
 }  // namespace fotarel

@@ -67,14 +67,15 @@ void Settle(Reading& r, const SourceOutcome& time) {
 
 ShotReader::ShotReader(const std::string& listFolder, const platform::NameList& names,
                        const Shots& shots, const Destinations& destinations,
-                       const RunOptions& options)
+                       const RunOptions& options, const RunHistory* history)
     : listFolder_(listFolder),
       names_(names),
       shots_(shots),
       destinations_(destinations),
       options_(options),
       input_(listFolder),
-      copyAhead_(!options.dryRun && options.copyAhead.value_or(true)) {}
+      copyAhead_(!options.dryRun && options.copyAhead.value_or(true)),
+      history_(history && history->on() ? history : nullptr) {}
 
 void ShotReader::Read(std::size_t i, ShotReading& s) const {
   const Shot shot = shots_[i];
@@ -120,6 +121,13 @@ void ShotReader::ReadShot(const Shot& shot, ShotReading& s) const {
   if (parts.leader.empty()) return;
   s.parts.resize(parts.leader.size());
   for (std::size_t k = 0; k < shot.size(); ++k) s.files[k].part = parts.part[k];
+  // Before the shift and the zone change the moments: the camera's clock as it was read.
+  for (std::size_t k = 0; k < shot.size() && history_; ++k) {
+    Reading& r = s.files[k];
+    if (r.step != Reading::Step::Place || !r.opened) continue;
+    const bool byContent = options_.source != TimeSource::FileTime;
+    r.identity = IdentityOfPhoto(r.file, byContent ? &moments[k] : nullptr);
+  }
   for (std::size_t p = 0; p < parts.leader.size(); ++p) {
     FileMoment& moment = moments[parts.leader[p]];
     // A movie names no camera; the still or THM of its shot does.
@@ -151,8 +159,12 @@ void ShotReader::NamePart(const Shot& shot, ShotReading& s, std::size_t giver, F
   for (std::size_t k = 0; k < shot.size(); ++k) {
     Reading& r = s.files[k];
     if (r.step != Reading::Step::Place || r.part != part) continue;
-    r.newName = stem + std::string(Tail(names_.View(shot[k].index), shot[k]));
-    Prepare(named.folder, r);
+    const std::string_view tail = Tail(names_.View(shot[k].index), shot[k]);
+    r.newName = stem + std::string(tail);
+    if (history_ && r.identity)
+      r.known = history_->Look(*r.identity, platform::JoinPath(named.folder, r.newName), tail);
+    // Neither a copy there already nor a photo imported before is copied ahead.
+    if (!r.known.there && !r.known.before) Prepare(named.folder, r);
   }
 }
 

@@ -13,6 +13,7 @@
 #include "Destination.h"
 #include "Files.h"
 #include "Folders.h"
+#include "ImportHistory.h"
 #include "PhotoTime.h"
 #include "Shots.h"
 #include "TimeSources.h"
@@ -41,6 +42,8 @@ struct Reading {
   std::vector<std::string> lines;  // logged by the reading, to go out at the file's turn
   bool saidNoDate = false;         // its reading has logged that it holds no date
   std::size_t part = 0;            // the part of its shot it is named with
+  std::optional<history::PhotoIdentity> identity;  // with a history, when its head was read
+  RunHistory::Known known;                         // what the history knows of it
 };
 
 // The time and date folder that the files of one part of a shot share.
@@ -62,7 +65,8 @@ struct ShotReading {
 class ShotReader {
  public:
   ShotReader(const std::string& listFolder, const platform::NameList& names, const Shots& shots,
-             const Destinations& destinations, const RunOptions& options);
+             const Destinations& destinations, const RunOptions& options,
+             const RunHistory* history = nullptr);
 
   // Reads the files of shot `i` into `s`.
   void Read(std::size_t i, ShotReading& s) const;
@@ -89,6 +93,7 @@ class ShotReader {
   const RunOptions& options_;
   const platform::Folder input_;
   const bool copyAhead_;
+  const RunHistory* history_;
 };
 
 }  // namespace fotarel

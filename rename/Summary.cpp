@@ -26,7 +26,8 @@ SummaryCounts CountsOf(const RunSummary& run, const DestinationSummary& folder, 
   counts.alreadyThere = folder.alreadyThere;
   counts.countered = folder.countered;
   counts.withoutDate = run.withoutDate;
-  counts.otherSkipped = run.skipped - run.withoutDate;
+  counts.otherSkipped = run.skipped - run.withoutDate - run.importedBefore;
+  if (run.skippingImported) counts.importedBefore = run.importedBefore;
   counts.refused = folder.refused;
   if (verify) counts.verified = folder.verified;
   counts.failedVerification = folder.failedVerification;
@@ -41,6 +42,7 @@ std::string SummaryLine(const SummaryCounts& c, bool counterOn, bool dryRun,
   };
   part(c.copied, dryRun ? "to copy" : "copied");
   part(c.alreadyThere, "already there");
+  if (c.importedBefore) part(*c.importedBefore, "imported before (skipped)");
   if (counterOn) part(c.countered, dryRun ? "to rename with a counter" : "renamed with a counter");
   part(c.withoutDate, "without a date (skipped)");
   if (c.otherSkipped > 0) part(c.otherSkipped, "empty or gone (skipped)");

@@ -22,6 +22,8 @@ struct SummaryCounts {
   long long failedVerification = 0;
   long long notCopied = 0;    // listed, but without a turn: after a stop, or not started
   long long cameraFiles = 0;  // the camera's own files, never listed, left on the card
+  // With the history's photos skipped: those copied by an earlier run.
+  std::optional<long long> importedBefore;
 };
 
 // The counts of `run` in its output folder; subfolders of the input that could not be read

@@ -25,13 +25,15 @@ std::string_view Tail(std::string_view name, const ShotMember& m) {
 }  // namespace
 
 Turns::Turns(const platform::NameList& names, const Shots& shots, Destinations& destinations,
-             const RunOptions& options, LogSink& log, ProgressSink& progress)
+             const RunOptions& options, LogSink& log, ProgressSink& progress,
+             RunHistory* history)
     : names_(names),
       shots_(shots),
       destinations_(destinations),
       options_(options),
       log_(log),
-      progress_(progress) {}
+      progress_(progress),
+      history_(history) {}
 
 void Turns::Take(std::size_t i, ShotReading& s) {
   const Shot shot = shots_[i];
@@ -77,6 +79,10 @@ void Turns::TakeFile(std::uint32_t index, std::string_view tail, Reading& r, con
       return;
     }
     case Reading::Step::Place:
+      if (r.known.before) {
+        ImportedBefore(name, r.known);
+        return;
+      }
       Place(index, name, tail, r, s, from);
       // A shot's files may stand apart in the list: the bar never moves back.
       position_ = std::max(position_, static_cast<int>(index));
@@ -93,14 +99,31 @@ void Turns::Place(std::uint32_t index, const std::string& name, std::string_view
   for (std::size_t d = 0; d < destinations_.size(); ++d) {
     Destination& to = *destinations_[d];
     std::string refusal;
-    const Placement p = to.Place(source, file, s.folder, newName, tail, refusal, &r.copies[d],
-                                 to.backup() ? 0 : from);
+    const bool recorded = d == 0 && r.known.there;
+    // A copy that the history finds where it was made, as it was: nothing of it is read.
+    const Placement p =
+        recorded ? Placement{Placement::Result::AlreadyThere,
+                             std::string(platform::LastPart(r.known.there->path)), 0, {}}
+                 : to.Place(source, file, s.folder, newName, tail, refusal, &r.copies[d],
+                            to.backup() ? 0 : from);
     newName = p.name;
     const std::string target = platform::JoinPath(s.folder, p.name);
     if (p.result == Placement::Result::Copied) refusal = Made(to, index, r, s, p.name);
     if (p.result == Placement::Result::AlreadyThere) to.Found(index, r.source, s.folder, p.name);
     to.Count(p, name, target, refusal, log_);
+    if (d == 0 && !recorded && history_ && r.identity && p.result != Placement::Result::Refused)
+      history_->Keep(*r.identity, target);
   }
+}
+
+void Turns::ImportedBefore(const std::string& name, const RunHistory::Known& known) {
+  ++summary.skipped;
+  ++summary.importedBefore;
+  if (!known.beforeThere) ++summary.importedBeforeGone;
+  const history::CopyRecord& before = *known.before;
+  log_.Line(name + "-->" + before.path + " (imported before, on " + ImportDate(before.imported) +
+            ", into " + before.destination + ")");
+  log_.File({FileRecord::Outcome::Skipped, name, before.path, "imported before"});
 }
 
 // The copy just made into `to` as `newName`, kept for after the last file; what went wrong

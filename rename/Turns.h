@@ -19,7 +19,8 @@ namespace fotarel {
 class Turns {
  public:
   Turns(const platform::NameList& names, const Shots& shots, Destinations& destinations,
-        const RunOptions& options, LogSink& log, ProgressSink& progress);
+        const RunOptions& options, LogSink& log, ProgressSink& progress,
+        RunHistory* history = nullptr);
 
   // The turn of shot `i`, read into `s`: its files' lines, their names taken and their copies
   // named.
@@ -43,6 +44,8 @@ class Turns {
   std::string Made(Destination& to, std::uint32_t index, const Reading& r, const PartReading& s,
                    const std::string& newName);
   int SharedCounter(const Shot& shot, const ShotReading& s, std::size_t part);
+  // A photo of the history not copied again, with its line.
+  void ImportedBefore(const std::string& name, const RunHistory::Known& known);
   platform::LocalTime CopyTime(const TPhotoTime& t) const;
 
   const platform::NameList& names_;
@@ -53,6 +56,7 @@ class Turns {
   ProgressSink& progress_;
   int position_ = 0;   // of the bar
   int filesDone_ = 0;  // that have had their turns
+  RunHistory* history_;
 };
 
 }  // namespace fotarel

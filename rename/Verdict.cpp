@@ -39,6 +39,8 @@ LeftOnTheCard LeftBy(const InputListing& listing, const RunSummary& run) {
   }
   left.foldersNotRead = static_cast<long long>(listing.unread.size());
   left.withoutDate = run.withoutDate;
+  left.importedBeforeGone = run.importedBeforeGone;
+  left.importedBeforeThere = run.importedBefore - run.importedBeforeGone;
   left.notCopied =
       run.notStarted.empty() ? run.withoutTurn : static_cast<long long>(listing.files.size());
   const auto add = [&](const DestinationSummary& d) {
@@ -66,6 +68,7 @@ std::string VerdictLine(const LeftOnTheCard& left, long long verified) {
   part(left.withoutDate, "without a date");
   part(left.refused, "refused");
   part(left.notCopied, "not copied");
+  part(left.importedBeforeGone, "imported before and no longer in the archive as recorded");
   part(left.failedVerification, "failed verification");
   for (const auto& [folder, copies] : left.notFromDisk) {
     part(copies, std::string(copies == 1 ? "copy" : "copies") + " in " + folder +
@@ -74,6 +77,10 @@ std::string VerdictLine(const LeftOnTheCard& left, long long verified) {
   }
   const std::string copies = WithThousands(verified) + " copies verified";
   if (parts.empty() && verified > 0) return "All " + copies + kCardCanBeFormatted;
+  // Every photo was copied by an earlier run, and its copy is in the archive as it was made.
+  if (parts.empty() && left.importedBeforeThere > 0)
+    return "All " + WithThousands(left.importedBeforeThere) +
+           " photos imported before are in the archive as recorded" + kCardCanBeFormatted;
   if (parts.empty()) return "No copies verified, nothing was copied: do not format the card.";
   return (left.failedVerification == 0 && verified > 0 ? "All " : "") + copies + ", but " + parts +
          ": do not format the card.";

@@ -29,6 +29,10 @@ struct LeftOnTheCard {
   std::vector<std::pair<std::string, long long>> notFromDisk;
   // The camera's own files (and hidden ones), which formatting loses nothing with.
   long long cameraFiles = 0;
+  // Skipped as imported before: those whose recorded copy is no longer in the archive as it
+  // was, and those whose copy is, which are safe there.
+  long long importedBeforeGone = 0;
+  long long importedBeforeThere = 0;
 };
 
 LeftOnTheCard LeftBy(const InputListing& listing, const RunSummary& run);

@@ -11,8 +11,10 @@
 #include <set>
 #include <sstream>
 
+#include "Child.h"
 #include "JpegBuilder.h"
 #include "RunProgram.h"
+#include "ScopedEnv.h"
 #include "TempDir.h"
 
 namespace fotarel {
@@ -392,6 +394,7 @@ TEST_F(Import, UnreadableSubfolder) {
     std::vector<std::string> args{
         "--reuid=65534", "--regid=65534", "--clear-groups", FOTAREL_CLI, "-r", in_, out_};
     args.insert(args.end(), options.begin(), options.end());
+    const test::ScopedEnv data("XDG_DATA_HOME", test::kNobodysDataFolder);
     return test::RunProgram("/usr/bin/setpriv", args, scratch_.path());
   };
   const test::ProgramResult r = asNobody({});

@@ -44,6 +44,7 @@ TEST(DateFolder, EventAndModel) {
       {"a folder of the event alone, none given", "year/event/month", "", "", "2024/07"},
       {"an event that would climb out", "year/event", "..", "", "2024"},
       {"an event with a slash", "event_year", "a/b", "", "a_b_2024"},
+      {"no event before the year", "event_year-month", "", "", "2024-07"},
       {"the model", "model/year-month", "", "Canon EOS 40D", "Canon EOS 40D/2024-07"},
       {"an event with blanks and dots at its ends", "event", " .Trip. ", "", "Trip"},
   };

@@ -16,7 +16,10 @@ constexpr int kCannotDrop = 97, kThrew = 98;
 bool DropPrivileges() {
   if (::geteuid() != 0) return true;
   const id_t nobody = 65534;
-  return ::setgroups(0, nullptr) == 0 && ::setgid(nobody) == 0 && ::setuid(nobody) == 0;
+  if (::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0) return false;
+  // The user's own data folder, where its import history goes: root's is closed to it.
+  ::setenv("XDG_DATA_HOME", kNobodysDataFolder, 1);
+  return true;
 }
 
 }  // namespace

@@ -18,4 +18,7 @@ struct ChildResult {
 // open to others for the body to use it.
 ChildResult InChild(const std::function<std::string()>& body, bool unprivileged = false);
 
+// The data folder (XDG_DATA_HOME) of "nobody" in those children and in programs run as it.
+inline constexpr const char* kNobodysDataFolder = "/tmp/fotarel-nobody-data";
+
 }  // namespace fotarel::test

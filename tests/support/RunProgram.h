@@ -23,6 +23,7 @@ class Started {
   // Whether it has ended, without waiting; the file its standard output goes to.
   bool Ended() const;
   const std::string& OutputPath() const { return outPath_; }
+  pid_t Pid() const { return pid_; }
 
  private:
   pid_t pid_ = -1;

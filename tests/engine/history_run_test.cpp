@@ -1,0 +1,312 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Runs with the import history, on real photos, real folders and a real database file:
+// a resume that reads only what it has not copied, photos imported before and culled since,
+// a run killed between its flush and its records, two runs at once into one archive, and a
+// store that is damaged or read-only.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "BatchRun.h"
+#include "Files.h"
+#include "History.h"
+#include "Import.h"
+#include "ImportHistory.h"
+#include "RecordingSinks.h"
+#include "RunProgram.h"
+#include "ScopedEnv.h"
+#include "Summary.h"
+#include "TempDir.h"
+#include "Volume.h"
+
+namespace fotarel {
+namespace {
+
+using Lines = std::vector<std::string>;
+using test::ReadFile;
+using test::TempDir;
+
+// Asks to stop once `after` files have had their turns.
+class StopAfter : public test::RecordingProgress {
+ public:
+  explicit StopAfter(int after) : after_(after) {}
+  bool StopRequested() override { return !done.empty() && done.back() >= after_; }
+
+ private:
+  int after_;
+};
+
+// The pages of `path` let go from memory, so that the next read of it comes from the disk.
+void ForgetCachedPages(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(fd, 0) << path;
+  ::fdatasync(fd);
+  ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+  ::close(fd);
+}
+
+history::Place PlaceOf(const std::string& folder) {
+  const platform::VolumePlace place = platform::PlaceOnVolume(folder);
+  return {place.volume, place.folder};
+}
+
+struct Unmount {
+  std::string folder;
+  ~Unmount() { ::umount2(folder.c_str(), MNT_DETACH); }
+};
+
+class HistoryRun : public ::testing::Test {
+ protected:
+  // A camera's photo, made `bytes` long with data after its end, as a large photo is.
+  void Photo(const std::string& name, const char* corpus, std::size_t bytes = 0) {
+    std::string data = ReadFile(test::CorpusFile(corpus));
+    if (data.size() < bytes) data += std::string(bytes - data.size(), 'd');
+    dir_.Write("card/" + name, data);
+  }
+  Lines Run(const std::vector<std::string>& names, RunOptions options,
+            ProgressSink* progress = nullptr, RunSummary* summary = nullptr) {
+    options.historyFile = store_;
+    test::RecordingLog log;
+    test::RecordingProgress recording;
+    const RunSummary s = RunBatch(card_, names, out_, options, log, progress ? *progress : recording);
+    if (summary) *summary = s;
+    return log.lines;
+  }
+  std::size_t Records() {
+    std::string note;
+    const auto store = history::History::Open(store_, note);
+    return store ? store->CopiesIn(PlaceOf(out_), note).size() : 0;
+  }
+
+  TempDir dir_;
+  std::string card_ = dir_.Mkdir("card"), out_ = dir_.Mkdir("out");
+  std::string store_ = dir_ / "data/fotarel/history.sqlite";
+};
+
+// Stopped after nine of ten photos, the run again reads the tenth and the heads of the nine:
+// their recorded copies are there as they were made, so none of them is compared again.
+TEST_F(HistoryRun, ResumeAfterStopReadsOnlyTheRest) {
+  constexpr std::size_t kBytes = 2 << 20;
+  std::vector<std::string> names;
+  for (int i = 0; i < 10; ++i) {
+    names.push_back("IMG_000" + std::to_string(i) + ".JPG");
+    Photo(names.back(), i % 2 ? "Canon_40D.jpg" : "Nikon_D70.jpg", kBytes + i);
+  }
+  RunOptions options;
+  options.name.HH = options.name.MIN = options.name.SS = true;
+  StopAfter stop(9);
+  Lines first = Run(names, options, &stop);
+  ASSERT_EQ(first.back(), "Stopped.");
+  ASSERT_EQ(Records(), 9u);
+  for (const std::string& name : names) ForgetCachedPages(card_ + "/" + name);
+  for (const auto& entry : std::filesystem::directory_iterator(out_))
+    ForgetCachedPages(entry.path().string());
+
+  const std::uint64_t before = test::ProcessIo("read_bytes:");
+  const Lines again = Run(names, options);
+  const std::uint64_t read = test::ProcessIo("read_bytes:") - before;
+  ASSERT_EQ(again.size(), 11u);
+  for (int i = 0; i < 9; ++i)
+    EXPECT_TRUE(again[i].ends_with(" (already there, identical)")) << again[i];
+  EXPECT_FALSE(again[9].ends_with(")")) << again[9];
+  EXPECT_EQ(again[10], "Finished.");
+  // The tenth whole, and at most half a megabyte of each of the nine: their heads, with what
+  // the kernel reads ahead of them.
+  EXPECT_GE(read, kBytes);
+  EXPECT_LT(read, kBytes + 9 * (512u << 10)) << read;
+  EXPECT_EQ(Records(), 10u);
+}
+
+// With --skip-imported a photo copied before is skipped with its own line, also after its copy
+// was deleted from the archive (culled) or renamed there; the verdict counts as safe only the
+// photo whose recorded copy is still there as it was.
+TEST_F(HistoryRun, CulledPhotosStayCulled) {
+  // The card on a disk of its own, as the verification wants it.
+  if (::geteuid() != 0) GTEST_SKIP() << "mounting a file system needs root";
+  ASSERT_EQ(::mount("fotarel-card", card_.c_str(), "tmpfs", 0, "mode=755"), 0);
+  const Unmount unmount{card_};
+  Photo("IMG_0001.JPG", "Canon_40D.jpg");
+  Photo("IMG_0002.JPG", "Nikon_D70.jpg");
+  Photo("IMG_0003.JPG", "Pentax_K10D.jpg");
+  const std::vector<std::string> three{"IMG_0001.JPG", "IMG_0002.JPG", "IMG_0003.JPG"};
+  RunOptions options;
+  ASSERT_EQ(Run(three, options).back(), "Finished.");
+  std::filesystem::remove(out_ + "/20080530-IMG_0001.JPG");  // culled
+  std::filesystem::rename(out_ + "/20080315-IMG_0002.JPG", out_ + "/best.JPG");
+  Photo("IMG_0004.JPG", "Olympus_C8080WZ.jpg");
+  // The session, which says the verdict and the summary, with the store of the user's data.
+  options.skipImported = true;
+  options.verify = true;
+  const test::ScopedEnv data("XDG_DATA_HOME", dir_ / "data");
+  test::RecordingLog log;
+  test::RecordingProgress progress;
+  const ImportResult result =
+      Import({card_, {.mask = "*.JPG", .subfolders = false, .selection = {}}, out_, options},
+             log, progress);
+  const Lines& lines = log.lines;
+  ASSERT_EQ(lines.size(), 5u) << lines[0];
+  const std::string on = " (imported before, on ", into = ", into " + out_ + ")";
+  EXPECT_TRUE(lines[0].starts_with("IMG_0001.JPG-->20080530-IMG_0001.JPG" + on)) << lines[0];
+  EXPECT_TRUE(lines[0].ends_with(into)) << lines[0];
+  EXPECT_TRUE(lines[1].starts_with("IMG_0002.JPG-->20080315-IMG_0002.JPG" + on)) << lines[1];
+  EXPECT_TRUE(lines[2].starts_with("IMG_0003.JPG-->")) << lines[2];
+  EXPECT_NE(lines[2].find(on), std::string::npos) << lines[2];
+  EXPECT_EQ(lines[3], "IMG_0004.JPG-->20061022-IMG_0004.JPG");
+  EXPECT_EQ(lines[4], "Finished.");
+  EXPECT_EQ(result.run.importedBefore, 3);
+  EXPECT_FALSE(test::Exists(out_ + "/20080530-IMG_0001.JPG"));
+  EXPECT_EQ(result.SummaryLines(false),
+            (Lines{"1 copied, 0 already there, 3 imported before (skipped), 0 without a date "
+                   "(skipped), 0 refused, 1 verified",
+                   "All 1 copies verified, but 2 imported before and no longer in the archive as "
+                   "recorded: do not format the card."}));
+  // The one whose copy is there is safe: with the others gone from the card, it may go.
+  std::filesystem::remove(card_ + "/IMG_0001.JPG");
+  std::filesystem::remove(card_ + "/IMG_0002.JPG");
+  std::filesystem::remove(card_ + "/IMG_0004.JPG");
+  const ImportResult rest =
+      Import({card_, {.mask = "*.JPG", .subfolders = false, .selection = {}}, out_, options},
+             log, progress);
+  EXPECT_EQ(rest.verdict,
+            "All 1 photos imported before are in the archive as recorded: the card can be "
+            "formatted.");
+  // Without the option the culled photo comes back, as it always did.
+  Photo("IMG_0001.JPG", "Canon_40D.jpg");
+  options.skipImported = false;
+  options.verify = false;
+  EXPECT_EQ(Run({"IMG_0001.JPG"}, options),
+            (Lines{"IMG_0001.JPG-->20080530-IMG_0001.JPG", "Finished."}));
+}
+
+// A store that is not a database is set aside and a new one takes this run's records; a
+// store on a read-only file system is left as it is. Either way every photo is copied and the
+// run is told in one line.
+TEST_F(HistoryRun, DamagedOrReadOnlyStoreLosesNoCopy) {
+  Photo("IMG_0001.JPG", "Canon_40D.jpg");
+  test::WriteFile(dir_.Mkdir("data") + "/placeholder", "");
+  std::filesystem::create_directories(dir_ / "data/fotarel");
+  test::WriteFile(store_, std::string(5000, '#'));
+  const Lines damaged = Run({"IMG_0001.JPG"}, RunOptions{});
+  ASSERT_EQ(damaged.size(), 3u) << damaged[0] << "\n" << damaged[1] << "\n" << damaged[2];
+  EXPECT_TRUE(damaged[0].starts_with("The import history " + store_ +
+                                     " was damaged (file is not a database): it is kept as " +
+                                     store_ + ".damaged-"))
+      << damaged[0];
+  EXPECT_EQ(damaged[1], "IMG_0001.JPG-->20080530-IMG_0001.JPG");
+  EXPECT_EQ(Records(), 1u);
+
+  if (::geteuid() != 0) GTEST_SKIP() << "mounting a file system needs root";
+  const std::string data = dir_.Mkdir("ro");
+  ASSERT_EQ(::mount("fotarel-ro", data.c_str(), "tmpfs", 0, "mode=755"), 0);
+  store_ = data + "/history.sqlite";
+  test::WriteFile(store_, ReadFile(dir_ / "data/fotarel/history.sqlite"));
+  ASSERT_EQ(::mount(nullptr, data.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0);
+  Photo("IMG_0002.JPG", "Nikon_D70.jpg");
+  const Lines readOnly = Run({"IMG_0002.JPG"}, RunOptions{});
+  ::umount2(data.c_str(), MNT_DETACH);
+  EXPECT_EQ(readOnly, (Lines{"The import history " + store_ +
+                                 " cannot be opened (it is read-only): this run keeps none.",
+                             "IMG_0002.JPG-->20080315-IMG_0002.JPG", "Finished."}));
+  EXPECT_TRUE(test::Exists(out_ + "/20080315-IMG_0002.JPG"));
+}
+
+// fotarel-cli killed after its copies are flushed, while it waits to write its records: the
+// next run finds each copy identical by its bytes and records it, and no photo whose copy
+// was refused is ever recorded.
+TEST_F(HistoryRun, CrashBetweenTheFlushAndTheRecords) {
+  const test::ScopedEnv data("XDG_DATA_HOME", dir_ / "data");
+  Photo("IMG_0001.JPG", "Canon_40D.jpg");
+  Photo("IMG_0002.JPG", "Nikon_D70.jpg");
+  Photo("IMG_0003.JPG", "Pentax_K10D.jpg");
+  // Another file holds the name of the third: its copy is refused.
+  dir_.Write("out/20080504-IMG_0003.JPG", "another photo");
+  std::string note;
+  ASSERT_TRUE(history::History::Open(store_, note)) << note;
+  // Another run holds the store's write lock, as one writing its own records does.
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(store_.c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+  test::Started run(FOTAREL_CLI, {card_, out_}, dir_.Mkdir("scratch"));
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (ReadFile(run.OutputPath()).find("Finished.") == std::string::npos &&
+         std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  ASSERT_FALSE(run.Ended()) << "the run did not wait for the store";
+  ::kill(run.Pid(), SIGKILL);
+  run.Finish();
+  sqlite3_close(other);
+  EXPECT_EQ(test::ListNames(out_),
+            "20080315-IMG_0002.JPG 20080504-IMG_0003.JPG 20080530-IMG_0001.JPG");
+  EXPECT_EQ(Records(), 0u);
+
+  const test::ProgramResult again = test::RunProgram(FOTAREL_CLI, {card_, out_}, dir_ / "scratch");
+  EXPECT_EQ(again.out,
+            "IMG_0001.JPG-->20080530-IMG_0001.JPG (already there, identical)\n"
+            "IMG_0002.JPG-->20080315-IMG_0002.JPG (already there, identical)\n"
+            "IMG_0003.JPG-->20080504-IMG_0003.JPG (not copied: a file of that name already exists)\n"
+            "Finished.\n");
+  EXPECT_EQ(Records(), 2u);
+  // The photo refused is still new to the history: --skip-imported does not skip it.
+  const test::ProgramResult skip =
+      test::RunProgram(FOTAREL_CLI, {card_, out_, "--skip-imported"}, dir_ / "scratch");
+  EXPECT_NE(skip.out.find("IMG_0003.JPG-->20080504-IMG_0003.JPG (not copied"), std::string::npos)
+      << skip.out;
+  EXPECT_NE(skip.out.find("IMG_0001.JPG-->20080530-IMG_0001.JPG (imported before"),
+            std::string::npos)
+      << skip.out;
+}
+
+// Two runs at once into one archive, from two cards, with one store: each copy is recorded,
+// and a later run knows every photo of both.
+TEST_F(HistoryRun, TwoRunsAtOnceIntoOneArchive) {
+  const test::ScopedEnv data("XDG_DATA_HOME", dir_ / "data");
+  const std::string other = dir_.Mkdir("other");
+  const char* const photos[] = {"Canon_40D.jpg", "Nikon_D70.jpg", "Pentax_K10D.jpg",
+                                "Olympus_C8080WZ.jpg", "Kodak_CX7530.jpg", "Sony_HDR-HC3.jpg"};
+  for (int i = 0; i < 6; ++i) {
+    const std::string data = ReadFile(test::CorpusFile(photos[i]));
+    dir_.Write((i < 3 ? "card/" : "other/") + std::string("IMG_000") + std::to_string(i) + ".JPG",
+               data);
+  }
+  const std::string scratch = dir_.Mkdir("scratch");
+  test::Started a(FOTAREL_CLI, {card_, out_}, dir_.Mkdir("a"));
+  test::Started b(FOTAREL_CLI, {other, out_}, dir_.Mkdir("b"));
+  const test::ProgramResult ra = a.Finish(), rb = b.Finish();
+  EXPECT_EQ(ra.status, 0) << ra.err;
+  EXPECT_EQ(rb.status, 0) << rb.err;
+  EXPECT_EQ(ra.out.find("import history"), std::string::npos) << ra.out << rb.out;
+  EXPECT_EQ(rb.out.find("import history"), std::string::npos) << rb.out;
+  EXPECT_EQ(Records(), 6u);
+  for (const std::string& card : {card_, other}) {
+    const test::ProgramResult skip =
+        test::RunProgram(FOTAREL_CLI, {card, out_, "--skip-imported"}, scratch);
+    EXPECT_EQ(skip.err.substr(0, skip.err.find(", in ")),
+              "0 copied, 0 already there, 3 imported before (skipped), 0 without a date "
+              "(skipped), 0 refused");
+  }
+  const test::ProgramResult listed = test::RunProgram(FOTAREL_CLI, {"--history"}, scratch);
+  EXPECT_EQ(listed.status, 0);
+  EXPECT_NE(listed.out.find("  " + card_ + " -> " + out_ + ": 3 copied, 0 already there"),
+            std::string::npos)
+      << listed.out;
+  EXPECT_NE(listed.out.find("  " + other + " -> " + out_ + ": 3 copied"), std::string::npos);
+  const test::ProgramResult forgot =
+      test::RunProgram(FOTAREL_CLI, {"--forget-history=" + out_}, scratch);
+  EXPECT_EQ(forgot.out, "Forgot the 6 copies recorded in " + out_ + ".\n");
+  EXPECT_EQ(Records(), 0u);
+  EXPECT_EQ(test::RunProgram(FOTAREL_CLI, {"--history"}, scratch).out.find(out_),
+            std::string::npos);
+}
+
+}  // namespace
+}  // namespace fotarel
