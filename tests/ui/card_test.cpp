@@ -55,6 +55,8 @@ void CardTest::offeredTakenAndEjected() {
   TempDir dir, out;
   fotarel::test::LoopVolume card("ext4", dir.path(), std::uint64_t{16} << 20);
   QCOMPARE(card.why(), std::string());
+  // Mounted in the test's own mount table (see WindowFixture): no other process sees it.
+  QVERIFY(fotarel::test::ReadFile("/proc/1/mounts").find(card.mount()) == std::string::npos);
   QTest::qWait(200);
   QVERIFY(!form().StatusBar1->PanelText(1).contains("use as input folder"));  // no DCIM yet
   // A camera's card: taken out, its photos written, put back in.

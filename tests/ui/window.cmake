@@ -27,5 +27,3 @@ target_compile_definitions(verdicts_test PRIVATE FOTAREL_CLI="$<TARGET_FILE:fota
 add_dependencies(verdicts_test fotarel-cli)
 # The card offered as it is mounted and ejected after a verified run, on a loop-mounted volume.
 fotarel_add_ui_test(card_test card_test.cpp StandIns.h WindowFixture.h)
-# Alone: these mount cards, which every other window test would be offered too.
-set_tests_properties(card_test live_list_test PROPERTIES RUN_SERIAL TRUE)
