@@ -864,6 +864,10 @@
         <source>No photo is listed</source>
         <translation>Kein Foto ist aufgeführt</translation>
     </message>
+    <message>
+        <source>(no picture in the file)</source>
+        <translation>(kein Bild in der Datei)</translation>
+    </message>
 </context>
 <context>
     <name>fotarel::TZoneDialog</name>
