@@ -215,7 +215,7 @@ const std::vector<CopyRecord>* KnownCopies::Find(const PhotoIdentity& p) const {
   return it == records_.end() ? nullptr : &it->second;
 }
 
-std::unique_ptr<History> History::Open(const std::string& file, std::string& note) {
+std::unique_ptr<History> History::Open(const std::string& file, std::string& note, bool mend) {
   note.clear();
   const std::string intro = "The import history " + file;
   if (const int error = platform::MakeFolders(platform::FolderOf(file)); error != 0) {
@@ -234,6 +234,10 @@ std::unique_ptr<History> History::Open(const std::string& file, std::string& not
   // Locked by another run, read-only, a full disk: the store may well be whole, and stays.
   if (opened == Opened::Failed || opened == Opened::Busy) {
     note = intro + " cannot be opened (" + why + "): this run keeps none.";
+    return nullptr;
+  }
+  if (!mend) {
+    note = intro + " is damaged (" + why + ").";
     return nullptr;
   }
   std::string aside;

@@ -68,7 +68,9 @@ class History {
   // The store at `file`, made with its folders when missing; nullptr when it cannot be had.
   // A store that is damaged, or not a database, is renamed to FILE.damaged-DATE and a new
   // one begun. `note` gets the one line that says either, or stays empty.
-  static std::unique_ptr<History> Open(const std::string& file, std::string& note);
+  // Without `mend`, a damaged store is left as it is, for the next run to set aside.
+  static std::unique_ptr<History> Open(const std::string& file, std::string& note,
+                                       bool mend = true);
   History(const History&) = delete;
   History& operator=(const History&) = delete;
   ~History();

@@ -83,7 +83,7 @@ std::string ImportLine(const history::ImportRecord& i) {
 }  // namespace
 
 std::vector<std::string> HistoryLines(const std::string& file, std::string& note) {
-  const auto store = history::History::Open(file, note);
+  const auto store = history::History::Open(file, note, false);
   if (!store) return {};
   std::vector<std::string> lines;
   for (const history::ImportRecord& i : store->Imports(note)) lines.push_back(ImportLine(i));
@@ -99,16 +99,15 @@ bool ForgetHistory(const std::string& file, const std::string& folder, std::stri
   return true;
 }
 
-std::string LastImportLine(const std::string& file, const std::string& inputFolder) {
+std::optional<history::ImportRecord> LastImportOf(const std::string& file,
+                                                  const std::string& inputFolder) {
   const auto card = PlaceOf(inputFolder);
-  if (!card || !platform::StatFile(file).exists) return {};
+  // Only a store that is there: the look of the window makes none.
+  if (!card || !platform::StatFile(file).exists) return std::nullopt;
   std::string note;
-  const auto store = history::History::Open(file, note);
-  if (!store) return {};
-  const auto last = store->LastImportFrom(*card, note);
-  if (!last) return {};
-  return "Last import of this card: " + ImportDate(last->when) + " into " + last->destination +
-         ", " + std::to_string(last->copied) + " copied";
+  const auto store = history::History::Open(file, note, false);
+  if (!store) return std::nullopt;
+  return store->LastImportFrom(*card, note);
 }
 
 RunHistory::RunHistory(const RunOptions& options, const std::string& inputFolder,

@@ -412,6 +412,10 @@
         <source>cameras in %1</source>
         <translation>Kameras in %1</translation>
     </message>
+    <message>
+        <source>Last import of this card: %1 into %2, %3 copied</source>
+        <translation>Letzter Import dieser Karte: %1 nach %2, %3 kopiert</translation>
+    </message>
 </context>
 <context>
     <name>fotarel::TOptionsMenu</name>
@@ -514,6 +518,10 @@
     <message>
         <source>Event…</source>
         <translation>Ereignis…</translation>
+    </message>
+    <message>
+        <source>Skip photos imported before</source>
+        <translation>Früher importierte Fotos überspringen</translation>
     </message>
 </context>
 <context>
