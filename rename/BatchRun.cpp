@@ -125,13 +125,14 @@ std::vector<std::uint64_t> PlannedBytes(const std::string& listFolder,
                                         const std::string& outputFolder, RunOptions options);
 
 // The folders the run copies into: the output folder, then the backup folders.
-Destinations MakeDestinations(const std::string& outputFolder, const RunOptions& options) {
+Destinations MakeDestinations(const std::string& outputFolder, const RunOptions& options,
+                              const SourceOf& sourceOf) {
   Destinations destinations;
   destinations.push_back(
-      std::make_unique<Destination>(outputFolder, options.clash, false, options.dryRun));
+      std::make_unique<Destination>(outputFolder, options.clash, false, options.dryRun, sourceOf));
   for (const std::string& backup : options.backups)
     destinations.push_back(
-        std::make_unique<Destination>(backup, options.clash, true, options.dryRun));
+        std::make_unique<Destination>(backup, options.clash, true, options.dryRun, sourceOf));
   return destinations;
 }
 
@@ -175,9 +176,13 @@ RunSummary RunInto(const std::string& listFolder, const std::vector<ListedFile>&
   }
   if (const std::string why = CheckBackups(outputFolder, options.backups); !why.empty())
     return NotStarted(why, log);
-  Destinations destinations = MakeDestinations(outputFolder, options);
+  // Each source's path is made from the listing where it is needed, and kept no longer.
+  const SourceOf sourceOf = [&](std::uint32_t file) {
+    return platform::JoinPath(listFolder, files[file].path);
+  };
+  Destinations destinations = MakeDestinations(outputFolder, options, sourceOf);
   if (!files.empty()) {
-    const std::string sample = platform::JoinPath(listFolder, files.front().path);
+    const std::string sample = sourceOf(0);
     for (const auto& d : destinations) d->ClonesFrom(sample);
   }
   if (checkRoom && !options.dryRun) {
@@ -198,7 +203,8 @@ RunSummary RunInto(const std::string& listFolder, const std::vector<ListedFile>&
   RunHistory history(own, listFolder, outputFolder, log);
   Turns turns(names, shots, destinations, options, log, progress, &history);
   turns.summary.skippingImported = history.on() && options.skipImported;
-  ReadShotsAhead(ShotReader(listFolder, names, shots, destinations, options, &history), turns,
+  ReadShotsAhead(ShotReader(listFolder, names, shots, destinations, options, sourceOf, &history),
+                 turns,
                  shots.size(), workers, destinations, options.copyAhead.value_or(true));
   for (const auto& d : destinations) d->Flush(names, log);
   if (options.verify && !options.dryRun) VerifyAll(destinations, names, log, progress, workers);

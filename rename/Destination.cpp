@@ -48,14 +48,16 @@ std::string FolderRefusal(const platform::Subfolder& folder, int error) {
 
 }  // namespace
 
-Destination::Destination(const std::string& folder, ClashRule rule, bool backup, bool dryRun)
+Destination::Destination(const std::string& folder, ClashRule rule, bool backup, bool dryRun,
+                         SourceOf sourceOf)
     : backup_(backup),
       dryRun_(dryRun),
+      sourceOf_(sourceOf),
       // Opened before the first copy, so that the flush reports every write-back error since.
       sync_(dryRun ? nullptr
                    : std::make_unique<platform::FolderSync>(folder.empty() ? "." : folder)),
       room_(platform::RoomOf(folder)),
-      placer_(backup ? ClashRule::Skip : rule, dryRun, &policy_, sync_.get()),
+      placer_(backup ? ClashRule::Skip : rule, dryRun, &policy_, sync_.get(), std::move(sourceOf)),
       output_(dryRun ? std::string() : folder) {
   summary.folder = folder;
   // Until the first copy's turn, nothing says whether the folder holds the run's copies
@@ -116,7 +118,7 @@ void Destination::Prepare(const platform::ReadOnlyFile& file, const std::string&
 Placement Destination::Place(const std::string& source, const platform::ReadOnlyFile* file,
                              const std::string& dateFolder, const std::string& newName,
                              std::string_view extension, std::string& refusal,
-                             platform::PreparedCopy* prepared, int from) {
+                             platform::PreparedCopy* prepared, int from, std::uint32_t number) {
   Placement p;
   p.name = newName;
   // No name may reach outside its folder.
@@ -137,7 +139,7 @@ Placement Destination::Place(const std::string& source, const platform::ReadOnly
     policy_.lookFirst = platform::NameTaken(platform::JoinPath(latest_->Path(), newName));
   placed_ = true;
   p = placer_.Place(source, latest_->Path(), newName, extension, latest_->exists(), file, prepared,
-                    from);
+                    from, number);
   if (p.result == Placement::Result::Refused) refusal = RefusalReason(p.outcome);
   return p;
 }
@@ -180,11 +182,11 @@ std::string Destination::SetFileTime(const std::string& name, const platform::Lo
          (error == EINVAL ? std::string("no such date") : platform::ErrorText(error));
 }
 
-void Destination::Made(std::uint32_t file, const std::string& source, std::uint64_t size,
-                       const std::string& dateFolder, const std::string& name) {
+void Destination::Made(std::uint32_t file, std::uint64_t size, const std::string& dateFolder,
+                       const std::string& name) {
   const std::uint64_t blocks = (size + room_.block - 1) / room_.block * room_.block;
   summary.bytes += blocks;
-  if (!dryRun_) copies_.push_back({file, source, platform::JoinPath(dateFolder, name)});
+  if (!dryRun_) copies_.push_back({file, platform::JoinPath(dateFolder, name)});
   if (dryRun_) {
     FolderPlan& folder = summary.plan[dateFolder];
     ++folder.files;
@@ -192,9 +194,9 @@ void Destination::Made(std::uint32_t file, const std::string& source, std::uint6
   }
 }
 
-void Destination::Found(std::uint32_t file, const std::string& source,
-                        const std::string& dateFolder, const std::string& name) {
-  if (!dryRun_) copies_.push_back({file, source, platform::JoinPath(dateFolder, name), true});
+void Destination::Found(std::uint32_t file, const std::string& dateFolder,
+                        const std::string& name) {
+  if (!dryRun_) copies_.push_back({file, platform::JoinPath(dateFolder, name), true});
 }
 
 void Destination::Unmake(const platform::NameList& names, std::uint32_t file,
@@ -241,8 +243,8 @@ void Destination::Verify(const platform::NameList& names, LogSink& log, Progress
     const MadeCopy& copy = copies_[i];
     // A copy removed when the flush failed is refused already, and read back no more.
     if (!copy.found && unmade_.contains(copy.file)) return;
-    backs[i % kAhead] =
-        platform::CompareWithDisk(copy.source, platform::JoinPath(summary.folder, copy.path));
+    backs[i % kAhead] = platform::CompareWithDisk(sourceOf_(copy.file),
+                                                  platform::JoinPath(summary.folder, copy.path));
   };
   const auto turn = [&](std::size_t i) {
     progress.Position(position++);

@@ -58,7 +58,6 @@ struct DestinationSummary {
 // file: flush it alone when the flush of all of them failed, read it back from the disk.
 struct MadeCopy {
   std::uint32_t file;  // the listed file's number
-  std::string source;  // its path
   std::string path;    // below the folder: "2006/08/20060830-IMG_0001.JPG"
   bool found = false;  // there already: an earlier run's, read back too, never removed
 };
@@ -66,8 +65,10 @@ struct MadeCopy {
 class Destination {
  public:
   // `backup`: a folder that takes the names that the output folder's copies got, never a
-  // counter of its own; its lines name it. `dryRun`: nothing is written.
-  Destination(const std::string& folder, ClashRule rule, bool backup, bool dryRun);
+  // counter of its own; its lines name it. `dryRun`: nothing is written. `sourceOf`: a listed
+  // file's path, for the dry run's clashes and the read-back.
+  Destination(const std::string& folder, ClashRule rule, bool backup, bool dryRun,
+              SourceOf sourceOf);
   Destination(const Destination&) = delete;
   Destination& operator=(const Destination&) = delete;
 
@@ -90,19 +91,18 @@ class Destination {
   Placement Place(const std::string& source, const platform::ReadOnlyFile* file,
                   const std::string& dateFolder, const std::string& newName,
                   std::string_view extension, std::string& refusal,
-                  platform::PreparedCopy* prepared, int from = 0);
+                  platform::PreparedCopy* prepared, int from, std::uint32_t number);
   // The counter the files of a shot share (see Placer::SharedCounter); 0 when the date
   // folder cannot be had.
   int SharedCounter(const std::vector<Placer::ShotFile>& files, const std::string& dateFolder);
   // Sets the last-write time of the copy just placed as `name`; what went wrong, or empty.
   std::string SetFileTime(const std::string& name, const platform::LocalTime& t);
-  // The copy of listed file `file` at `source` just placed as `name`, in `size` bytes.
-  void Made(std::uint32_t file, const std::string& source, std::uint64_t size,
-            const std::string& dateFolder, const std::string& name);
-  // The copy of listed file `file` at `source` found already there as `name`, which the
-  // verification reads back too: the verdict stands on it as on a copy made now.
-  void Found(std::uint32_t file, const std::string& source, const std::string& dateFolder,
-             const std::string& name);
+  // The copy of listed file `file` just placed as `name`, in `size` bytes.
+  void Made(std::uint32_t file, std::uint64_t size, const std::string& dateFolder,
+            const std::string& name);
+  // The copy of listed file `file` found already there as `name`, which the verification
+  // reads back too: the verdict stands on it as on a copy made now.
+  void Found(std::uint32_t file, const std::string& dateFolder, const std::string& name);
 
   // After the last file: the copies flushed to the disk. When that fails, each one is flushed
   // alone, and one that fails too is removed, logged and counted as refused.
@@ -136,6 +136,7 @@ class Destination {
 
   bool backup_;
   bool dryRun_;
+  SourceOf sourceOf_;
   // Set by the files' turns and the readings, read by the readings of the files after them.
   mutable platform::CopyPolicy policy_;
   std::unique_ptr<platform::FolderSync> sync_;  // opened before the first copy

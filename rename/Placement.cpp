@@ -101,8 +101,9 @@ Placer::Target& Placer::TargetIn(const std::string& folder) {
   return it->second;
 }
 
-platform::CopyOutcome Placer::Take(const std::string& source, const std::string& folder, Target& to,
-                                   const std::string& name, bool folderExists, std::string& holder,
+platform::CopyOutcome Placer::Take(const std::string& source, std::uint32_t number,
+                                   const std::string& folder, Target& to, const std::string& name,
+                                   bool folderExists, std::string& holder,
                                    const platform::ReadOnlyFile* file,
                                    platform::PreparedCopy* prepared) {
   const std::string target = platform::JoinPath(folder, name);
@@ -112,7 +113,7 @@ platform::CopyOutcome Placer::Take(const std::string& source, const std::string&
                 : platform::CopyNoReplace(source, target, policy_);
   }
   if (const auto earlier = planned_.find(target); earlier != planned_.end()) {
-    holder = earlier->second;
+    holder = sourceOf_(earlier->second);
     return {platform::CopyResult::Exists, EEXIST};
   }
   // What the copy would refuse, found without writing; a date folder still to be made holds
@@ -122,13 +123,14 @@ platform::CopyOutcome Placer::Take(const std::string& source, const std::string&
         file ? to.copies->Check(name) : platform::CheckCopy(source, target);
     if (check.result != platform::CopyResult::Copied) return check;
   }
-  planned_.emplace(target, source);
+  planned_.emplace(target, number);
   return {};
 }
 
 std::string Placer::HolderOf(const std::string& folder, const std::string& name) const {
   std::string target = platform::JoinPath(folder, name);
-  if (const auto planned = planned_.find(target); planned != planned_.end()) return planned->second;
+  if (const auto planned = planned_.find(target); planned != planned_.end())
+    return sourceOf_(planned->second);
   return target;
 }
 
@@ -163,7 +165,7 @@ int Placer::EarlierCopy(const std::string& source, const std::string& folder,
 Placement Placer::Place(const std::string& source, const std::string& folder,
                         const std::string& newName, std::string_view extension, bool folderExists,
                         const platform::ReadOnlyFile* file, platform::PreparedCopy* prepared,
-                        int from) {
+                        int from, std::uint32_t number) {
   Placement p;
   Target& target = TargetIn(folder);
   const bool counting = rule_ == ClashRule::Counter;
@@ -201,7 +203,7 @@ Placement Placer::Place(const std::string& source, const std::string& folder,
     // The copy itself finds out whether the name is free: no look beforehand that another
     // run could make stale.
     std::string holder;
-    p.outcome = Take(source, folder, target, p.name, folderExists, holder, file, prepared);
+    p.outcome = Take(source, number, folder, target, p.name, folderExists, holder, file, prepared);
     if (p.outcome.result == platform::CopyResult::Copied) {
       if (counting && (counter || k > 0)) remember(k, mine);
       p.result = Placement::Result::Copied;
@@ -236,7 +238,7 @@ bool Placer::FreeFor(const std::string& source, const std::string& folder, const
   std::string holder = target;
   if (const auto earlier = dryRun_ ? planned_.find(target) : planned_.end();
       earlier != planned_.end()) {
-    holder = earlier->second;
+    holder = sourceOf_(earlier->second);
   } else if (!folderExists || !platform::NameTaken(target)) {
     return true;
   }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -21,6 +22,9 @@
 namespace fotarel {
 
 enum class ClashRule { Skip, Counter };
+
+// The path of a listed file by its number in the run's listing.
+using SourceOf = std::function<std::string(std::uint32_t file)>;
 
 // Empty when `pieces` is the words year, month, day, event and model separated by single
 // "/", "-" or "_" (such as "year/month" or "year/year-month-day_event"); otherwise what is
@@ -56,21 +60,28 @@ class Placer {
  public:
   // `policy`: how the copies go into the folder that the date folders are in, which a name
   // found taken sets to look first (none: the placer's own). `flush`: the flush of the
-  // output's file system after which the copies made ahead are named.
+  // output's file system after which the copies made ahead are named. `sourceOf`: for a dry
+  // run, the path of a source by the number it was placed with.
   explicit Placer(ClashRule rule, bool dryRun, platform::CopyPolicy* policy = nullptr,
-                  platform::FolderSync* flush = nullptr)
-      : rule_(rule), dryRun_(dryRun), policy_(policy ? policy : &own_), flush_(flush) {}
+                  platform::FolderSync* flush = nullptr, SourceOf sourceOf = {})
+      : rule_(rule),
+        dryRun_(dryRun),
+        policy_(policy ? policy : &own_),
+        flush_(flush),
+        sourceOf_(std::move(sourceOf)) {}
   Placer(const Placer&) = delete;
   Placer& operator=(const Placer&) = delete;
   // `extension` is the listed name's (".JPG", or empty); `folderExists` false in a dry run
   // for a date folder that the real run would make. `file`: the source, opened already by
   // the caller, whose one open then serves the copy too; without it the copy opens `source`.
   // `prepared`: the copy of `file` made ahead, which then only gets its name.
-  // `from`: the first counter tried, 0 for the new name itself.
+  // `from`: the first counter tried, 0 for the new name itself. `number`: the source's number
+  // in the listing, by which a dry run's plan keeps it.
   Placement Place(const std::string& source, const std::string& folder, const std::string& newName,
                   std::string_view extension, bool folderExists = true,
                   const platform::ReadOnlyFile* file = nullptr,
-                  platform::PreparedCopy* prepared = nullptr, int from = 0);
+                  platform::PreparedCopy* prepared = nullptr, int from = 0,
+                  std::uint32_t number = 0);
 
   // One file of a shot, with its new name and the extension after which the counter goes.
   struct ShotFile {
@@ -99,8 +110,9 @@ class Placer {
   };
 
   // Copies, or plans the copy; on Exists, `holder` is what holds the name.
-  platform::CopyOutcome Take(const std::string& source, const std::string& folder, Target& target,
-                             const std::string& name, bool folderExists, std::string& holder,
+  platform::CopyOutcome Take(const std::string& source, std::uint32_t number,
+                             const std::string& folder, Target& target, const std::string& name,
+                             bool folderExists, std::string& holder,
                              const platform::ReadOnlyFile* file, platform::PreparedCopy* prepared);
   Target& TargetIn(const std::string& folder);
   // Whether `name` in `folder` is free for `source`, or holds its copy already (a source that
@@ -139,9 +151,11 @@ class Placer {
   platform::CopyPolicy own_;
   platform::CopyPolicy* policy_;
   platform::FolderSync* flush_;
+  SourceOf sourceOf_;
   std::map<std::string, Target> targets_;  // by folder (see NewFolder)
-  // A dry run's plan: each target path taken so far, and the source path that took it.
-  std::unordered_map<std::string, std::string> planned_;
+  // A dry run's plan: each target path taken so far, and the number of the source that took
+  // it, whose path is made again only for a later source that meets the name.
+  std::unordered_map<std::string, std::uint32_t> planned_;
 };
 
 }  // namespace fotarel

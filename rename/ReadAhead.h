@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Reading the items of a list ahead of their turns, on other threads, while the calling
-// thread gives each item its turn in the list's order.
+// thread gives each item its turn in the list's order; with no threads, the calling thread
+// reads each item and then gives it its turn, through the same two steps.
 #pragma once
 
 #include <cstddef>

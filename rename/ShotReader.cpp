@@ -67,12 +67,14 @@ void Settle(Reading& r, const SourceOutcome& time) {
 
 ShotReader::ShotReader(const std::string& listFolder, const platform::NameList& names,
                        const Shots& shots, const Destinations& destinations,
-                       const RunOptions& options, const RunHistory* history)
+                       const RunOptions& options, SourceOf sourceOf,
+                       const RunHistory* history)
     : listFolder_(listFolder),
       names_(names),
       shots_(shots),
       destinations_(destinations),
       options_(options),
+      sourceOf_(std::move(sourceOf)),
       input_(listFolder),
       copyAhead_(!options.dryRun && options.copyAhead.value_or(true)),
       history_(history && history->on() ? history : nullptr) {}
@@ -80,7 +82,7 @@ ShotReader::ShotReader(const std::string& listFolder, const platform::NameList& 
 void ShotReader::Read(std::size_t i, ShotReading& s) const {
   const Shot shot = shots_[i];
   s.files.resize(shot.size());
-  for (std::size_t k = 0; k < shot.size(); ++k) Open(names_.View(shot[k].index), s.files[k]);
+  for (std::size_t k = 0; k < shot.size(); ++k) Open(shot[k].index, s.files[k]);
   ReadShot(shot, s);
   // What will not be copied is let go here, not at its turn.
   for (Reading& r : s.files) {
@@ -90,9 +92,9 @@ void ShotReader::Read(std::size_t i, ShotReading& s) const {
 
 // One open serves the status, the header and the copy; a file that is not to be placed
 // says why.
-void ShotReader::Open(std::string_view name, Reading& r) const {
-  r.source = platform::JoinPath(listFolder_, name);
-  r.opened = r.file.Open(input_, std::string(name)) == platform::ReadOnlyFile::OpenResult::Opened;
+void ShotReader::Open(std::uint32_t file, Reading& r) const {
+  r.source = sourceOf_(file);
+  r.opened = r.file.Open(input_, names_[file]) == platform::ReadOnlyFile::OpenResult::Opened;
   // Read once for all the folders it goes to.
   if (r.opened && destinations_.size() > 1) r.file.CopiedMoreThanOnce();
   // A dry run reads the header alone.

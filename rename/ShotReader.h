@@ -64,15 +64,16 @@ struct ShotReading {
 // at its shot's turn.
 class ShotReader {
  public:
+  // `sourceOf`: a listed file's path.
   ShotReader(const std::string& listFolder, const platform::NameList& names, const Shots& shots,
-             const Destinations& destinations, const RunOptions& options,
+             const Destinations& destinations, const RunOptions& options, SourceOf sourceOf,
              const RunHistory* history = nullptr);
 
   // Reads the files of shot `i` into `s`.
   void Read(std::size_t i, ShotReading& s) const;
 
  private:
-  void Open(std::string_view name, Reading& r) const;
+  void Open(std::uint32_t file, Reading& r) const;
   void ReadShot(const Shot& shot, ShotReading& s) const;
   void NamePart(const Shot& shot, ShotReading& s, std::size_t giver, FileMoment& moment,
                 std::size_t part) const;
@@ -91,6 +92,7 @@ class ShotReader {
   const Shots& shots_;
   const Destinations& destinations_;
   const RunOptions& options_;
+  const SourceOf sourceOf_;
   const platform::Folder input_;
   const bool copyAhead_;
   const RunHistory* history_;

@@ -105,11 +105,11 @@ void Turns::Place(std::uint32_t index, const std::string& name, std::string_view
         recorded ? Placement{Placement::Result::AlreadyThere,
                              std::string(platform::LastPart(r.known.there->path)), 0, {}}
                  : to.Place(source, file, s.folder, newName, tail, refusal, &r.copies[d],
-                            to.backup() ? 0 : from);
+                            to.backup() ? 0 : from, index);
     newName = p.name;
     const std::string target = platform::JoinPath(s.folder, p.name);
     if (p.result == Placement::Result::Copied) refusal = Made(to, index, r, s, p.name);
-    if (p.result == Placement::Result::AlreadyThere) to.Found(index, r.source, s.folder, p.name);
+    if (p.result == Placement::Result::AlreadyThere) to.Found(index, s.folder, p.name);
     to.Count(p, name, target, refusal, log_);
     if (d == 0 && !recorded && history_ && r.identity && p.result != Placement::Result::Refused)
       history_->Keep(*r.identity, target);
@@ -130,7 +130,7 @@ void Turns::ImportedBefore(const std::string& name, const RunHistory::Known& kno
 // with its time, or empty.
 std::string Turns::Made(Destination& to, std::uint32_t index, const Reading& r,
                         const PartReading& s, const std::string& newName) {
-  to.Made(index, r.source, r.status.size, s.folder, newName);
+  to.Made(index, r.status.size, s.folder, newName);
   if (!options_.setFileTime || options_.dryRun) return {};
   return to.SetFileTime(newName, CopyTime(s.PhotoTime));
 }

@@ -97,6 +97,50 @@ TEST(Backup, EachFolderGetsTheSameNamesAndDateFoldersAndItsOwnRefusals) {
   }
 }
 
+// A shot whose names are taken in the output folder shares a counter there; a backup folder
+// takes those counter names as they are, never a counter of its own on top of them.
+TEST(Backup, TakesTheCounterNamesOfAShot) {
+  test::TempDir dir;
+  const std::string jpg = Photo(dir, "d.jpg", "2006:08:30 18:42:11");
+  const std::string xmp = dir.Write("in/d.xmp", "<x:xmpmeta/>");
+  const std::string out = dir.Mkdir("out"), backup = dir.Mkdir("backup");
+  dir.Write("out/20060830-d.jpg", "another photo");
+  RunOptions options;
+  options.clash = ClashRule::Counter;
+  options.backups = {backup};
+  test::RecordingLog log;
+  test::RecordingProgress progress;
+  RunBatch(dir / "in", {"d.jpg", "d.xmp"}, out, options, log, progress);
+  const Tree copies{{"20060830-d-1.jpg", test::ReadFile(jpg)},
+                    {"20060830-d-1.xmp", test::ReadFile(xmp)}};
+  EXPECT_EQ(Files(backup), copies) << testing::PrintToString(log.lines);
+  Tree inOut = copies;
+  inOut["20060830-d.jpg"] = "another photo";
+  EXPECT_EQ(Files(out), inOut);
+}
+
+// A copy whose last-write time cannot be set (a date the calendar lacks) says so in each
+// folder, a backup folder's line naming it; the copies are kept.
+TEST(Backup, ATimeNotSetSaysInWhichFolder) {
+  test::TempDir dir;
+  Photo(dir, "a.jpg", "2006:02:30 12:00:00");
+  const std::string out = dir.Mkdir("out"), backup = dir.Mkdir("backup");
+  RunOptions options;
+  options.setFileTime = true;
+  options.backups = {backup};
+  test::RecordingLog log;
+  test::RecordingProgress progress;
+  const RunSummary summary = RunBatch(dir / "in", {"a.jpg"}, out, options, log, progress);
+  const std::string why = "last-write time not set: no such date";
+  EXPECT_EQ(log.lines,
+            (Lines{"a.jpg-->20060230-a.jpg (" + why + ")",
+                   "a.jpg-->20060230-a.jpg (" + backup + ": " + why + ")", "Finished."}));
+  EXPECT_EQ(summary.timeNotSet, 1);
+  ASSERT_EQ(summary.backups.size(), 1u);
+  EXPECT_EQ(summary.backups[0].timeNotSet, 1);
+  EXPECT_EQ(Files(backup), Files(out));
+}
+
 // A backup folder that the run cannot have stops it before the first copy, as no room does.
 TEST(Backup, AFolderThatCannotBeHadStopsTheRunBeforeItsFirstCopy) {
   test::TempDir dir;

@@ -177,33 +177,40 @@ TEST_F(Place, CounterStopsAtTheFirstFreeName) {
 TEST_F(Place, DryRunPlansTheSameNames) {
   test::WriteFile(out_ + "/n.JPG", "first");
   const std::string a = Source("a", "first"), b = Source("b", "second"), c = Source("c", "third");
+  // The plan keeps a source by its number, and asks for its path again only on a clash.
+  const std::vector<std::string> listed{a, b, c};
+  const SourceOf sourceOf = [&](std::uint32_t file) { return listed.at(file); };
   struct Case {
     std::string_view name;
     ClashRule rule;
-    std::vector<std::string> sources;
+    std::vector<std::uint32_t> sources;
     std::string_view plan;  // result and name of each source
   } cases[] = {
       {"counter",
        ClashRule::Counter,
-       {a, b, c, b},
+       {0, 1, 2, 1},
        "there n.JPG, copy n-1.JPG, copy n-2.JPG, there n-1.JPG"},
-      {"skip", ClashRule::Skip, {b, a, c}, "refused n.JPG, there n.JPG, refused n.JPG"},
+      {"skip", ClashRule::Skip, {1, 0, 2}, "refused n.JPG, there n.JPG, refused n.JPG"},
   };
   const char* const results[] = {"copy", "there", "refused"};
   for (const auto& cs : cases) {
     SCOPED_TRACE(cs.name);
-    Placer placer(cs.rule, true);
+    Placer placer(cs.rule, true, nullptr, nullptr, sourceOf);
     std::string plan;
-    for (const std::string& source : cs.sources) {
-      const Placement p = placer.Place(source, out_, "n.JPG", ".JPG");
+    for (const std::uint32_t source : cs.sources) {
+      const Placement p =
+          placer.Place(listed[source], out_, "n.JPG", ".JPG", true, nullptr, nullptr, 0, source);
       plan += (plan.empty() ? "" : ", ") + std::string(results[static_cast<int>(p.result)]) + " " +
               p.name;
     }
     EXPECT_EQ(plan, cs.plan);
   }
-  Placer placer(ClashRule::Skip, true);
-  EXPECT_EQ(placer.Place(a, out_ + "/2006", "n.JPG", ".JPG", false).result, Result::Copied);
-  EXPECT_EQ(placer.Place(b, out_ + "/2006", "n.JPG", ".JPG", false).result, Result::Refused);
+  Placer placer(ClashRule::Skip, true, nullptr, nullptr, sourceOf);
+  const std::string year = out_ + "/2006";
+  EXPECT_EQ(placer.Place(a, year, "n.JPG", ".JPG", false, nullptr, nullptr, 0, 0).result,
+            Result::Copied);
+  EXPECT_EQ(placer.Place(b, year, "n.JPG", ".JPG", false, nullptr, nullptr, 0, 1).result,
+            Result::Refused);
   EXPECT_EQ(test::ListNames(out_), "n.JPG");
 }
 

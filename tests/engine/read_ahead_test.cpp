@@ -197,7 +197,7 @@ Result RunWith(const Scenario& scenario, Ahead ahead, int count, bool slowTurns 
 // in the order of its shot's first file, with its own lines before its record; a copy holds
 // its photo's bytes under a name that no other file of the run took; an identical file is
 // found under its name; the output holds the copies and what it held before; and the counts
-// are the records'.
+// are the records'; a file is skipped for what it is.
 void CheckTurns(const Result& r, bool dryRun) {
   const std::vector<std::string>& card = r.names;
   const platform::NameList names(card);
@@ -234,7 +234,13 @@ void CheckTurns(const Result& r, bool dryRun) {
       case FileRecord::Outcome::Refused:
         ++refused;
         break;
-      default:
+      case FileRecord::Outcome::Skipped:
+        // The card's only files skipped by the options are its empty ones.
+        EXPECT_EQ(photo, "") << record.name;
+        ++skipped;
+        break;
+      case FileRecord::Outcome::WithoutDate:
+        EXPECT_NE(photo, "") << record.name;
         ++skipped;
     }
   }
@@ -312,9 +318,11 @@ TEST(ReadAhead, EachFileHasItsTurnInTheListsOrder) {
                  << (how.copy ? ", copying ahead" : ""));
     RunOptions options;
     scenario.options(options);
-    constexpr int kFiles = 201;
-    const Result r = RunWith(scenario, how, kFiles, how.workers > 0);
-    EXPECT_GT(r.summary.copied, kFiles / 3);
+    // The first with more shots than are ever read ahead (1,024), so that each place of the
+    // ring is read into again after its turn; the others with a short last batch.
+    const int files = i == 0 ? 1100 : 201;
+    const Result r = RunWith(scenario, how, files, how.workers > 0 && i > 0);
+    EXPECT_GT(r.summary.copied, files / 3);
     CheckTurns(r, options.dryRun);
   }
 }
