@@ -238,6 +238,7 @@ void TForm1::StartRun(bool check) {
   problems_ = problems.Take(result.verdict);
   Problems1->setEnabled(!problems_.empty());
   if (ProblemsForm) ProblemsForm->SetProblems(problems_);
+  CardAfterRun(result);
   if (result.run.emptyList) messages_.Information(Bytes(tr(kNoValidFilesText)));
   ShowSummary(result);
 }

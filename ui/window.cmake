@@ -6,6 +6,7 @@ target_sources(fotarel_ui PRIVATE
   FileListBox.cpp
   Thumbnails.cpp
   ProblemsWindow.cpp
+  Form1Card.cpp
   Layout.cpp
   RunDisplay.cpp
   Options.cpp

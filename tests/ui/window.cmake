@@ -25,3 +25,5 @@ fotarel_add_ui_test(verdicts_test verdicts_test.cpp Cards.h StandIns.h WindowFix
 target_compile_definitions(verdicts_test PRIVATE FOTAREL_CLI="$<TARGET_FILE:fotarel-cli>"
                            FOTAREL_FORMATS_DIR="${FOTAREL_FORMATS_DIR}")
 add_dependencies(verdicts_test fotarel-cli)
+# The card offered as it is mounted and ejected after a verified run, on a loop-mounted volume.
+fotarel_add_ui_test(card_test card_test.cpp StandIns.h WindowFixture.h)

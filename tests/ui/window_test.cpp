@@ -279,8 +279,8 @@ void WindowTest::menus() {
                         "Event…", "Show thumbnails"}));
   // The Part's items keep no shortcut; Stop has Escape, and is there only during a run.
   QCOMPARE(captions(form().File1),
-           (QStringList{"Rename", "Check (nothing is copied)", "Stop", "shortcut!", "|", "Problems…", "|",
-                        "Exit"}));
+           (QStringList{"Rename", "Check (nothing is copied)", "Stop", "shortcut!", "|",
+                        "Problems…", "Eject the card", "|", "Exit"}));
   QCOMPARE(form().Stop1->shortcut(), QKeySequence(Qt::Key_Escape));
   QVERIFY(!form().Stop1->isEnabled());
   QCOMPARE(captions(form().Help1),

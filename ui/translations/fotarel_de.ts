@@ -416,6 +416,26 @@
         <source>Last import of this card: %1 into %2, %3 copied</source>
         <translation>Letzter Import dieser Karte: %1 nach %2, %3 kopiert</translation>
     </message>
+    <message>
+        <source>Card %1: use as input folder?</source>
+        <translation>Karte %1: als Eingabeordner verwenden?</translation>
+    </message>
+    <message>
+        <source>The card %1 is ejected: it can be taken out.</source>
+        <translation>Die Karte %1 ist ausgeworfen: sie kann entnommen werden.</translation>
+    </message>
+    <message>
+        <source>The card %1 is unmounted.</source>
+        <translation>Die Karte %1 ist ausgehängt.</translation>
+    </message>
+    <message>
+        <source>The card %1 could not be ejected: %2</source>
+        <translation>Die Karte %1 ließ sich nicht auswerfen: %2</translation>
+    </message>
+    <message>
+        <source>Eject the card</source>
+        <translation>Karte auswerfen</translation>
+    </message>
 </context>
 <context>
     <name>fotarel::TOptionsMenu</name>
