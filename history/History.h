@@ -36,6 +36,10 @@ struct CopyRecord {
   std::int64_t lastWriteNs = 0;
   std::int64_t imported = 0;   // when, in seconds since the epoch
   std::string destination;     // the archive folder as that run was given it
+  // The copy's change time and inode when recorded: a copy made again under its name by a
+  // later run, perhaps never flushed before a power cut, is not the copy recorded.
+  std::int64_t changeNs = 0;
+  std::uint64_t inode = 0;
 };
 
 // The line of one import: when, from where, to where, and what came of it.
