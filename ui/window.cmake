@@ -9,6 +9,7 @@ target_sources(fotarel_ui PRIVATE
   Form1Card.cpp
   Layout.cpp
   RunDisplay.cpp
+  EngineTexts.cpp
   Options.cpp
   OptionDialogs.cpp
   Unit1.cpp
