@@ -4,6 +4,9 @@
 // reach (a bus address that leads nowhere), so the eject is this process's own unmount.
 #include <gtest/gtest.h>
 
+#include <sched.h>
+#include <sys/mount.h>
+
 #include <filesystem>
 
 #include "JpegBuilder.h"
@@ -15,6 +18,11 @@
 
 namespace fotarel::platform {
 namespace {
+
+// A mount table of the test's own, made before any thread starts: the watch sees only the
+// volumes this test mounts, and no other process sees them.
+const bool kOwnMounts = ::unshare(CLONE_NEWNS) == 0 &&
+                        ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
 
 TEST(Mounts, ParsesTheTable) {
   const std::vector<Mount> mounts = ParseMounts(
@@ -66,6 +74,7 @@ TEST_F(NoUDisks, CardFoundWatchedAndEjected) {
   MountWatch watch;
   ASSERT_GE(watch.descriptor(), 0);
   EXPECT_FALSE(watch.Changed());
+  EXPECT_TRUE(kOwnMounts);
   const std::string where = dir.Mkdir("EOS_DIGITAL");
   test::LoopVolume volume("ext4", where, std::uint64_t{16} << 20);
   ASSERT_EQ(volume.why(), "");
