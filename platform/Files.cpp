@@ -32,6 +32,8 @@ FileStatus StatFile(const std::string& path) {
   status.size = static_cast<std::uint64_t>(st.st_size);
   status.lastWriteSeconds = st.st_mtim.tv_sec;
   status.lastWriteNanoseconds = static_cast<std::int32_t>(st.st_mtim.tv_nsec);
+  status.changeNanoseconds = st.st_ctim.tv_sec * 1000000000LL + st.st_ctim.tv_nsec;
+  status.inode = st.st_ino;
   return status;
 }
 

@@ -20,6 +20,10 @@ struct FileStatus {
   std::int64_t lastWriteSeconds = 0;  // since the Unix epoch
   std::int32_t lastWriteNanoseconds = 0;
   int error = 0;  // errno when the status could not be read
+  // The last change of the file itself (ctime), in nanoseconds since the epoch, which no
+  // program can set back, and its inode: a file made again under a name is told apart.
+  std::int64_t changeNanoseconds = 0;
+  std::uint64_t inode = 0;
 };
 
 FileStatus StatFile(const std::string& path);

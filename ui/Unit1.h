@@ -208,6 +208,9 @@ class TForm1 : public QMainWindow {
   void ShowKeptAside();
   // What the status bar shows when it has nothing to say of the folders or a run.
   QString IdleText() const;
+  // The last import of the present card, as the status bar's idle text ends with it.
+  void ReadLastImport();
+  QString lastImport_;
   void ListStoredInput();
   void WatchInputFolder();
   QString MissingInputText() const;

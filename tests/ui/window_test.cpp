@@ -274,6 +274,7 @@ void WindowTest::menus() {
   QCOMPARE(captions(form().Options1),
            (QStringList{"Include subfolders", "Date folders", "When the name is taken",
                         "Set the copies' file time to the capture time", "Verify the copies",
+                        "Skip photos imported before",
                         "Also copy to…", "Time zone…", "Camera clocks…", "More name pieces",
                         "Event…", "Show thumbnails"}));
   // The Part's items keep no shortcut; Stop has Escape, and is there only during a run.

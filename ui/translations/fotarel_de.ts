@@ -668,6 +668,10 @@
         <translation>Kameras in %1</translation>
     </message>
     <message>
+        <source>Last import of this card: %1 into %2, %3 copied</source>
+        <translation>Letzter Import dieser Karte: %1 nach %2, %3 kopiert</translation>
+    </message>
+    <message>
         <source>Card %1: use as input folder?</source>
         <translation>Karte %1: als Eingabeordner verwenden?</translation>
     </message>
@@ -789,6 +793,10 @@
     <message>
         <source>Event…</source>
         <translation>Ereignis…</translation>
+    </message>
+    <message>
+        <source>Skip photos imported before</source>
+        <translation>Früher importierte Fotos überspringen</translation>
     </message>
 </context>
 <context>
