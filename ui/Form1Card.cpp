@@ -4,6 +4,8 @@
 #include <QAction>
 #include <QSocketNotifier>
 
+#include <cerrno>
+
 #include "Text.h"
 #include "Thumbnails.h"
 #include "Unit1.h"
@@ -76,6 +78,9 @@ void TForm1::Eject1Click(QObject*) {
   const platform::EjectResult ejected = platform::EjectCard(card);
   const QString name = Readable(card.folder.substr(card.folder.rfind('/') + 1));
   if (ejected.error.empty()) {
+    // The list awaits its folder from now on, as the watch would find it, so that the watch
+    // has no change to tell and the status bar keeps saying what became of the card.
+    FileListBox1->Await(FileListBox1->Directory(), ENOENT);
     ejectable_.reset();
     Eject1->setEnabled(false);
     StatusBar1->SetPanelText(1, ejected.poweredOff

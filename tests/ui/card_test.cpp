@@ -95,6 +95,9 @@ void CardTest::offeredTakenAndEjected() {
   form().Eject1->trigger();
   QCOMPARE(form().StatusBar1->PanelText(1), "The card " + label + " is unmounted.");
   QVERIFY(!Mounted(card.mount()));
+  // The input folder's watch, which looks once a second, finds nothing new to say.
+  QTest::qWait(2500);
+  QCOMPARE(form().StatusBar1->PanelText(1), "The card " + label + " is unmounted.");
   QVERIFY(!form().Eject1->isEnabled());
   QCOMPARE(fotarel::test::ListNames(out.path()),
            std::string("20060830-IMG_0001.JPG 20060830-IMG_0002.JPG"));
