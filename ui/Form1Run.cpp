@@ -216,6 +216,14 @@ void TForm1::StartRun(bool check) {
     StatusBar1->SetPanelText(1, tr(prompt));
     return;
   }
+  // With check boxes the run takes the checked files: a photo that came a moment ago, not
+  // shown yet, is checked by the list's reading now, so that it is copied as the rest.
+  if (FileListBox1->Chosen()) {
+    try {
+      FileListBox1->Reread();
+    } catch (const std::exception&) {
+    }
+  }
   ImportRequest request{.inputFolder = FileListBox1->Directory(),
                         .listing = ReadListingChoices(),
                         .outputFolder = Edit2->Path(),
