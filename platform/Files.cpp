@@ -108,6 +108,10 @@ void ReadOnlyFile::ReadOnlyWhatIsAsked() {
   if (fd_.ok()) ::posix_fadvise(fd_.get(), 0, 0, POSIX_FADV_RANDOM);
 }
 
+void ReadOnlyFile::ReadAheadAgain() {
+  if (fd_.ok()) ::posix_fadvise(fd_.get(), 0, 0, POSIX_FADV_NORMAL);
+}
+
 void ReadOnlyFile::Close() {
   fd_.Close();  // a read-only file has nothing to report on its close
 }

@@ -116,6 +116,7 @@ RunHistory::RunHistory(const RunOptions& options, const std::string& inputFolder
     : input_(inputFolder),
       output_(outputFolder),
       skipImported_(options.skipImported),
+      verify_(options.verify && !options.dryRun),
       write_(!options.dryRun) {
   if (options.historyFile.empty()) return;
   const auto output = PlaceOf(outputFolder);
@@ -146,7 +147,9 @@ RunHistory::Known RunHistory::Look(const history::PhotoIdentity& photo, const st
   if (!records) return known;
   if (skipImported_) {
     known.before = &records->front();
-    for (const history::CopyRecord& r : *records) known.beforeThere = known.beforeThere || Unchanged(r);
+    // Only the verdict needs to know: without it, nothing of the archive is looked at.
+    for (const history::CopyRecord& r : *records)
+      known.beforeThere = known.beforeThere || (verify_ && Unchanged(r));
     return known;
   }
   for (const history::CopyRecord& r : *records) {

@@ -82,7 +82,8 @@ class RunHistory {
   std::string input_, output_;
   history::Place inputPlace_, outputPlace_;
   bool skipImported_ = false;
-  bool write_ = false;  // not in a dry run
+  bool verify_ = false;  // the verdict asks whether a skipped photo's copy is there still
+  bool write_ = false;   // not in a dry run
   struct Kept {
     history::PhotoIdentity photo;
     std::string path;

@@ -223,7 +223,8 @@ TEST(ReadBack, WritesAnExfatDiskDroppedAreCaughtPastTheDevicesCache) {
     EXPECT_EQ(disk.State().find("hits 0"), std::string::npos) << "nothing was dropped";
     EXPECT_EQ(run.status, 1) << run.err;
     EXPECT_NE(Verdict(run).find("do not format the card"), std::string::npos) << run.err;
-    EXPECT_EQ(Verdict(run).find("can be formatted"), std::string::npos) << run.err;
+    EXPECT_EQ(Verdict(run), "0 copies verified, but 4 failed verification: do not format the card.")
+        << run.out << run.err;
   }
 }
 
