@@ -13,7 +13,8 @@ video  ten videos of 1.4-1.9 GB on an ext4 image of their own, mounted again bef
        run, copied into the work folder's file system.
 
 The limits: `cat` of every file for a copy; one 16 KiB O_DIRECT read of each file for the
-dates alone; the copy alone for the copy with --verify or --backup; and for the videos the
+dates alone; the copy alone for the copy with --verify or --backup, and for --verify also the
+copy followed by one more O_DIRECT read of every photo (its floor); and for the videos the
 O_DIRECT write of the same bytes, with no reading at all. bench/direct_io does the direct
 reads and writes. Every run of a round goes in a new shuffled order into empty output folders,
 with the disks flushed before it.
@@ -253,6 +254,12 @@ def photo_rows(a, src, out, backup, peers=True):
             Row(copy, [cli, "--fallback", src, out], limit=cat)]
     if takes(cli, "--verify"):
         rows.append(Row(copy + " --verify", [cli, "--fallback", "--verify", src, out], limit=copy))
+        # The floor of a verification that reads the photos again from the card past its
+        # cache: the copy, then one more read of every photo from the device.
+        rows.append(Row(copy + ", then every photo read again (O_DIRECT)",
+                        "%s --fallback %s %s && %s reads %s" % (q(cli), q(src), q(out),
+                                                                  q(direct), q(src)),
+                        limit=copy, shell=True))
     if takes(cli, "--backup"):
         rows.append(Row(copy + " --backup=SECOND", [cli, "--fallback", "--backup=" + backup, src,
                                                      out], limit=copy))

@@ -5,7 +5,10 @@
 // - a run of 10,000 photos started from the window, against the same run by fotarel-cli
 //   (goal: at most 1.15 times its time), and against the engine alone in this process. The
 //   window's run is the user's: on its own thread, the log, the bar and the count in the
-//   status bar following it, a stop asked for before every file.
+//   status bar following it, a stop asked for before every file;
+// - with Options > "Show thumbnails": a card of 2,000 camera photos listed until the list's
+//   first screen shows every row's picture (goal: at most 1 s warm), and the run of 10,000
+//   photos with the pictures shown (goal: no slower than without them).
 // The folders are made once, in $TMPDIR; the photos are hard links to (or copies of) the
 // corpus's camera photos under distinct names, so every copy is a real one of a real photo.
 #include <benchmark/benchmark.h>
@@ -24,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "Thumbnails.h"
 #include "Unit1.h"
 
 namespace fs = std::filesystem;
@@ -32,6 +36,7 @@ namespace {
 
 constexpr int kListedFiles = 100'000;
 constexpr int kPhotos = 10'000;
+constexpr int kCardPhotos = 2'000;
 
 // An empty output folder, with the previous iteration's copies written back to disk first:
 // otherwise the kernel's write-back of 2.5 GB of earlier copies throttles whichever run
@@ -63,28 +68,35 @@ const fs::path& ListFolder() {
   return folder;
 }
 
+fs::path LinkPhotos(const char* name, int count) {
+  std::vector<fs::path> photos;
+  for (const auto& entry : fs::directory_iterator(FOTAREL_CORPUS_DIR)) {
+    if (entry.is_regular_file() && entry.path().extension() == ".jpg") {
+      photos.push_back(entry.path());
+    }
+  }
+  if (photos.empty()) throw std::runtime_error("no photos in " FOTAREL_CORPUS_DIR);
+  fs::path path = MakeFolder(name);
+  for (int i = 0; i < count; ++i) {
+    const fs::path& photo = photos[static_cast<std::size_t>(i) % photos.size()];
+    char prefix[16];
+    std::snprintf(prefix, sizeof prefix, "P%05d_", i);
+    const fs::path file = path / (prefix + photo.filename().string());
+    // A link where the corpus allows one; a copy across file systems or where it does not.
+    std::error_code linked;
+    fs::create_hard_link(photo, file, linked);
+    if (linked) fs::copy_file(photo, file);
+  }
+  return path;
+}
+
 const fs::path& PhotoFolder() {
-  static const fs::path folder = [] {
-    std::vector<fs::path> photos;
-    for (const auto& entry : fs::directory_iterator(FOTAREL_CORPUS_DIR)) {
-      if (entry.is_regular_file() && entry.path().extension() == ".jpg") {
-        photos.push_back(entry.path());
-      }
-    }
-    if (photos.empty()) throw std::runtime_error("no photos in " FOTAREL_CORPUS_DIR);
-    fs::path path = MakeFolder("fotarel-bench-photos");
-    for (int i = 0; i < kPhotos; ++i) {
-      const fs::path& photo = photos[static_cast<std::size_t>(i) % photos.size()];
-      char prefix[16];
-      std::snprintf(prefix, sizeof prefix, "P%05d_", i);
-      const fs::path name = path / (prefix + photo.filename().string());
-      // A link where the corpus allows one; a copy across file systems or where it does not.
-      std::error_code linked;
-      fs::create_hard_link(photo, name, linked);
-      if (linked) fs::copy_file(photo, name);
-    }
-    return path;
-  }();
+  static const fs::path folder = LinkPhotos("fotarel-bench-photos", kPhotos);
+  return folder;
+}
+
+const fs::path& CardFolder() {
+  static const fs::path folder = LinkPhotos("fotarel-bench-card", kCardPhotos);
   return folder;
 }
 
@@ -146,6 +158,7 @@ void BM_RunFromWindow(benchmark::State& state) {
   fotarel::TForm1 form(nobody, nobody, nobody);
   form.show();
   QCoreApplication::processEvents();
+  form.Edit1->SetPath(PhotoFolder().string() + "/");
   form.FileListBox1->SetDirectory(PhotoFolder().string());
   for (auto _ : state) {
     state.PauseTiming();
@@ -160,6 +173,69 @@ void BM_RunFromWindow(benchmark::State& state) {
   const QString log = form.Memo1->toPlainText();
   if (form.StatusBar1->PanelText(1) != log.mid(log.lastIndexOf('\n') + 1))
     state.SkipWithError("the status bar does not sum up the run");
+}
+
+// Whether every row in sight has its picture.
+bool FirstScreenShown(fotarel::TFileListBox& list, fotarel::TThumbnails& thumbnails) {
+  const QRect sight = list.viewport()->rect();
+  for (int row = 0; row < list.Count(); ++row) {
+    const QRect place = list.visualRect(list.model()->index(row, 0));
+    if (place.top() >= sight.bottom()) break;
+    if (!thumbnails.Find(list.Item(row))) return false;
+  }
+  return true;
+}
+
+// From the folder chosen to its first screen of pictures, in the window as the user has it.
+void BM_CardWithThumbnails(benchmark::State& state) {
+  Nobody nobody;
+  fotarel::TForm1 form(nobody, nobody, nobody);
+  form.show();
+  QCoreApplication::processEvents();
+  int read = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    form.FileListBox1->SetThumbnails(nullptr);
+    auto thumbnails = std::make_unique<fotarel::TThumbnails>(QSize(80, 60));
+    state.ResumeTiming();
+    form.FileListBox1->SetThumbnails(thumbnails.get());
+    form.FileListBox1->SetDirectory(CardFolder().string());
+    form.FileListBox1->Reread();
+    form.FileListBox1->repaint();
+    while (!FirstScreenShown(*form.FileListBox1, *thumbnails)) {
+      QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    }
+    form.FileListBox1->repaint();
+    state.PauseTiming();
+    read += thumbnails->Read();
+    form.FileListBox1->SetThumbnails(nullptr);
+    thumbnails.reset();
+    state.ResumeTiming();
+  }
+  if (form.FileListBox1->Count() != kCardPhotos) state.SkipWithError("not every photo listed");
+  state.counters["pictures read"] = benchmark::Counter(read, benchmark::Counter::kAvgIterations);
+}
+
+// The run of BM_RunFromWindow, the list showing its pictures meanwhile.
+void BM_RunFromWindowWithThumbnails(benchmark::State& state) {
+  Nobody nobody;
+  fotarel::TForm1 form(nobody, nobody, nobody);
+  fotarel::TThumbnails thumbnails(QSize(80, 60));
+  form.FileListBox1->SetThumbnails(&thumbnails);
+  form.show();
+  QCoreApplication::processEvents();
+  form.Edit1->SetPath(PhotoFolder().string() + "/");
+  form.FileListBox1->SetDirectory(PhotoFolder().string());
+  for (auto _ : state) {
+    state.PauseTiming();
+    const fs::path output = FreshOutput("fotarel-bench-out-window");
+    form.Edit2->SetPath(output.string() + "/");
+    state.ResumeTiming();
+    form.Button3->click();
+  }
+  if (form.Memo1->blockCount() < kPhotos + 2) state.SkipWithError("the log is short");
+  if (thumbnails.Read() == 0) state.SkipWithError("no picture was read");
+  form.FileListBox1->SetThumbnails(nullptr);
 }
 
 // The same run in this process with no display at all: what the window adds to the engine.
@@ -185,6 +261,11 @@ BENCHMARK(BM_FindSort)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ListIntoWindow)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RunByCli)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_RunFromWindow)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_CardWithThumbnails)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+BENCHMARK(BM_RunFromWindowWithThumbnails)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(5);
 BENCHMARK(BM_EngineOnly)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 }  // namespace
@@ -197,8 +278,9 @@ int main(int argc, char* argv[]) {
   benchmark::Shutdown();
   // The copies take gigabytes; none of the folders is worth keeping.
   ::chdir("/");
-  for (const char* name : {"fotarel-bench-list", "fotarel-bench-photos", "fotarel-bench-out-cli",
-                           "fotarel-bench-out-window", "fotarel-bench-out-engine"}) {
+  for (const char* name :
+       {"fotarel-bench-list", "fotarel-bench-photos", "fotarel-bench-card", "fotarel-bench-out-cli",
+        "fotarel-bench-out-window", "fotarel-bench-out-engine"}) {
     MakeFolder(name);
     fs::remove(MakeFolder(name));
   }

@@ -34,9 +34,20 @@ CREATE TABLE IF NOT EXISTS copies(
   size INTEGER NOT NULL, capture TEXT NOT NULL, model TEXT NOT NULL, head INTEGER NOT NULL,
   copy_size INTEGER NOT NULL, copy_write_ns INTEGER NOT NULL,
   imported INTEGER NOT NULL, destination TEXT NOT NULL,
+  copy_change_ns INTEGER NOT NULL DEFAULT 0, copy_inode INTEGER NOT NULL DEFAULT 0,
   PRIMARY KEY(volume, folder, path));
 CREATE INDEX IF NOT EXISTS copies_of_archive ON copies(volume, folder);
-PRAGMA user_version = 1;
+PRAGMA user_version = 2;
+COMMIT;
+)";
+
+// Version 1 had no change time nor inode of a copy: its records, with 0 for both, never
+// vouch for a copy again.
+constexpr const char* kFromVersion1 = R"(
+BEGIN IMMEDIATE;
+ALTER TABLE copies ADD COLUMN copy_change_ns INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE copies ADD COLUMN copy_inode INTEGER NOT NULL DEFAULT 0;
+PRAGMA user_version = 2;
 COMMIT;
 )";
 
@@ -144,8 +155,10 @@ Opened TryOpen(const std::string& file, sqlite3*& db, std::string& why) {
   // never waits for another's records before its first copy.
   Statement version(db, "PRAGMA user_version");
   if ((rc = version.Step()) != SQLITE_ROW) return failed(rc);
-  if (version.IntAt(0) == 0 &&
-      (rc = sqlite3_exec(db, kSchema, nullptr, nullptr, nullptr)) != SQLITE_OK)
+  const std::int64_t found = version.IntAt(0);
+  if (found == 0 && (rc = sqlite3_exec(db, kSchema, nullptr, nullptr, nullptr)) != SQLITE_OK)
+    return failed(rc);
+  if (found == 1 && (rc = sqlite3_exec(db, kFromVersion1, nullptr, nullptr, nullptr)) != SQLITE_OK)
     return failed(rc);
   return Opened::Ok;
 }
@@ -176,6 +189,8 @@ CopyRecord RecordAt(const Statement& s) {
   r.lastWriteNs = s.IntAt(6);
   r.imported = s.IntAt(7);
   r.destination = s.TextAt(8);
+  r.changeNs = s.IntAt(9);
+  r.inode = static_cast<std::uint64_t>(s.IntAt(10));
   return r;
 }
 
@@ -215,7 +230,7 @@ const std::vector<CopyRecord>* KnownCopies::Find(const PhotoIdentity& p) const {
   return it == records_.end() ? nullptr : &it->second;
 }
 
-std::unique_ptr<History> History::Open(const std::string& file, std::string& note) {
+std::unique_ptr<History> History::Open(const std::string& file, std::string& note, bool mend) {
   note.clear();
   const std::string intro = "The import history " + file;
   if (const int error = platform::MakeFolders(platform::FolderOf(file)); error != 0) {
@@ -234,6 +249,10 @@ std::unique_ptr<History> History::Open(const std::string& file, std::string& not
   // Locked by another run, read-only, a full disk: the store may well be whole, and stays.
   if (opened == Opened::Failed || opened == Opened::Busy) {
     note = intro + " cannot be opened (" + why + "): this run keeps none.";
+    return nullptr;
+  }
+  if (!mend) {
+    note = intro + " is damaged (" + why + ").";
     return nullptr;
   }
   std::string aside;
@@ -264,7 +283,7 @@ KnownCopies History::CopiesIn(const Place& place, std::string& note) {
   KnownCopies known;
   Statement s(db_,
               "SELECT path, size, capture, model, head, copy_size, copy_write_ns, imported, "
-              "destination FROM copies WHERE volume = ?1 AND folder = ?2");
+              "destination, copy_change_ns, copy_inode FROM copies WHERE volume = ?1 AND folder = ?2");
   s.Text(1, place.volume).Text(2, place.folder);
   int rc;
   while ((rc = s.Step()) == SQLITE_ROW) known.Add(RecordAt(s));
@@ -300,13 +319,13 @@ bool History::Record(const ImportRecord& import, const std::vector<CopyRecord>& 
   for (const CopyRecord& c : copies) {
     Statement s(db_,
                 "INSERT OR REPLACE INTO copies(volume, folder, path, size, capture, model, head, "
-                "copy_size, copy_write_ns, imported, destination) "
-                "VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)");
+                "copy_size, copy_write_ns, imported, destination, copy_change_ns, copy_inode) "
+                "VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13)");
     s.Text(1, import.destinationPlace.volume).Text(2, import.destinationPlace.folder);
     s.Text(3, c.path).Int(4, static_cast<std::int64_t>(c.photo.size)).Text(5, c.photo.capture);
     s.Text(6, c.photo.model).Int(7, static_cast<std::int64_t>(c.photo.head));
     s.Int(8, static_cast<std::int64_t>(c.size)).Int(9, c.lastWriteNs).Int(10, c.imported);
-    s.Text(11, c.destination);
+    s.Text(11, c.destination).Int(12, c.changeNs).Int(13, static_cast<std::int64_t>(c.inode));
     if (s.Step() != SQLITE_DONE) return rollBack();
   }
   if (sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) return rollBack();

@@ -36,6 +36,10 @@ struct CopyRecord {
   std::int64_t lastWriteNs = 0;
   std::int64_t imported = 0;   // when, in seconds since the epoch
   std::string destination;     // the archive folder as that run was given it
+  // The copy's change time and inode when recorded: a copy made again under its name by a
+  // later run, perhaps never flushed before a power cut, is not the copy recorded.
+  std::int64_t changeNs = 0;
+  std::uint64_t inode = 0;
 };
 
 // The line of one import: when, from where, to where, and what came of it.
@@ -68,7 +72,9 @@ class History {
   // The store at `file`, made with its folders when missing; nullptr when it cannot be had.
   // A store that is damaged, or not a database, is renamed to FILE.damaged-DATE and a new
   // one begun. `note` gets the one line that says either, or stays empty.
-  static std::unique_ptr<History> Open(const std::string& file, std::string& note);
+  // Without `mend`, a damaged store is left as it is, for the next run to set aside.
+  static std::unique_ptr<History> Open(const std::string& file, std::string& note,
+                                       bool mend = true);
   History(const History&) = delete;
   History& operator=(const History&) = delete;
   ~History();

@@ -339,7 +339,8 @@ Attempt CopyViaUnnamedFile(const Source& in, const Target& target, bool clonesIn
                                                  : Attempt{MapTargetError(error, target)};
   }
   int error = 0;
-  if (clonesInOrder && Clone(in.descriptor(), out.get())) {
+  // One file system, as the policy found: a clone across two would only be refused.
+  if (clonesInOrder && ::ioctl(out.get(), FICLONE, in.descriptor()) == 0) {
     // The clone writes back what of the source is still in memory first; the clone itself
     // and the times are in the log ahead of the link.
     if (::futimens(out.get(), CopyTimes(in).times) != 0) error = errno;

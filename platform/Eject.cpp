@@ -57,9 +57,12 @@ std::string BlockObject(sd_bus* bus, const std::string& device, std::string& pat
     return e.Text(r);
   }
   const char* object = nullptr;
+  // A device UDisks2 does not know (mounted by hand, or without udev): ours to unmount.
   if (sd_bus_message_enter_container(reply.message, 'a', "o") < 0 ||
-      sd_bus_message_read(reply.message, "o", &object) <= 0)
+      sd_bus_message_read(reply.message, "o", &object) <= 0) {
+    missing = true;
     return "UDisks2 does not know the device " + device;
+  }
   path = object;
   return {};
 }

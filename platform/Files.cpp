@@ -32,6 +32,8 @@ FileStatus StatFile(const std::string& path) {
   status.size = static_cast<std::uint64_t>(st.st_size);
   status.lastWriteSeconds = st.st_mtim.tv_sec;
   status.lastWriteNanoseconds = static_cast<std::int32_t>(st.st_mtim.tv_nsec);
+  status.changeNanoseconds = st.st_ctim.tv_sec * 1000000000LL + st.st_ctim.tv_nsec;
+  status.inode = st.st_ino;
   return status;
 }
 
@@ -104,6 +106,10 @@ std::ptrdiff_t ReadOnlyFile::ReadAt(std::uint64_t offset, void* buffer, std::siz
 void ReadOnlyFile::ReadOnlyWhatIsAsked() {
   // Only a hint: a file system that takes none reads as before.
   if (fd_.ok()) ::posix_fadvise(fd_.get(), 0, 0, POSIX_FADV_RANDOM);
+}
+
+void ReadOnlyFile::ReadAheadAgain() {
+  if (fd_.ok()) ::posix_fadvise(fd_.get(), 0, 0, POSIX_FADV_NORMAL);
 }
 
 void ReadOnlyFile::Close() {

@@ -20,6 +20,10 @@ struct FileStatus {
   std::int64_t lastWriteSeconds = 0;  // since the Unix epoch
   std::int32_t lastWriteNanoseconds = 0;
   int error = 0;  // errno when the status could not be read
+  // The last change of the file itself (ctime), in nanoseconds since the epoch, which no
+  // program can set back, and its inode: a file made again under a name is told apart.
+  std::int64_t changeNanoseconds = 0;
+  std::uint64_t inode = 0;
 };
 
 FileStatus StatFile(const std::string& path);
@@ -69,6 +73,8 @@ class ReadOnlyFile {
   // which only the header is wanted. The kernel's first read-ahead is four times the first
   // read, up to the device's limit, which on a card is most of its time for a header.
   void ReadOnlyWhatIsAsked();
+  // The kernel's read-ahead again, for a file that turns out to be read whole after all.
+  void ReadAheadAgain();
   // Its data go to more than one copy (backups): read through the page cache, so that the
   // later copies find them in memory, never past it (direct I/O) to be read from the disk again.
   void CopiedMoreThanOnce() { copiedAgain_ = true; }

@@ -61,7 +61,7 @@ struct EjectResult {
 
 // Unmounts the volume mounted at `folder` and powers its drive off through UDisks2 where it
 // runs on the system bus (DBUS_SYSTEM_BUS_ADDRESS, where set, names the bus); where it does
-// not run, unmounts it with this process's own rights.
+// not run, or knows nothing of the device, unmounts it with this process's own rights.
 EjectResult EjectCard(const Mount& card);
 
 }  // namespace fotarel::platform

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "BatchRun.h"
+#include "Disk.h"
 #include "Folders.h"
 #include "LocalTime.h"
 #include "Volume.h"
@@ -83,7 +84,7 @@ std::string ImportLine(const history::ImportRecord& i) {
 }  // namespace
 
 std::vector<std::string> HistoryLines(const std::string& file, std::string& note) {
-  const auto store = history::History::Open(file, note);
+  const auto store = history::History::Open(file, note, false);
   if (!store) return {};
   std::vector<std::string> lines;
   for (const history::ImportRecord& i : store->Imports(note)) lines.push_back(ImportLine(i));
@@ -99,16 +100,15 @@ bool ForgetHistory(const std::string& file, const std::string& folder, std::stri
   return true;
 }
 
-std::string LastImportLine(const std::string& file, const std::string& inputFolder) {
+std::optional<history::ImportRecord> LastImportOf(const std::string& file,
+                                                  const std::string& inputFolder) {
   const auto card = PlaceOf(inputFolder);
-  if (!card || !platform::StatFile(file).exists) return {};
+  // Only a store that is there: the look of the window makes none.
+  if (!card || !platform::StatFile(file).exists) return std::nullopt;
   std::string note;
-  const auto store = history::History::Open(file, note);
-  if (!store) return {};
-  const auto last = store->LastImportFrom(*card, note);
-  if (!last) return {};
-  return "Last import of this card: " + ImportDate(last->when) + " into " + last->destination +
-         ", " + std::to_string(last->copied) + " copied";
+  const auto store = history::History::Open(file, note, false);
+  if (!store) return std::nullopt;
+  return store->LastImportFrom(*card, note);
 }
 
 RunHistory::RunHistory(const RunOptions& options, const std::string& inputFolder,
@@ -116,6 +116,7 @@ RunHistory::RunHistory(const RunOptions& options, const std::string& inputFolder
     : input_(inputFolder),
       output_(outputFolder),
       skipImported_(options.skipImported),
+      verify_(options.verify && !options.dryRun),
       write_(!options.dryRun) {
   if (options.historyFile.empty()) return;
   const auto output = PlaceOf(outputFolder);
@@ -135,7 +136,8 @@ RunHistory::RunHistory(const RunOptions& options, const std::string& inputFolder
 bool RunHistory::Unchanged(const history::CopyRecord& record) const {
   const platform::FileStatus status = platform::StatFile(platform::JoinPath(output_, record.path));
   return status.exists && status.regular && status.size == record.size &&
-         Nanoseconds(status) == record.lastWriteNs;
+         Nanoseconds(status) == record.lastWriteNs && status.changeNanoseconds == record.changeNs &&
+         status.inode == record.inode;
 }
 
 RunHistory::Known RunHistory::Look(const history::PhotoIdentity& photo, const std::string& wanted,
@@ -145,7 +147,9 @@ RunHistory::Known RunHistory::Look(const history::PhotoIdentity& photo, const st
   if (!records) return known;
   if (skipImported_) {
     known.before = &records->front();
-    for (const history::CopyRecord& r : *records) known.beforeThere = known.beforeThere || Unchanged(r);
+    // Only the verdict needs to know: without it, nothing of the archive is looked at.
+    for (const history::CopyRecord& r : *records)
+      known.beforeThere = known.beforeThere || (verify_ && Unchanged(r));
     return known;
   }
   for (const history::CopyRecord& r : *records) {
@@ -163,13 +167,18 @@ void RunHistory::Keep(const history::PhotoIdentity& photo, std::string path) {
 
 void RunHistory::Record(const RunSummary& summary, LogSink& log) {
   if (!store_ || !write_) return;
+  // A disk that failed under the run may still have said its flush went well, and still show
+  // the copies from memory; its folder's own flush then fails. Nothing is recorded of a disk
+  // that cannot be trusted: the next run reads those copies again.
+  if (platform::FlushFile(output_.empty() ? "." : output_) != 0) return;
   const std::int64_t now = Now();
   std::vector<history::CopyRecord> copies;
   for (const Kept& k : kept_) {
     const platform::FileStatus status = platform::StatFile(platform::JoinPath(output_, k.path));
     // One that the flush or the verification took away again is no copy.
     if (!status.exists || !status.regular) continue;
-    copies.push_back({k.photo, k.path, status.size, Nanoseconds(status), now, output_});
+    copies.push_back({k.photo, k.path, status.size, Nanoseconds(status), now, output_,
+                      status.changeNanoseconds, status.inode});
   }
   const history::ImportRecord import{now,
                                      input_,

@@ -41,9 +41,9 @@ std::string ImportDate(std::int64_t seconds);
 std::vector<std::string> HistoryLines(const std::string& file, std::string& note);
 // Forgets what the store at `file` knows of the archive `folder`; `line` says so, or why not.
 bool ForgetHistory(const std::string& file, const std::string& folder, std::string& line);
-// The latest import from the card `inputFolder`, as the window's status bar says it: "Last
-// import of this card: 2027-01-03 21:50 into /photos, 12 copied"; empty when there was none.
-std::string LastImportLine(const std::string& file, const std::string& inputFolder);
+// The latest import from the card `inputFolder` in the store at `file`, if there was one.
+std::optional<history::ImportRecord> LastImportOf(const std::string& file,
+                                                  const std::string& inputFolder);
 
 // The history as one run into one output folder uses it.
 class RunHistory {
@@ -82,7 +82,8 @@ class RunHistory {
   std::string input_, output_;
   history::Place inputPlace_, outputPlace_;
   bool skipImported_ = false;
-  bool write_ = false;  // not in a dry run
+  bool verify_ = false;  // the verdict asks whether a skipped photo's copy is there still
+  bool write_ = false;   // not in a dry run
   struct Kept {
     history::PhotoIdentity photo;
     std::string path;

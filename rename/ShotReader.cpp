@@ -97,8 +97,10 @@ void ShotReader::Open(std::uint32_t file, Reading& r) const {
   r.opened = r.file.Open(input_, names_[file]) == platform::ReadOnlyFile::OpenResult::Opened;
   // Read once for all the folders it goes to.
   if (r.opened && destinations_.size() > 1) r.file.CopiedMoreThanOnce();
-  // A dry run reads the header alone.
-  if (r.opened && options_.dryRun) r.file.ReadOnlyWhatIsAsked();
+  // A dry run reads the header alone; so does a run with a history, until it knows that the
+  // photo is not in the archive already (2,000 photos from a cold disk: the read-ahead of
+  // their heads alone took 0.3 s more than their dates).
+  if (r.opened && (options_.dryRun || history_)) r.file.ReadOnlyWhatIsAsked();
   platform::FileStatus& status = r.status;
   if (r.opened) {
     status = {true, true, r.file.size(), r.file.lastWriteSeconds(), r.file.lastWriteNanoseconds()};
@@ -166,7 +168,9 @@ void ShotReader::NamePart(const Shot& shot, ShotReading& s, std::size_t giver, F
     if (history_ && r.identity)
       r.known = history_->Look(*r.identity, platform::JoinPath(named.folder, r.newName), tail);
     // Neither a copy there already nor a photo imported before is copied ahead.
-    if (!r.known.there && !r.known.before) Prepare(named.folder, r);
+    if (r.known.there || r.known.before) continue;
+    if (history_ && r.opened && !options_.dryRun) r.file.ReadAheadAgain();
+    Prepare(named.folder, r);
   }
 }
 

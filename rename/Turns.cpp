@@ -25,13 +25,13 @@ std::string_view Tail(std::string_view name, const ShotMember& m) {
 }  // namespace
 
 Turns::Turns(const platform::NameList& names, const Shots& shots, Destinations& destinations,
-             const RunOptions& options, LogSink& log, ProgressSink& progress,
-             RunHistory* history)
+             const RunOptions& options, LogSink& log, ProgressSink& progress, RunHistory* history)
     : names_(names),
       shots_(shots),
       destinations_(destinations),
       options_(options),
-      log_(log),
+      held_(log),
+      log_(held_),
       progress_(progress),
       history_(history) {}
 
@@ -41,10 +41,34 @@ void Turns::Take(std::size_t i, ShotReading& s) {
   std::vector<int> from(s.parts.size(), 0);
   for (std::size_t p = 0; p < from.size() && options_.clash == ClashRule::Counter; ++p)
     from[p] = SharedCounter(shot, s, p);
-  for (std::size_t k = 0; k < shot.size(); ++k) {
+  // The photos and videos first, then the sidecars, which follow their fate: a sidecar never
+  // goes in beside another photo that holds the name its own photo was refused.
+  std::vector<std::size_t> order(shot.size());
+  for (std::size_t k = 0; k < shot.size(); ++k) order[k] = k;
+  const auto sidecar = [&](std::size_t k) {
+    return shot.size() > 1 && shot[k].role > ShotRole::Video;
+  };
+  std::stable_partition(order.begin(), order.end(), [&](std::size_t k) { return !sidecar(k); });
+  std::vector<bool> refused(s.parts.size(), false);
+  // The lines then go out in the list's order, and the bar moves after them.
+  holding_ = !std::is_sorted(order.begin(), order.end());
+  if (holding_) held_.Hold(shot.size());
+  for (const std::size_t k : order) {
+    if (holding_) held_.Into(k);
     Reading& r = s.files[k];
-    TakeFile(shot[k].index, Tail(names_.View(shot[k].index), shot[k]), r, s.parts[r.part],
-             from[r.part]);
+    if (sidecar(k) && refused[r.part] && r.step == Reading::Step::Place && !r.known.before) {
+      for (const std::string& line : r.lines) log_.Line(line);
+      RefuseWithItsPhoto(shot[k].index, r, s.parts[r.part]);
+      continue;
+    }
+    const bool out = TakeFile(shot[k].index, Tail(names_.View(shot[k].index), shot[k]), r,
+                              s.parts[r.part], from[r.part]);
+    if (!sidecar(k) && out) refused[r.part] = true;
+  }
+  if (holding_) {
+    held_.Release();
+    holding_ = false;
+    progress_.Position(position_);
   }
   filesDone_ += static_cast<int>(shot.size());
   progress_.Done(filesDone_);
@@ -55,7 +79,7 @@ bool Turns::MayGoOn() {
   return !summary.stopped;
 }
 
-void Turns::TakeFile(std::uint32_t index, std::string_view tail, Reading& r, const PartReading& s,
+bool Turns::TakeFile(std::uint32_t index, std::string_view tail, Reading& r, const PartReading& s,
                      int from) {
   using Outcome = FileRecord::Outcome;
   const std::string name = names_[index];
@@ -65,47 +89,61 @@ void Turns::TakeFile(std::uint32_t index, std::string_view tail, Reading& r, con
       ++summary.skipped;
       if (r.skipped) log_.Line(name + r.skipped->line);
       log_.File({Outcome::Skipped, name, {}, r.skipped ? r.skipped->note : ""});
-      return;
+      return false;
     case Reading::Step::WithoutDate:
       ++summary.skipped;
       ++summary.withoutDate;
       log_.File({Outcome::WithoutDate, name, {}, {}});
-      return;
+      return false;
     case Reading::Step::NotRead: {
       ++destinations_.front()->summary.refused;
       const std::string why = "not read: " + platform::ErrorText(r.error);
       log_.Refusal(name + "--> " + why);
       log_.File({Outcome::Refused, name, {}, why});
-      return;
+      return true;
     }
     case Reading::Step::Place:
-      if (r.known.before) {
-        ImportedBefore(name, r.known);
-        return;
-      }
-      Place(index, name, tail, r, s, from);
-      // A shot's files may stand apart in the list: the bar never moves back.
-      position_ = std::max(position_, static_cast<int>(index));
-      progress_.Position(position_);
+      break;
   }
+  if (r.known.before) {
+    ImportedBefore(name, r.known);
+    return false;
+  }
+  const bool refused = Place(index, name, tail, r, s, from);
+  // A shot's files may stand apart in the list: the bar never moves back.
+  position_ = std::max(position_, static_cast<int>(index));
+  if (!holding_) progress_.Position(position_);
+  return refused;
 }
 
-void Turns::Place(std::uint32_t index, const std::string& name, std::string_view tail, Reading& r,
+void Turns::RefuseWithItsPhoto(std::uint32_t index, const Reading& r, const PartReading& s) {
+  const std::string name = names_[index];
+  Placement p;
+  p.name = r.newName;
+  const std::string target = platform::JoinPath(s.folder, p.name);
+  for (const auto& d : destinations_) d->Count(p, name, target, "its photo was not copied", log_);
+  position_ = std::max(position_, static_cast<int>(index));
+  if (!holding_) progress_.Position(position_);
+}
+
+bool Turns::Place(std::uint32_t index, const std::string& name, std::string_view tail, Reading& r,
                   const PartReading& s, int from) {
   const std::string& source = r.source;
   const platform::ReadOnlyFile* file = r.opened ? &r.file : nullptr;
   r.copies.resize(destinations_.size());
   std::string newName = r.newName;
+  bool refused = false;
   for (std::size_t d = 0; d < destinations_.size(); ++d) {
     Destination& to = *destinations_[d];
     std::string refusal;
     const bool recorded = d == 0 && r.known.there;
     // A copy that the history finds where it was made, as it was: nothing of it is read.
-    const Placement p =
-        recorded ? Placement{Placement::Result::AlreadyThere,
-                             std::string(platform::LastPart(r.known.there->path)), 0, {}}
-                 : to.Place(source, file, s.folder, newName, tail, refusal, &r.copies[d],
-                            to.backup() ? 0 : from, index);
+    const Placement p = recorded ? Placement{Placement::Result::AlreadyThere,
+                                             std::string(platform::LastPart(r.known.there->path)),
+                                             0,
+                                             {}}
+                                 : to.Place(source, file, s.folder, newName, tail, refusal,
+                                            &r.copies[d], to.backup() ? 0 : from, index);
     newName = p.name;
     const std::string target = platform::JoinPath(s.folder, p.name);
     if (p.result == Placement::Result::Copied) refusal = Made(to, index, r, s, p.name);
@@ -113,7 +151,9 @@ void Turns::Place(std::uint32_t index, const std::string& name, std::string_view
     to.Count(p, name, target, refusal, log_);
     if (d == 0 && !recorded && history_ && r.identity && p.result != Placement::Result::Refused)
       history_->Keep(*r.identity, target);
+    if (d == 0 && p.result == Placement::Result::Refused) refused = true;
   }
+  return refused;
 }
 
 void Turns::ImportedBefore(const std::string& name, const RunHistory::Known& known) {

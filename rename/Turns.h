@@ -35,12 +35,17 @@ class Turns {
   RunSummary summary;  // the run's own counts; each folder keeps its own
 
  private:
-  void TakeFile(std::uint32_t index, std::string_view tail, Reading& r, const PartReading& s,
+  // Whether the output folder has no copy of the file: refused or not read.
+  bool TakeFile(std::uint32_t index, std::string_view tail, Reading& r, const PartReading& s,
                 int from);
   // The file's copy into every folder: the output folder's under its new name or a counter
-  // name from `from` on, the backups' under the name that one got (or was refused).
-  void Place(std::uint32_t index, const std::string& name, std::string_view tail, Reading& r,
+  // name from `from` on, the backups' under the name that one got (or was refused). Whether
+  // the output folder refused it.
+  bool Place(std::uint32_t index, const std::string& name, std::string_view tail, Reading& r,
              const PartReading& s, int from);
+  // A sidecar whose photo or video was refused: refused too, in every folder, so that it
+  // never lies beside another photo under that photo's name.
+  void RefuseWithItsPhoto(std::uint32_t index, const Reading& r, const PartReading& s);
   std::string Made(Destination& to, std::uint32_t index, const Reading& r, const PartReading& s,
                    const std::string& newName);
   int SharedCounter(const Shot& shot, const ShotReading& s, std::size_t part);
@@ -52,6 +57,8 @@ class Turns {
   const Shots& shots_;
   const Destinations& destinations_;
   const RunOptions& options_;
+  HeldLog held_;  // a shot's lines in the list's order, its sidecars taken after its photos
+  bool holding_ = false;
   LogSink& log_;
   ProgressSink& progress_;
   int position_ = 0;   // of the bar

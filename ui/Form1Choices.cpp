@@ -11,6 +11,7 @@
 #include <string>
 
 #include "CameraShifts.h"
+#include "ImportHistory.h"
 #include "Options.h"
 #include "OptionDialogs.h"
 #include "Text.h"
@@ -135,7 +136,18 @@ QString TForm1::IdleText() const {
     parts << tr("names in %1").arg(Readable(zone));
   if (const std::string& zone = Options->Text("camerazone"); !zone.empty())
     parts << tr("cameras in %1").arg(Readable(zone));
+  if (!lastImport_.isEmpty()) parts << lastImport_;
   return parts.isEmpty() ? QString::fromUtf8(kHomePage) : parts.join("; ");
+}
+
+void TForm1::ReadLastImport() {
+  lastImport_.clear();
+  if (Edit1->Path().empty()) return;
+  const auto last = LastImportOf(history::HistoryFile(), Edit1->Path());
+  if (!last) return;
+  lastImport_ = tr("Last import of this card: %1 into %2, %3 copied")
+                    .arg(Readable(ImportDate(last->when)), Readable(last->destination))
+                    .arg(last->copied);
 }
 
 }  // namespace fotarel

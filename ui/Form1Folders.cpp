@@ -172,6 +172,7 @@ QString TForm1::MissingInputText() const {
 
 void TForm1::ShowInputState() {
   if (running_) return;
+  ReadLastImport();
   if (Edit1->Path().empty()) {
     StatusBar1->SetPanelText(1, tr(kInputPrompt));
   } else if (FileListBox1->Missing()) {

@@ -14,6 +14,7 @@
 #include <optional>
 #include <utility>
 
+#include "EngineTexts.h"
 #include "Fonts.h"
 #include "Import.h"
 #include "Layout.h"
@@ -215,6 +216,14 @@ void TForm1::StartRun(bool check) {
     StatusBar1->SetPanelText(1, tr(prompt));
     return;
   }
+  // With check boxes the run takes the checked files: a photo that came a moment ago, not
+  // shown yet, is checked by the list's reading now, so that it is copied as the rest.
+  if (FileListBox1->Chosen()) {
+    try {
+      FileListBox1->Reread();
+    } catch (const std::exception&) {
+    }
+  }
   ImportRequest request{.inputFolder = FileListBox1->Directory(),
                         .listing = ReadListingChoices(),
                         .outputFolder = Edit2->Path(),
@@ -238,6 +247,7 @@ void TForm1::StartRun(bool check) {
   problems_ = problems.Take(result.verdict);
   Problems1->setEnabled(!problems_.empty());
   if (ProblemsForm) ProblemsForm->SetProblems(problems_);
+  CardAfterRun(result);
   if (result.run.emptyList) messages_.Information(Bytes(tr(kNoValidFilesText)));
   ShowSummary(result);
 }
@@ -246,13 +256,13 @@ void TForm1::StartRun(bool check) {
 void TForm1::ShowSummary(const ImportResult& result) {
   const std::vector<std::string> lines = result.SummaryLines(false);
   if (lines.empty()) return;
-  QString first = Readable(lines.front());
+  QString first = TranslatedLine(lines.front());
   if (const long long refused = result.Counts().refused; refused > 0)
     first = tr("%n refused, see above: ", "", static_cast<int>(refused)) + first;
   Memo1->appendPlainText(first);
   StatusBar1->SetPanelText(1, first);
-  for (std::size_t i = 1; i < lines.size(); ++i) Memo1->appendPlainText(Readable(lines[i]));
-  for (const std::string& line : result.plan) Memo1->appendPlainText(Readable(line));
+  for (std::size_t i = 1; i < lines.size(); ++i) Memo1->appendPlainText(TranslatedLine(lines[i]));
+  for (const std::string& line : result.plan) Memo1->appendPlainText(TranslatedLine(line));
 }
 
 }  // namespace fotarel

@@ -53,7 +53,7 @@ class Layout : public QObject {
   Layout(QWidget* client, QSize designClient, std::span<const LayoutRow> rows,
          const std::vector<QWidget*>& controls, double scale = 1);
 
-  // Sets every anchored control from its parent's size now against its design size.
+  // Sets every anchored control from its parent's size now against the size its row gives.
   void Resize();
 
  protected:

@@ -9,15 +9,19 @@
 #include <QFormLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPixmap>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <exception>
 
+#include "Capture.h"
 #include "CaptureSource.h"
 #include "Folders.h"
+#include "Preview.h"
 #include "Text.h"
 #include "Zones.h"
 
@@ -235,6 +239,9 @@ TCameraClocksDialog::TCameraClocksDialog(const std::vector<CameraShift>& shifts,
   table_->setObjectName("Cameras");
   table_->setHorizontalHeaderLabels({tr("Camera"), tr("Shift (+D:H:M:S)")});
   table_->horizontalHeader()->setStretchLastSection(true);
+  // Model names whole: "Canon EOS-1Ds Mark III" is no "Canon EOS-1Ds Mar…".
+  table_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+  table_->setTextElideMode(Qt::ElideNone);
   table_->verticalHeader()->hide();
   for (const CameraShift& shift : shifts)
     table_->item(RowOf(shift.model), 1)->setText(QString::fromStdString(ShiftText(shift.shift)));
@@ -248,6 +255,12 @@ TCameraClocksDialog::TCameraClocksDialog(const std::vector<CameraShift>& shifts,
                                   "+0:01:00:00 for an hour; empty: the window's shift."),
                                this));
   layout->addWidget(table_);
+  int widest = table_->fontMetrics().horizontalAdvance(tr("Camera"));
+  for (int row = 0; row < table_->rowCount(); ++row)
+    widest = std::max(widest, table_->fontMetrics().horizontalAdvance(table_->item(row, 0)->text()));
+  const QString shift = QStringLiteral("+0:00:00:00");
+  table_->setMinimumWidth(2 * widest + table_->fontMetrics().horizontalAdvance(shift) +
+                          2 * table_->frameWidth() + table_->verticalScrollBar()->sizeHint().width());
   layout->addWidget(fromPhoto);
   layout->addWidget(problem_);
   layout->addWidget(OkCancel(this));
@@ -294,18 +307,64 @@ void TCameraClocksDialog::SetFromPhoto() {
       ->setText(QString::fromStdString(ShiftText(measured.shift)));
 }
 
+namespace {
+
+// Room for a camera's thumbnail (160 by 120) and its frame.
+const QSize kPictureSize(168, 128);
+
+// A still or a RAW by its extension; a THM is a video's thumbnail, an XMP a sidecar.
+bool IsPhoto(const std::string& name) {
+  const std::size_t dot = name.rfind('.');
+  if (dot == std::string::npos) return false;
+  const QString extension = Readable(name.substr(dot + 1)).toLower();
+  if (extension == "thm") return false;
+  for (const capture::KnownFormat& format : capture::KnownFormats())
+    if (extension == QLatin1String(format.extension.data(), format.extension.size()))
+      return format.kind != capture::MediaKind::Video;
+  return false;
+}
+
+}  // namespace
+
+// The photo's own preview, as the list shows it: read from its header, never decoded whole.
+void TSyncPhotoDialog::ShowPicture(int index) {
+  QPixmap picture;
+  if (index >= 0 && static_cast<std::size_t>(index) < photos_.size()) {
+    const std::vector<unsigned char> bytes = capture::ReadPreview(
+        platform::JoinPath(context_.inputFolder, photos_[static_cast<std::size_t>(index)]));
+    picture.loadFromData(bytes.data(), static_cast<uint>(bytes.size()));
+  }
+  if (picture.isNull()) {
+    picture_->setPixmap({});
+    picture_->setText(tr("(no picture in the file)"));
+    return;
+  }
+  picture_->setPixmap(picture.scaled(kPictureSize, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+}
+
 TSyncPhotoDialog::TSyncPhotoDialog(const OptionContext& context, QWidget* parent)
     : QDialog(parent), context_(context) {
   setWindowTitle(tr("Set from a photo"));
   photo_ = new QComboBox(this);
   photo_->setObjectName("Photo");
-  for (const std::string& name : context.listed) photo_->addItem(Readable(name));
+  for (const std::string& name : context.listed) {
+    if (!IsPhoto(name)) continue;  // a sidecar or a video shows no clock to read
+    photos_.push_back(name);
+    photo_->addItem(Readable(name));
+  }
+  picture_ = new QLabel(this);
+  picture_->setObjectName("Picture");
+  picture_->setAlignment(Qt::AlignCenter);
+  picture_->setMinimumSize(kPictureSize);
+  connect(photo_, &QComboBox::currentIndexChanged, this, &TSyncPhotoDialog::ShowPicture);
+  ShowPicture(photo_->currentIndex());
   trueTime_ = new QDateTimeEdit(QDateTime::currentDateTime(), this);
   trueTime_->setObjectName("TrueTime");
   trueTime_->setDisplayFormat("yyyy-MM-dd HH:mm:ss");
   problem_ = ProblemLabel(this);
   auto* form = new QFormLayout;
   form->addRow(tr("A photo of a clock:"), photo_);
+  form->addRow(QString(), picture_);
   form->addRow(tr("The time the clock showed:"), trueTime_);
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(form);
@@ -320,7 +379,7 @@ void TSyncPhotoDialog::accept() {
     return;
   }
   const QDateTime shown = trueTime_->dateTime();
-  const SyncPhoto sync{context_.listed[static_cast<std::size_t>(index)],
+  const SyncPhoto sync{photos_[static_cast<std::size_t>(index)],
                        {shown.date().year(), shown.date().month(), shown.date().day(),
                         shown.time().hour(), shown.time().minute(), shown.time().second()}};
   const auto outcome =

@@ -95,8 +95,11 @@ class TSyncPhotoDialog : public QDialog {
   void accept() override;  // only a photo that could be measured
 
  private:
+  void ShowPicture(int index);
   const OptionContext& context_;
+  std::vector<std::string> photos_;  // the listed files offered, by their names in the list
   QComboBox* photo_;
+  QLabel* picture_;
   QDateTimeEdit* trueTime_;
   QLabel* problem_;
   CameraShift measured_;

@@ -36,6 +36,11 @@ std::string ApplySetFileTime(const OptionTexts& texts, RunOptions& options) {
   return {};
 }
 
+std::string ApplySkipImported(const OptionTexts& texts, RunOptions& options) {
+  options.skipImported = texts[0] == "yes";
+  return {};
+}
+
 std::string ApplyVerify(const OptionTexts& texts, RunOptions& options) {
   options.verify = texts[0] == "yes";
   return {};
@@ -139,6 +144,14 @@ const OptionItem kItems[] = {
      nullptr,
      nullptr,
      ApplyVerify},
+    {Kind::Check,
+     QT_TRANSLATE_NOOP("fotarel::TOptionsMenu", "Skip photos imported before"),
+     {"skipimported"},
+     kNoYes,
+     {},
+     nullptr,
+     nullptr,
+     ApplySkipImported},
     {Kind::Dialog,
      QT_TRANSLATE_NOOP("fotarel::TOptionsMenu", "Also copy to…"),
      {"backup"},

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The Options menu: the choices of a run beyond the window's controls, the same run options
-// that fotarel-cli's options set. Each item keeps its choice as text values of the settings key, read at the first
-// activation and stored when the user changes it; a missing or unknown value is the item's
-// default, which is what the window did before it had the item.
+// that fotarel-cli's options set. Each item keeps its choice as text values of the settings
+// key, read at the first activation and stored when the user changes it; a missing or unknown
+// value is the item's default, which is what the window did before it had the item.
 //
 // An item is one row of OptionItems() (Options.cpp): a check mark, a choice of a few, or a
 // dialog that edits the texts; with what its texts do to a run. Adding an item is adding a

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "Controls.h"
+#include "EngineTexts.h"
 #include "Summary.h"
 #include "Text.h"
 
@@ -83,7 +84,7 @@ void RunDisplay::Show() {
   if (!lines.empty()) {
     QStringList shown;
     shown.reserve(static_cast<qsizetype>(lines.size()));
-    for (const std::string& line : lines) shown.push_back(Readable(line));
+    for (const std::string& line : lines) shown.push_back(TranslatedLine(line));
     log_.appendPlainText(shown.join(u'\n'));
   }
   if (const int maximum = maximum_; maximum != shownMaximum_ && maximum >= 0) {

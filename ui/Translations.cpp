@@ -26,7 +26,11 @@ bool Install(const QString& file, const QString& folder) {
 QString InstallTranslations(const QStringList& languages) {
   for (QString language : languages) {
     language.replace('-', '_');
-    if (language == "C" || language == "en" || language.startsWith("en_")) return {};
+    // English is the texts as written, but for the plural forms of the texts with a count.
+    if (language == "C" || language == "en" || language.startsWith("en_")) {
+      Install("fotarel_en", kBuiltIn);
+      return {};
+    }
     // load() also tries the name without its last "_" part: fotarel_de for fotarel_de_AT.
     if (!Install("fotarel_" + language, kBuiltIn)) continue;
     Install("qtbase_" + language, QLibraryInfo::path(QLibraryInfo::TranslationsPath));

@@ -57,6 +57,7 @@ TForm1::TForm1(FolderPicker& picker, MessageBoxes& messages, ShellOpen& shell)
   Wire();
   WatchActivation();
   AcceptFoldersAndKeys();
+  WatchCards();
   // A card is inserted, or taken out, without a word to the program: a look once a second
   // costs one stat.
   auto* inputWatch = new QTimer(this);
@@ -146,6 +147,8 @@ void TForm1::CreateMenus() {
   N2 = File1->addSeparator();
   Problems1 = File1->addAction(tr("Problems…"));
   Problems1->setEnabled(false);
+  Eject1 = File1->addAction(tr("Eject the card"));
+  Eject1->setEnabled(false);
   File1->addSeparator();
   Ext1 = File1->addAction(tr("Exit"));
   Options1 = MainMenu1->addMenu(tr("Options"));
@@ -313,6 +316,7 @@ void TForm1::Wire() {
   On(Check1, &QAction::triggered, &TForm1::Check1Click);
   On(Stop1, &QAction::triggered, &TForm1::Stop1Click);
   On(Problems1, &QAction::triggered, &TForm1::Problems1Click);
+  On(Eject1, &QAction::triggered, &TForm1::Eject1Click);
   On(Ext1, &QAction::triggered, &TForm1::Ext1Click);
   On(StatusBar1, &TStatusBar::Click, &TForm1::StatusBar1Click);
   On(Fotarelontheweb1, &QAction::triggered, &TForm1::Fotarelontheweb1Click);
@@ -523,7 +527,7 @@ void TForm1::FormClose(QObject*) {
 }
 
 void TForm1::StatusBar1Click(QObject*) {
-  if (running_) return;
+  if (running_ || TakeOfferedCard()) return;
   shell_.Open(kHomePage);
 }
 

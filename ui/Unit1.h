@@ -7,12 +7,14 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "BatchRun.h"
 #include "Controls.h"
 #include "FileListBox.h"
+#include "Mounts.h"
 #include "Import.h"
 #include "Problems.h"
 #include "Seams.h"
@@ -124,6 +126,9 @@ class TForm1 : public QMainWindow {
   // After a run with refusals: the window that lists them.
   QAction* Problems1;
   TProblemsForm* ProblemsForm = nullptr;
+  // After a run whose verdict says the card can be formatted: the card unmounted and its
+  // drive powered off.
+  QAction* Eject1;
   // The Options menu, between File and Help, and its items (Options.h).
   QMenu* Options1;
   TOptionsMenu* Options = nullptr;
@@ -155,6 +160,7 @@ class TForm1 : public QMainWindow {
   void Check1Click(QObject* Sender);
   void Stop1Click(QObject* Sender);
   void Problems1Click(QObject* Sender);
+  void Eject1Click(QObject* Sender);
   void StatusBar1Click(QObject* Sender);
   void Fotarelontheweb1Click(QObject* Sender);
   void Quilosutilitiesforum1Click(QObject* Sender);
@@ -202,6 +208,9 @@ class TForm1 : public QMainWindow {
   void ShowKeptAside();
   // What the status bar shows when it has nothing to say of the folders or a run.
   QString IdleText() const;
+  // The last import of the present card, as the status bar's idle text ends with it.
+  void ReadLastImport();
+  QString lastImport_;
   void ListStoredInput();
   void WatchInputFolder();
   QString MissingInputText() const;
@@ -251,6 +260,16 @@ class TForm1 : public QMainWindow {
   RunDisplay* display_ = nullptr;  // the run's, while it goes
   std::unique_ptr<TThumbnails> thumbnails_;  // while they are shown
   std::vector<Problem> problems_;            // of the last run
+  // Cards: the mount table's watch, the cards mounted at the last look (by their folders),
+  // the one the status bar offers, and the one the last run allows to eject.
+  void WatchCards();
+  void ScanCards();
+  bool TakeOfferedCard();
+  void CardAfterRun(const ImportResult& result);
+  std::unique_ptr<platform::MountWatch> mountWatch_;
+  std::vector<std::string> knownCards_;
+  std::optional<platform::Card> offeredCard_;
+  std::optional<platform::Mount> ejectable_;
   bool closeAfterRun_ = false;     // a close came during the run: it follows once the run ends
 };
 

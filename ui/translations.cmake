@@ -4,7 +4,10 @@
 find_package(Qt6 REQUIRED COMPONENTS LinguistTools)
 target_sources(fotarel_ui PRIVATE Translations.cpp Translations.h)
 set(FOTAREL_TS_FILES ${CMAKE_CURRENT_SOURCE_DIR}/translations/fotarel_de.ts)
-qt_add_lrelease(fotarel_ui TS_FILES ${FOTAREL_TS_FILES} QM_FILES_OUTPUT_VARIABLE FOTAREL_QM_FILES)
+# English needs only the plural forms of texts with a count ("1 file", "2 files").
+set(FOTAREL_TS_PLURALS ${CMAKE_CURRENT_SOURCE_DIR}/translations/fotarel_en.ts)
+qt_add_lrelease(fotarel_ui TS_FILES ${FOTAREL_TS_FILES} ${FOTAREL_TS_PLURALS}
+                QM_FILES_OUTPUT_VARIABLE FOTAREL_QM_FILES)
 # Into every program that links the windows, as the pictures go (see about.cmake).
 set(FOTAREL_QRC ${CMAKE_CURRENT_BINARY_DIR}/translations.qrc)
 set(entries "")
@@ -42,6 +45,8 @@ add_custom_target(fotarel-translation-template ALL DEPENDS ${FOTAREL_TS_TEMPLATE
 add_custom_target(fotarel-update-translations
   COMMAND Qt6::lupdate -silent -locations none -source-language en ${FOTAREL_UI_SOURCES}
           ${CMAKE_CURRENT_SOURCE_DIR}/Project1.cpp -ts ${FOTAREL_TS_FILES}
+  COMMAND Qt6::lupdate -silent -locations none -pluralonly -source-language en
+          ${FOTAREL_UI_SOURCES} ${CMAKE_CURRENT_SOURCE_DIR}/Project1.cpp -ts ${FOTAREL_TS_PLURALS}
   VERBATIM)
 
 if(BUILD_TESTING)
@@ -52,6 +57,14 @@ if(BUILD_TESTING)
     add_test(NAME ${name}_complete
              COMMAND ${CMAKE_COMMAND} -DLUPDATE=$<TARGET_FILE:Qt6::lupdate> -DTS=${ts}
                      -DSCRATCH=${CMAKE_CURRENT_BINARY_DIR}/${name}-check
+                     "-DSOURCES=${FOTAREL_UI_SOURCES};${CMAKE_CURRENT_SOURCE_DIR}/Project1.cpp"
+                     -P ${CMAKE_CURRENT_SOURCE_DIR}/translations/check-complete.cmake)
+  endforeach()
+  foreach(ts ${FOTAREL_TS_PLURALS})
+    cmake_path(GET ts STEM name)
+    add_test(NAME ${name}_plurals_complete
+             COMMAND ${CMAKE_COMMAND} -DLUPDATE=$<TARGET_FILE:Qt6::lupdate> -DTS=${ts}
+                     -DSCRATCH=${CMAKE_CURRENT_BINARY_DIR}/${name}-check -DPLURALONLY=1
                      "-DSOURCES=${FOTAREL_UI_SOURCES};${CMAKE_CURRENT_SOURCE_DIR}/Project1.cpp"
                      -P ${CMAKE_CURRENT_SOURCE_DIR}/translations/check-complete.cmake)
   endforeach()

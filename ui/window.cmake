@@ -6,8 +6,10 @@ target_sources(fotarel_ui PRIVATE
   FileListBox.cpp
   Thumbnails.cpp
   ProblemsWindow.cpp
+  Form1Card.cpp
   Layout.cpp
   RunDisplay.cpp
+  EngineTexts.cpp
   Options.cpp
   OptionDialogs.cpp
   Unit1.cpp

@@ -9,7 +9,9 @@
 //
 // The environment gives FOTAREL_E2E_PASS ("first": pick, confirm, rename, Help, About, Exit;
 // "again": the folders came back, Exit; "card": a card tree imported twice with options;
-// "live": a loop-mounted card that gets photos while listed, and is unmounted while idle),
+// "live": a loop-mounted card that gets photos while listed, and is unmounted while idle;
+// "thumbs": a card mounted while the window is open, offered, chosen from with thumbnails,
+// and ejected after a verified run; FOTAREL_E2E_IMAGE is its image),
 // FOTAREL_E2E_INPUT and FOTAREL_E2E_OUTPUT (folders without a final "/"), FOTAREL_E2E_OPENED (what
 // the stand-in xdg-open records), FOTAREL_E2E_MORE (photos to add to the card) and
 // FOTAREL_E2E_REPORT.
@@ -67,6 +69,8 @@ class Driver : public QObject {
       Card();
     else if (Env("FOTAREL_E2E_PASS") == "live")
       Live();
+    else if (Env("FOTAREL_E2E_PASS") == "thumbs")
+      Thumbs();
     else
       First();
     connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
@@ -293,6 +297,117 @@ class Driver : public QObject {
     ChooseFromMenu("File", "Exit");
   }
 
+  // A card mounted while the window is open (FOTAREL_E2E_IMAGE at FOTAREL_E2E_INPUT): offered
+  // in the status bar and taken with a click; its photos shown with their thumbnails, two of
+  // them unchecked with clicks and Space and left on the card, as the verdict says; then all
+  // four, verified, and the card ejected from the File menu.
+  void Thumbs() {
+    Activate();
+    Wait(
+        "the first activation", [this] { return Text("Label7") != "Label7"; },
+        [this] { Click(Control<QPushButton>("Button2")); });
+    PickFolder("Please select the output folder", output_);
+    Wait(
+        "the output folder chosen",
+        [this] { return !Modal<QWidget>() && Text("Label8") == output_ + "/"; },
+        [this] {
+          const int mounted =
+              QProcess::execute("mount", {"-o", "loop", Env("FOTAREL_E2E_IMAGE"), input_});
+          Expect(mounted == 0, QString("mount gave %1").arg(mounted));
+        });
+    Wait(
+        "the card offered", [this] { return Status() == "Card EOS_DIGITAL: use as input folder?"; },
+        [this] {
+          Write("offered: " + Status());
+          OpenMenu("Options");
+        });
+    ChooseFromMenu("Options", "Include subfolders");
+    Wait("the menu closed", NoMenu(), [this] { OpenMenu("Options"); });
+    ChooseFromMenu("Options", "Verify the copies");
+    Wait("the menu closed", NoMenu(), [this] { OpenMenu("Options"); });
+    ChooseFromMenu("Options", "Show thumbnails");
+    Wait("the menu closed", NoMenu(),
+         [this] { QTest::mouseClick(Control<QStatusBar>("StatusBar1"), Qt::LeftButton); });
+    Wait(
+        "the card taken", [this] { return Text("Label7") == input_ + "/DCIM/"; },
+        [this] { Write(QString("listed: %1").arg(Listed())); });
+    Wait(
+        "the card's pictures shown",
+        [this] {
+          if (Listed() != 4) return false;
+          for (int row = 0; row < 4; ++row)
+            if (!Row(row, Qt::ToolTipRole).toString().contains(": taken ")) return false;
+          return true;
+        },
+        [this] {
+          Expect(Text("Label7") == input_ + "/DCIM/", "the input folder is " + Text("Label7"));
+          for (int row = 0; row < 4; ++row) {
+            const QImage picture = Row(row, Qt::DecorationRole).value<QImage>();
+            Expect(!picture.isNull() && picture.width() > 20, "row " + QString::number(row));
+            Write("row: " + Row(row, Qt::ToolTipRole).toString());
+          }
+          for (int row : {1, 2}) Toggle(row);
+          Expect(Row(1, Qt::CheckStateRole).toInt() == Qt::Unchecked &&
+                     Row(2, Qt::CheckStateRole).toInt() == Qt::Unchecked &&
+                     Row(0, Qt::CheckStateRole).toInt() == Qt::Checked,
+                 "the check boxes");
+          Click(Control<QPushButton>("Button3"));  // returns once the run has ended
+          ++runs_;
+        });
+    Wait(
+        "the first run's verdict", [this] { return runs_ == 1 && !LogLines().isEmpty(); },
+        [this] {
+          for (const QString& line : LogLines()) Write("log1: " + line);
+          Expect(!EjectItem()->isEnabled(), "the card may be ejected after the first run");
+          for (int row : {1, 2}) Toggle(row);
+          Click(Control<QPushButton>("Button3"));
+          ++runs_;
+        });
+    Wait(
+        "the second run's verdict", [this] { return runs_ == 2 && !LogLines().isEmpty(); },
+        [this] {
+          for (const QString& line : LogLines()) Write("log2: " + line);
+          Expect(EjectItem()->isEnabled(), "the card may not be ejected after a verified run");
+          OpenMenu("File");
+        });
+    ChooseFromMenu("File", "Eject the card");
+    Wait(
+        "the card ejected",
+        [this] {
+          if (Status() != seen_) Write("status: " + (seen_ = Status()));
+          return Status().startsWith("The card EOS_DIGITAL is");
+        },
+        [this] {
+          Write("ejected: " + Status());
+          QFile mounts("/proc/self/mounts");
+          mounts.open(QIODevice::ReadOnly);
+          Expect(!QString::fromLocal8Bit(mounts.readAll()).contains(" " + input_ + " "),
+                 "the card is still mounted");
+          OpenMenu("File");
+        });
+    ChooseFromMenu("File", "Exit");
+  }
+
+  QVariant Row(int row, int role) {
+    QAbstractItemModel* model = Control<QListView>("FileListBox1")->model();
+    return model->data(model->index(row, 0), role);
+  }
+
+  // A click on the row, and Space on its check box.
+  void Toggle(int row) {
+    auto* list = Control<QListView>("FileListBox1");
+    const QRect place = list->visualRect(list->model()->index(row, 0));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, place.center());
+    QTest::keyClick(list, Qt::Key_Space);
+  }
+
+  QAction* EjectItem() {
+    for (QAction* action : Menu("File")->actions())
+      if (action->text() == "Eject the card") return action;
+    Fail("no Eject the card in the File menu");
+    return nullptr;
+  }
+
   int Listed() { return Control<QListView>("FileListBox1")->model()->rowCount(); }
 
   QString Status() {
@@ -505,6 +620,7 @@ class Driver : public QObject {
   bool runEnded_ = false;
   bool idle_ = false;
   int runs_ = 0;
+  QString seen_;
 };
 
 class DriverPlugin : public QGenericPlugin {

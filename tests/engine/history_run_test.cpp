@@ -125,6 +125,20 @@ TEST_F(HistoryRun, ResumeAfterStopReadsOnlyTheRest) {
   EXPECT_GE(read, kBytes);
   EXPECT_LT(read, kBytes + 9 * (512u << 10)) << read;
   EXPECT_EQ(Records(), 10u);
+
+  // A copy changed since, its size kept, is compared again; so is every photo of a run that
+  // names its copies otherwise, which copies them anew.
+  const std::size_t from = again[0].find("-->") + 3;
+  const std::string changed = out_ + "/" + again[0].substr(from, again[0].find(" (") - from);
+  std::string bytes = ReadFile(changed);
+  bytes[bytes.size() / 2] ^= 1;
+  test::WriteFile(changed, bytes);
+  EXPECT_EQ(Run({names[0]}, options).front(),
+            again[0].substr(0, again[0].find(" (")) +
+                " (not copied: a file of that name already exists)");
+  options.name.SS = false;
+  const Lines renamed = Run({names[1]}, options);
+  EXPECT_FALSE(renamed.front().ends_with(")")) << renamed.front();
 }
 
 // With --skip-imported a photo copied before is skipped with its own line, also after its copy

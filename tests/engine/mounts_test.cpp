@@ -4,7 +4,17 @@
 // reach (a bus address that leads nowhere), so the eject is this process's own unmount.
 #include <gtest/gtest.h>
 
+#include <sched.h>
+#include <sys/mount.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <filesystem>
+#include <memory>
 
 #include "JpegBuilder.h"
 #include "LoopVolume.h"
@@ -15,6 +25,11 @@
 
 namespace fotarel::platform {
 namespace {
+
+// A mount table of the test's own, made before any thread starts: the watch sees only the
+// volumes this test mounts, and no other process sees them.
+const bool kOwnMounts = ::unshare(CLONE_NEWNS) == 0 &&
+                        ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
 
 TEST(Mounts, ParsesTheTable) {
   const std::vector<Mount> mounts = ParseMounts(
@@ -66,6 +81,7 @@ TEST_F(NoUDisks, CardFoundWatchedAndEjected) {
   MountWatch watch;
   ASSERT_GE(watch.descriptor(), 0);
   EXPECT_FALSE(watch.Changed());
+  EXPECT_TRUE(kOwnMounts);
   const std::string where = dir.Mkdir("EOS_DIGITAL");
   test::LoopVolume volume("ext4", where, std::uint64_t{16} << 20);
   ASSERT_EQ(volume.why(), "");
@@ -107,6 +123,73 @@ TEST_F(NoUDisks, BusyCardStays) {
   EXPECT_NE(ejected.error, "");
   EXPECT_TRUE(MountOfFolder(volume.mount() + "/DCIM")->folder == volume.mount());
   std::fclose(open);
+}
+
+// A real UDisks2 on a bus of the test's own: a card it knows nothing of (a loop device
+// mounted by hand, as here, where no udev tells it of devices) is unmounted by the process.
+class PrivateBus : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* tool : {"/usr/bin/dbus-daemon", "/usr/libexec/udisks2/udisksd"})
+      if (::access(tool, X_OK) != 0) GTEST_SKIP() << tool << " is not installed (Debian: udisks2)";
+    const std::string config = dir_.Write("bus.conf", R"(<!DOCTYPE busconfig PUBLIC
+ "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig><type>system</type><listen>unix:path=)" + (dir_ / "socket") +
+                                                          R"(</listen>
+<auth>EXTERNAL</auth><policy context="default"><allow user="*"/><allow own="*"/>
+<allow send_destination="*"/><allow receive_sender="*"/></policy></busconfig>
+)");
+    bus_ = Spawn({"/usr/bin/dbus-daemon", "--config-file=" + config, "--nofork"});
+    address_ = std::make_unique<test::ScopedEnv>("DBUS_SYSTEM_BUS_ADDRESS",
+                                                 "unix:path=" + (dir_ / "socket"));
+    for (int i = 0; i < 100 && ::access((dir_ / "socket").c_str(), F_OK) != 0; ++i) ::usleep(20000);
+    udisks_ = Spawn({"/usr/libexec/udisks2/udisksd", "--no-sigint"});
+    // Up once its name is on the bus: the ResolveDevice call of an eject then reaches it.
+    for (int i = 0; i < 150 && !NameOwned(); ++i) ::usleep(20000);
+    if (!NameOwned()) GTEST_SKIP() << "udisksd does not start on a private bus here";
+  }
+  void TearDown() override {
+    for (pid_t pid : {udisks_, bus_}) {
+      if (pid <= 0) continue;
+      ::kill(pid, SIGTERM);
+      ::waitpid(pid, nullptr, 0);
+    }
+  }
+  static pid_t Spawn(const std::vector<std::string>& args) {
+    std::vector<char*> argv;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    posix_spawn_file_actions_t quiet;
+    posix_spawn_file_actions_init(&quiet);
+    posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
+    if (posix_spawn(&pid, argv[0], &quiet, nullptr, argv.data(), environ) != 0) pid = -1;
+    posix_spawn_file_actions_destroy(&quiet);
+    return pid;
+  }
+  bool NameOwned() {
+    const test::ProgramResult r = test::RunProgram(
+        "/usr/bin/busctl", {"--system", "status", "org.freedesktop.UDisks2"}, dir_.path());
+    return r.status == 0;
+  }
+
+  test::TempDir dir_;
+  pid_t bus_ = -1, udisks_ = -1;
+  std::unique_ptr<test::ScopedEnv> address_;
+};
+
+TEST_F(PrivateBus, CardUnknownToUDisksIsUnmounted) {
+  if (const std::string why = test::WhyNoLoopVolume("ext4"); !why.empty()) GTEST_SKIP() << why;
+  test::LoopVolume volume("ext4", dir_.Mkdir("card"), std::uint64_t{16} << 20);
+  ASSERT_EQ(volume.why(), "");
+  std::filesystem::create_directory(volume.mount() + "/DCIM");
+  const EjectResult ejected = EjectCard(*MountOfFolder(volume.mount()));
+  EXPECT_EQ(ejected.error, "");
+  EXPECT_FALSE(ejected.throughUDisks);
+  EXPECT_NE(MountOfFolder(volume.mount())->folder, volume.mount());
+  EXPECT_TRUE(NameOwned()) << "udisksd went away";
 }
 
 struct CliCard {

@@ -137,6 +137,8 @@ TEST(Preview, DamagedDirectoriesGiveNone) {
       {"whole", WithThumbnail(44, 4, 0, thumb), thumb},
       {"length past the segment", WithThumbnail(44, 400, 0, thumb), ""},
       {"offset past the segment", WithThumbnail(4000, 4, 0, thumb), ""},
+      // Inside the file, which goes on after the segment, but not inside the segment.
+      {"running out of the segment", WithThumbnail(44, 30, 0, thumb) + std::string(100, 'x'), ""},
       {"offset that wraps", WithThumbnail(0xFFFFFFFE, 4, 0, thumb), ""},
       {"no start of image there", WithThumbnail(44, 4, 0, "abcd"), ""},
       {"chain back to itself", WithThumbnail(44, 4, 14, thumb), thumb},

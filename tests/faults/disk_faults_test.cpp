@@ -134,7 +134,9 @@ TEST(RoomForClones, ClonesOfPhotosOnTheirOwnFileSystemTakeNoRoom) {
   ASSERT_EQ(::statvfs(volume.mount().c_str(), &room), 0);
   const std::uint64_t free = std::uint64_t{room.f_bavail} * room.f_frsize;
   ASSERT_EQ(test::RunProgram("/usr/bin/fallocate",
-                             {"-l", std::to_string(free - (24u << 20)), filler}, logs).status, 0);
+                             {"-l", std::to_string(free - (24u << 20)), filler}, logs)
+                .status,
+            0);
   for (const bool dry : {true, false}) {
     SCOPED_TRACE(dry ? "dry run" : "run");
     const std::string out = volume.mount() + "/out";
@@ -153,12 +155,13 @@ TEST(RoomForClones, ClonesOfPhotosOnTheirOwnFileSystemTakeNoRoom) {
   test::LoopVolume other("xfs", dir.Mkdir("other"), std::uint64_t{320} << 20);
   ASSERT_EQ(other.why(), "");
   ASSERT_EQ(::statvfs(other.mount().c_str(), &room), 0);
-  ASSERT_EQ(test::RunProgram("/usr/bin/fallocate",
-                             {"-l",
-                              std::to_string(std::uint64_t{room.f_bavail} * room.f_frsize -
-                                             (24u << 20)),
-                              other.mount() + "/filler"},
-                             logs).status, 0);
+  ASSERT_EQ(test::RunProgram(
+                "/usr/bin/fallocate",
+                {"-l", std::to_string(std::uint64_t{room.f_bavail} * room.f_frsize - (24u << 20)),
+                 other.mount() + "/filler"},
+                logs)
+                .status,
+            0);
   fs::create_directories(other.mount() + "/out");
   const test::ProgramResult refused =
       test::RunProgram(FOTAREL_CLI, {card, other.mount() + "/out"}, logs);
@@ -181,8 +184,9 @@ TEST(Clones, AreNamedWithoutFlushesWhereTheLogKeepsThemInOrder) {
   const auto photos = MakeCard(card);
   std::vector<std::string> names;
   for (const auto& [name, bytes] : photos) names.push_back(name);
-  if (test::RunProgram("/bin/cp", {"--reflink=always", card + "/" + names[0],
-                                   volume.mount() + "/probe"}, logs).status != 0)
+  if (test::RunProgram("/bin/cp",
+                       {"--reflink=always", card + "/" + names[0], volume.mount() + "/probe"}, logs)
+          .status != 0)
     GTEST_SKIP() << "this XFS does not clone (mkfs.xfs -m reflink=1)";
   for (const bool sameDisk : {true, false}) {
     SCOPED_TRACE(sameDisk ? "clones" : "copies from another file system");
@@ -228,8 +232,9 @@ TEST_P(Crash, EveryNameHoldsItsWholePhotoAndARunAgainCompletesTheImport) {
   if (c.cardOnVolume) {
     ::sync();  // the card itself is on the disk before any power cut
     const std::string probe = volume.mount() + "/probe";
-    ASSERT_EQ(test::RunProgram("/bin/cp", {"--reflink=always", card + "/IMG_1000.JPG", probe},
-                               logs).status, 0)
+    ASSERT_EQ(test::RunProgram("/bin/cp", {"--reflink=always", card + "/IMG_1000.JPG", probe}, logs)
+                  .status,
+              0)
         << "this XFS does not clone";
     fs::remove(probe);
   }
@@ -386,6 +391,30 @@ TEST(FailingDisk, CopiesTheFinalFlushFailsForAreRefused) {
   EXPECT_EQ(summary.refused, 5);
   EXPECT_EQ(summary.flushError, EIO);
   EXPECT_FALSE(summary.AllDone());
+}
+
+// With the copies read back, those that the failed final flush refused are refused once: they
+// are not read back, nor counted again when their read-back fails.
+TEST(FailingDisk, CopiesTheFinalFlushRefusedAreNotReadBack) {
+  if (const std::string why = test::WhyNoLoopVolume("ext4"); !why.empty()) GTEST_SKIP() << why;
+  test::TempDir dir;
+  const std::string card = dir.Mkdir("card");
+  std::vector<std::string> names;
+  for (int i = 0; i < 5; ++i) {
+    names.push_back("IMG_" + std::to_string(i) + ".JPG");
+    test::WriteFile(card + "/" + names.back(), test::CameraJpeg("2006:08:30 18:42:11"));
+  }
+  test::LoopVolume volume("ext4", dir.Mkdir("volume"), std::uint64_t{64} << 20);
+  ASSERT_EQ(volume.why(), "");
+  test::RecordingLog log;
+  ShutdownAtTheEnd progress(volume);
+  RunOptions options;
+  options.verify = true;
+  const RunSummary summary = RunBatch(card, names, volume.mount(), options, log, progress);
+  EXPECT_EQ(summary.copied, 0);
+  EXPECT_EQ(summary.refused, 5);
+  EXPECT_EQ(summary.failedVerification, 0);
+  EXPECT_EQ(summary.verified, 0);
 }
 
 }  // namespace

@@ -223,8 +223,34 @@ TEST(ReadBack, WritesAnExfatDiskDroppedAreCaughtPastTheDevicesCache) {
     EXPECT_EQ(disk.State().find("hits 0"), std::string::npos) << "nothing was dropped";
     EXPECT_EQ(run.status, 1) << run.err;
     EXPECT_NE(Verdict(run).find("do not format the card"), std::string::npos) << run.err;
-    EXPECT_EQ(Verdict(run).find("can be formatted"), std::string::npos) << run.err;
+    EXPECT_EQ(Verdict(run), "0 copies verified, but 4 failed verification: do not format the card.")
+        << run.out << run.err;
   }
+}
+
+// A FUSE file system whose disk this process cannot reach past the daemon (fusefat names
+// none): its copies are read back, maybe from memory, and the verdict says so and what to do.
+TEST(ReadBack, CopiesThatCannotBeReadFromTheDiskAreSaidSo) {
+  if (::geteuid() != 0 || ::access("/dev/fuse", R_OK | W_OK) != 0 ||
+      ::access("/usr/bin/fusefat", X_OK) != 0 || ::access("/usr/sbin/mkfs.vfat", X_OK) != 0)
+    GTEST_SKIP() << "needs root, /dev/fuse, fusefat and mkfs.vfat";
+  const std::string another = test::AnotherDisk();
+  if (another.empty()) GTEST_SKIP() << "no second file system for the card";
+  test::TempDir dir, cardDisk(another);
+  const std::string card = cardDisk.Mkdir("card");
+  test::WriteFile(card + "/IMG_0001.JPG", test::CameraJpeg("2006:08:30 18:42:11"));
+  const std::string image = dir / "fat.img", fat = dir.Mkdir("fat");
+  test::WriteFile(image, "");
+  ASSERT_EQ(::truncate(image.c_str(), 32 << 20), 0);
+  ASSERT_EQ(test::RunProgram("/usr/sbin/mkfs.vfat", {image}, dir.path()).status, 0);
+  ASSERT_EQ(test::RunProgram("/usr/bin/fusefat", {"-o", "rw+", image, fat}, dir.path()).status, 0);
+  const test::ProgramResult run = Cli({card, fat, "--verify"}, dir.path());
+  for (int attempt = 0; attempt < 50 && ::umount2(fat.c_str(), 0) != 0; ++attempt) ::usleep(100000);
+  EXPECT_EQ(run.status, 1) << run.err;
+  EXPECT_EQ(Verdict(run), "0 copies verified, but 1 copy in " + fat +
+                              " not read from the disk (unplug and plug in " + fat +
+                              "'s disk, then run again with --verify): do not format the card.")
+      << run.err;
 }
 
 // A flush that fails on the flusher's thread in the middle of a run is not forgotten by the

@@ -70,7 +70,12 @@ FaultyDisk::~FaultyDisk() {
     if (::umount2(mount_.c_str(), 0) == 0) break;
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
-  if (IsFuseMount(mount_)) ::umount2(mount_.c_str(), MNT_DETACH);
+  if (IsFuseMount(mount_)) {
+    // Still held (a loop device over an image): the daemon goes, and the image's users get
+    // errors from then on.
+    ::umount2(mount_.c_str(), MNT_DETACH);
+    ::kill(pid_, SIGKILL);
+  }
   int status = 0;
   ::waitpid(pid_, &status, 0);
 }

@@ -21,7 +21,8 @@ constexpr std::uint32_t DenyWith(int error) {
 
 }  // namespace
 
-ReadListener::ReadListener(const std::string& path, std::function<void(int event)> answer)
+ReadListener::ReadListener(const std::string& path, std::function<void(int event)> answer,
+                           bool folder)
     : answer_(std::move(answer)) {
   // The pre-content class is the one that may deny with an errno of its choice.
   fanotify_ = ::fanotify_init(FAN_CLASS_PRE_CONTENT | FAN_CLOEXEC, O_RDONLY | O_LARGEFILE);
@@ -29,7 +30,8 @@ ReadListener::ReadListener(const std::string& path, std::function<void(int event
     why_ = std::string("no fanotify listener: ") + std::strerror(errno);
     return;
   }
-  if (::fanotify_mark(fanotify_, FAN_MARK_ADD, FAN_ACCESS_PERM, AT_FDCWD, path.c_str()) != 0) {
+  const std::uint64_t events = folder ? FAN_OPEN_PERM | FAN_ONDIR : FAN_ACCESS_PERM;
+  if (::fanotify_mark(fanotify_, FAN_MARK_ADD, events, AT_FDCWD, path.c_str()) != 0) {
     why_ = std::string("cannot watch the reads of ") + path + ": " + std::strerror(errno);
     ::close(fanotify_);
     fanotify_ = -1;
@@ -80,6 +82,10 @@ RefusedReads::RefusedReads(const std::string& path)
           listener_.Answer(event, FAN_DENY);
         }
       }) {}
+
+RefusedFolder::RefusedFolder(const std::string& path)
+    : listener_(
+          path, [this](int event) { listener_.Answer(event, FAN_DENY); }, true) {}
 
 ChangedAtFirstRead::ChangedAtFirstRead(const std::string& path, std::function<void()> change)
     : change_(std::move(change)), listener_(path, [this](int event) {

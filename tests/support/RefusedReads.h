@@ -16,7 +16,8 @@ namespace fotarel::test {
 // the listener's thread, and answers it.
 class ReadListener {
  public:
-  ReadListener(const std::string& path, std::function<void(int event)> answer);
+  // With `folder`, the openings of the folder `path` instead, so that it cannot be listed.
+  ReadListener(const std::string& path, std::function<void(int event)> answer, bool folder = false);
   ReadListener(const ReadListener&) = delete;
   ReadListener& operator=(const ReadListener&) = delete;
   ~ReadListener();
@@ -49,6 +50,19 @@ class RefusedReads {
 
  private:
   std::atomic<int> error_;
+  ReadListener listener_;
+};
+
+// A folder that the kernel refuses to open, so that no process, root's neither, can list it:
+// as a card's folder that cannot be read.
+class RefusedFolder {
+ public:
+  explicit RefusedFolder(const std::string& path);
+
+  bool available() const { return listener_.available(); }
+  const std::string& why() const { return listener_.why(); }
+
+ private:
   ReadListener listener_;
 };
 

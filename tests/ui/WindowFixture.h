@@ -9,6 +9,9 @@
 
 #include <QTest>
 
+#include <sched.h>
+#include <sys/mount.h>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,6 +30,7 @@ class WindowFixture {
 
   // With Store::AsGiven, call Prepare() first and write the values the test needs.
   void Start(Store store = Store::Chosen) {
+    OwnMounts();
     if (!home_) Prepare();
     if (store == Store::Chosen) {
       for (const auto& [name, folder] : {std::pair{"input", start_->path() + "/"},
@@ -64,6 +68,14 @@ class WindowFixture {
     home_.reset();
     seams.Reset();
     QVERIFY2(unfinished.empty(), unfinished.c_str());
+  }
+
+  // The window offers every card mounted on the machine: a window test sees only the cards
+  // that it mounts itself, in a mount table of its own, and no other test sees those.
+  static void OwnMounts() {
+    static const bool own = ::unshare(CLONE_NEWNS) == 0 &&
+                            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+    (void)own;
   }
 
   TForm1& form() { return *form_; }

@@ -9,13 +9,17 @@
 #include <QTest>
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <regex>
 
 #include "Cards.h"
+#include "Folders.h"
+#include "History.h"
 #include "Options.h"
 #include "RunProgram.h"
+#include "ScopedEnv.h"
 #include "Settings.h"
 #include "WindowFixture.h"
 
@@ -38,7 +42,28 @@ struct OptionSet {
   int runs = 1;                    // the lines of the last run are compared
   const char* last = "Finished.";  // the log's last line
   bool noOutput = false;           // both are given an output folder that does not exist
+  bool damagedHistory = false;     // each front end finds the import history damaged
 };
+
+// The import history's store, as the runs of this test find it.
+std::string HistoryFile() {
+  return fotarel::history::HistoryFile();
+}
+
+// What is each run's own in its lines: its output folder, the time of an earlier import, the
+// time in the name that a damaged history is set aside under.
+std::vector<std::string> Normalized(std::vector<std::string> lines) {
+  for (std::string& line : lines) {
+    line = std::regex_replace(line, std::regex(", into [^)]*\\)$"), ", into OUTPUT)");
+    line = std::regex_replace(line, std::regex(" on [0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2},"),
+                              " on DATE,");
+    line = std::regex_replace(line, std::regex("\\.damaged-[0-9]{8}-[0-9]{6}(-[0-9]+)?"),
+                              ".damaged-DATE");
+    for (std::size_t at; (at = line.find(HistoryFile())) != std::string::npos;)
+      line.replace(at, HistoryFile().size(), "HISTORY");
+  }
+  return lines;
+}
 
 void Click(QWidget* control) {
   QTest::mouseClick(control, Qt::LeftButton);
@@ -152,6 +177,29 @@ const OptionSet kOptionSets[] = {
        form.Options->Action(Item("verify"))->trigger();
      },
      {"Finished."}},
+    {"the card again, skipping the photos imported before",
+     Photos::Card,
+     CardArgs({"--skip-imported"}),
+     [](TForm1& form) {
+       CardClicks(form);
+       form.Options->Action(Item("skipimported"))->trigger();
+     },
+     {"DCIM/101APPLE/IMG_3580.JPG-->20200417-100342.JPG (imported before, on DATE, into OUTPUT)"},
+     false,
+     {},
+     2},
+    {"a damaged import history, set aside",
+     Photos::Card,
+     CardArgs({}),
+     CardClicks,
+     {"The import history HISTORY was damaged (file is not a database): it is kept as "
+      "HISTORY.damaged-DATE, and a new one begun."},
+     false,
+     {},
+     1,
+     "Finished.",
+     false,
+     true},
     // Said once before any file, in the same words, and nothing made; the last line is
     // checked below, since it names the folder.
     {"an output folder that is not there",
@@ -196,6 +244,8 @@ void FrontEndsTest::sameLinesAndTree() {
   QFETCH(int, row);
   const OptionSet& set = kOptionSets[row];
   TempDir dir;
+  // A history of the test's own, which both front ends keep.
+  const fotarel::test::ScopedEnv data("XDG_DATA_HOME", dir / "data");
   // A run that reads its copies back takes none onto the card's own disk: the card is one.
   const bool verify = std::find(set.cli.begin(), set.cli.end(), "--verify") != set.cli.end();
   const std::string another = verify ? fotarel::test::AnotherDisk() : std::string();
@@ -213,9 +263,16 @@ void FrontEndsTest::sameLinesAndTree() {
 
   std::vector<std::string> args{in, byCli + "/"};
   args.insert(args.end(), set.cli.begin(), set.cli.end());
+  const auto damage = [&] {
+    if (!set.damagedHistory) return;
+    std::filesystem::create_directories(fotarel::platform::FolderOf(HistoryFile()));
+    fotarel::test::WriteFile(HistoryFile(), std::string(5000, '#'));
+  };
   fotarel::test::ProgramResult cli;
+  damage();
   for (int run = 0; run < set.runs; ++run)
     cli = fotarel::test::RunProgram(FOTAREL_CLI, args, dir.path());
+  damage();
 
   fixture.Prepare();
   for (const auto& [name, text] : set.stored)
@@ -232,7 +289,7 @@ void FrontEndsTest::sameLinesAndTree() {
 
   // The log, then the summary: the CLI's on standard error without the time it took, and the
   // window's led by the refusals when there are any.
-  auto windowLines = fotarel::test::Lines(form.Memo1->toPlainText());
+  auto windowLines = Normalized(fotarel::test::Lines(form.Memo1->toPlainText()));
   auto cliErr = Lines(cli.err);
   // A check ends with its plan after the summary, the same in both but for the folder and
   // the free room, which are each one's own.
@@ -272,8 +329,8 @@ void FrontEndsTest::sameLinesAndTree() {
   }
   for (const std::string& line : set.among)
     QVERIFY2(std::find(windowLines.begin(), windowLines.end(), line) != windowLines.end(),
-             line.c_str());
-  QCOMPARE(windowLines, Lines(cli.out));
+             (line + " not in:\n" + form.Memo1->toPlainText().toStdString()).c_str());
+  QCOMPARE(windowLines, Normalized(Lines(cli.out)));
   QVERIFY(!cliErr.empty());
   QCOMPARE(summary, std::regex_replace(cliErr.back(), std::regex(", in [0-9.]+ s"), ""));
   if (set.noOutput) {

@@ -55,6 +55,7 @@ class LiveListTest : public QObject {
 
   void listFollowsTheFolder_data();
   void listFollowsTheFolder();
+  void runListsAfresh_data();
   void runListsAfresh();
   void idleWindowLetsTheCardGo();
   void noChosenInputDoesNothing_data();
@@ -112,9 +113,21 @@ void LiveListTest::listFollowsTheFolder() {
   QCOMPARE(form().FileListBox1->Item(form().FileListBox1->ItemIndex()), current);
 }
 
+void LiveListTest::runListsAfresh_data() {
+  QTest::addColumn<bool>("thumbnails");
+  QTest::newRow("names") << false;
+  QTest::newRow("thumbnails and check boxes") << true;
+}
+
 // Photos written an instant before "Rename!" are copied, though the list has not shown them.
 void LiveListTest::runListsAfresh() {
+  QFETCH(bool, thumbnails);
   fixture.Start();
+  if (thumbnails) {
+    for (const fotarel::OptionItem& item : fotarel::OptionItems())
+      if (std::string_view(item.values[0]) == "thumbnails") form().Options->Action(item)->trigger();
+    QVERIFY(form().FileListBox1->Chosen());
+  }
   TempDir card, sorted;
   card.Write("IMG_0001.JPG", Photo());
   Choose(form().Button1, card.path());

@@ -97,6 +97,7 @@ class OptionsTest : public QObject {
   void subfoldersListed();
   void timeZoneDialog();
   void cameraClocksDialog();
+  void clocksDialogShowsNamesAndPhotos();
   void zoneWithoutACameraZone();
   void verifiedCopiesIntoABackupFolder();
   void morePiecesAndAnEvent();
@@ -313,6 +314,49 @@ void OptionsTest::cameraClocksDialog() {
   QCOMPARE(cameras, (QStringList{"Canon EOS 40D", "Canon EOS R6", "iPhone XR"}));
   QVERIFY(refused);
   QCOMPARE(Stored("cameras"), std::string("Canon EOS 40D=+0:01:01:30\nCanon EOS R6=-0:00:30:00\n"));
+}
+
+// A long model name shows whole; "Set from a photo…" offers the photos alone (no sidecar,
+// thumbnail or video) and shows the one chosen.
+void OptionsTest::clocksDialogShowsNamesAndPhotos() {
+  fixture.Start();
+  TempDir dir;
+  const std::string card = dir / "card";
+  ListCard(card);
+  dir.Write("card/DCIM/100CANON/IMG_0002.XMP", "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"/>");
+  dir.Write("card/DCIM/100CANON/MVI_0003.THM", fotarel::test::CameraJpeg("2008:05:30 16:57:31"));
+  QTRY_VERIFY(form().FileListBox1->Count() == 8);
+  const QString model = "Canon EOS-1Ds Mark III";
+  form().Options->Set(Item("cameras"), 0, model.toStdString() + "=+0:01:00:00\n");
+  bool whole = false;
+  QStringList offered;
+  bool pictured = false;
+  OnModal<fotarel::TCameraClocksDialog>([&](fotarel::TCameraClocksDialog* dialog) {
+    auto* table = dialog->findChild<QTableWidget*>("Cameras");
+    const QRect cell = table->visualItemRect(table->item(0, 0));
+    whole = table->item(0, 0)->text() == model &&
+            cell.width() > table->fontMetrics().horizontalAdvance(model) &&
+            cell.right() < table->viewport()->width();
+    OnModal<fotarel::TSyncPhotoDialog>([&](fotarel::TSyncPhotoDialog* sync) {
+      auto* photos = sync->findChild<QComboBox*>("Photo");
+      for (int i = 0; i < photos->count(); ++i) offered << photos->itemText(i);
+      const QLabel* picture = sync->findChild<QLabel*>("Picture");
+      photos->setCurrentText("DCIM/100CANON/IMG_0002.JPG");
+      const QImage canon = picture->pixmap().toImage();
+      photos->setCurrentText("DCIM/101APPLE/IMG_3580.JPG");
+      const QImage apple = picture->pixmap().toImage();
+      pictured = picture->isVisible() && !canon.isNull() && !apple.isNull() && canon != apple;
+      sync->reject();
+    });
+    QTest::mouseClick(dialog->findChild<QPushButton*>("SetFromPhoto"), Qt::LeftButton);
+    dialog->reject();
+  });
+  form().Options->Action(Item("cameras"))->trigger();
+  QVERIFY(whole);
+  QCOMPARE(offered, (QStringList{"DCIM/100CANON/IMG_0001.CR3", "DCIM/100CANON/IMG_0002.JPG",
+                                 "DCIM/101APPLE/IMG_3579.HEIC", "DCIM/101APPLE/IMG_3580.JPG",
+                                 "DCIM/101APPLE/IMG_3581.JPG"}));
+  QVERIFY(pictured);
 }
 
 // Names in another zone need the zone of photos that store none: with the machine's not one

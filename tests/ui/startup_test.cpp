@@ -197,7 +197,11 @@ void StartupTest::missingInputFolderIsAwaited() {
   seams().Pick(card);
   QTest::mouseClick(form().Button1, Qt::LeftButton);
   QCOMPARE(form().FileListBox1->Items(), std::vector<std::string>{"IMG_0002.JPG"});
-  QCOMPARE(form().StatusBar1->PanelText(1), QString(fotarel::kHomePage));
+  // The status bar says when the card was imported last, and where to.
+  const QString last = form().StatusBar1->PanelText(1);
+  QVERIFY2(last.startsWith("Last import of this card: 20") &&
+               last.endsWith(" into " + QString::fromStdString(out) + "/, 1 copied"),
+           qPrintable(last));
 }
 
 // Another activation refreshes the example but loads nothing again.

@@ -20,3 +20,11 @@ target_compile_definitions(choosing_test PRIVATE FOTAREL_FORMATS_DIR="${FOTAREL_
 fotarel_add_ui_test(choices_test choices_test.cpp StandIns.h WindowFixture.h)
 fotarel_add_ui_test(problems_window_test problems_window_test.cpp StandIns.h WindowFixture.h)
 fotarel_add_ui_test(mends_test mends_test.cpp StandIns.h WindowFixture.h)
+fotarel_add_ui_test(engine_texts_test engine_texts_test.cpp StandIns.h WindowFixture.h)
+# The verdict on real card trees, by both front ends.
+fotarel_add_ui_test(verdicts_test verdicts_test.cpp Cards.h StandIns.h WindowFixture.h)
+target_compile_definitions(verdicts_test PRIVATE FOTAREL_CLI="$<TARGET_FILE:fotarel-cli>"
+                           FOTAREL_FORMATS_DIR="${FOTAREL_FORMATS_DIR}")
+add_dependencies(verdicts_test fotarel-cli)
+# The card offered as it is mounted and ejected after a verified run, on a loop-mounted volume.
+fotarel_add_ui_test(card_test card_test.cpp StandIns.h WindowFixture.h)

@@ -274,12 +274,13 @@ void WindowTest::menus() {
   QCOMPARE(captions(form().Options1),
            (QStringList{"Include subfolders", "Date folders", "When the name is taken",
                         "Set the copies' file time to the capture time", "Verify the copies",
+                        "Skip photos imported before",
                         "Also copy to…", "Time zone…", "Camera clocks…", "More name pieces",
                         "Event…", "Show thumbnails"}));
   // The Part's items keep no shortcut; Stop has Escape, and is there only during a run.
   QCOMPARE(captions(form().File1),
-           (QStringList{"Rename", "Check (nothing is copied)", "Stop", "shortcut!", "|", "Problems…", "|",
-                        "Exit"}));
+           (QStringList{"Rename", "Check (nothing is copied)", "Stop", "shortcut!", "|",
+                        "Problems…", "Eject the card", "|", "Exit"}));
   QCOMPARE(form().Stop1->shortcut(), QKeySequence(Qt::Key_Escape));
   QVERIFY(!form().Stop1->isEnabled());
   QCOMPARE(captions(form().Help1),

@@ -2,10 +2,15 @@
 # Runs lupdate over the windows' sources into a copy of one translation and fails on any text
 # it leaves untranslated (new in the sources, or changed there) or finds gone from them.
 # cmake -DLUPDATE=... -DTS=fotarel_de.ts -DSCRATCH=... -DSOURCES=a.cpp;b.h -P check-complete.cmake
+# With -DPLURALONLY=1, only the texts with plural forms (a translation that holds just those).
 file(REMOVE_RECURSE "${SCRATCH}")
 file(COPY "${TS}" DESTINATION "${SCRATCH}")
 cmake_path(GET TS FILENAME name)
-execute_process(COMMAND "${LUPDATE}" -silent -locations none -source-language en ${SOURCES}
+set(only "")
+if(PLURALONLY)
+  set(only -pluralonly)
+endif()
+execute_process(COMMAND "${LUPDATE}" -silent -locations none ${only} -source-language en ${SOURCES}
                         -ts "${SCRATCH}/${name}"
                 RESULT_VARIABLE failed ERROR_VARIABLE errors)
 if(failed)

@@ -2,6 +2,261 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="de" sourcelanguage="en">
 <context>
+    <name>fotarel::EngineTexts</name>
+    <message>
+        <source>Finished.</source>
+        <translation>Fertig.</translation>
+    </message>
+    <message>
+        <source>Stopped.</source>
+        <translation>Angehalten.</translation>
+    </message>
+    <message>
+        <source>%1--&gt; No EXIF found</source>
+        <translation>%1--&gt; Keine EXIF-Zeit gefunden</translation>
+    </message>
+    <message>
+        <source>%1--&gt; Zero file size, skipping</source>
+        <translation>%1--&gt; Datei ist leer, übersprungen</translation>
+    </message>
+    <message>
+        <source>%1--&gt; File not found, skipping</source>
+        <translation>%1--&gt; Datei nicht gefunden, übersprungen</translation>
+    </message>
+    <message>
+        <source>%1--&gt;%2 (already there, identical)</source>
+        <translation>%1--&gt;%2 (schon da, gleich)</translation>
+    </message>
+    <message>
+        <source>%1--&gt;%2 (not copied to %3: %4)</source>
+        <translation>%1--&gt;%2 (nicht nach %3 kopiert: %4)</translation>
+    </message>
+    <message>
+        <source>%1--&gt;%2 (not copied: %3)</source>
+        <translation>%1--&gt;%2 (nicht kopiert: %3)</translation>
+    </message>
+    <message>
+        <source>%1--&gt; %2</source>
+        <translation>%1--&gt; %2</translation>
+    </message>
+    <message>
+        <source>The input folder %1 does not exist</source>
+        <translation>Der Eingabeordner %1 existiert nicht</translation>
+    </message>
+    <message>
+        <source>Cannot read the input folder %1: %2</source>
+        <translation>Der Eingabeordner %1 lässt sich nicht lesen: %2</translation>
+    </message>
+    <message>
+        <source>Cannot read the folder %1: %2</source>
+        <translation>Der Ordner %1 lässt sich nicht lesen: %2</translation>
+    </message>
+    <message>
+        <source>The output folder %1 does not exist</source>
+        <translation>Der Ausgabeordner %1 existiert nicht</translation>
+    </message>
+    <message>
+        <source>The output folder %1 is not a folder</source>
+        <translation>Der Ausgabeordner %1 ist kein Ordner</translation>
+    </message>
+    <message>
+        <source>a file of that name already exists</source>
+        <translation>eine Datei dieses Namens gibt es schon</translation>
+    </message>
+    <message>
+        <source>the output folder does not exist</source>
+        <translation>der Ausgabeordner existiert nicht</translation>
+    </message>
+    <message>
+        <source>the name is not a valid file name</source>
+        <translation>der Name ist kein gültiger Dateiname</translation>
+    </message>
+    <message>
+        <source>read back from the disk, the copy differs from the photo</source>
+        <translation>von der Platte zurückgelesen, weicht die Kopie vom Foto ab</translation>
+    </message>
+    <message>
+        <source>no capture time</source>
+        <translation>keine Aufnahmezeit</translation>
+    </message>
+    <message>
+        <source>%1 copied</source>
+        <translation>%1 kopiert</translation>
+    </message>
+    <message>
+        <source>%1 to copy</source>
+        <translation>%1 zu kopieren</translation>
+    </message>
+    <message>
+        <source>%1 already there</source>
+        <translation>%1 schon da</translation>
+    </message>
+    <message>
+        <source>%1 renamed with a counter</source>
+        <translation>%1 mit Zähler umbenannt</translation>
+    </message>
+    <message>
+        <source>%1 to rename with a counter</source>
+        <translation>%1 mit Zähler umzubenennen</translation>
+    </message>
+    <message>
+        <source>%1 without a date (skipped)</source>
+        <translation>%1 ohne Datum (übersprungen)</translation>
+    </message>
+    <message>
+        <source>%1 empty or gone (skipped)</source>
+        <translation>%1 leer oder fort (übersprungen)</translation>
+    </message>
+    <message>
+        <source>%1 refused</source>
+        <translation>%1 abgelehnt</translation>
+    </message>
+    <message>
+        <source>%1 verified</source>
+        <translation>%1 geprüft</translation>
+    </message>
+    <message>
+        <source>%1 failed verification</source>
+        <translation>%1 nicht bestanden</translation>
+    </message>
+    <message>
+        <source> (dry run, nothing written)</source>
+        <translation> (Probelauf, nichts geschrieben)</translation>
+    </message>
+    <message numerus="yes">
+        <source>All %n copies verified: the card can be formatted.</source>
+        <translation>
+            <numerusform>Die Kopie geprüft: Die Karte kann formatiert werden.</numerusform>
+            <numerusform>Alle %n Kopien geprüft: Die Karte kann formatiert werden.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Date folders to fill: %1</source>
+        <translation>Zu füllende Datumsordner: %1</translation>
+    </message>
+    <message>
+        <source>  %1: %2, %3</source>
+        <translation>  %1: %2, %3</translation>
+    </message>
+    <message>
+        <source>%1: %2, %3 to copy, %4 free (%5 with the other folders there), not enough room</source>
+        <translation>%1: %2, %3 zu kopieren, %4 frei (%5 mit den anderen Ordnern dort), nicht genug Platz</translation>
+    </message>
+    <message>
+        <source>%1: %2, %3 to copy, %4 free (%5 with the other folders there)</source>
+        <translation>%1: %2, %3 zu kopieren, %4 frei (%5 mit den anderen Ordnern dort)</translation>
+    </message>
+    <message>
+        <source>%1: %2, %3 to copy, %4 free, not enough room</source>
+        <translation>%1: %2, %3 zu kopieren, %4 frei, nicht genug Platz</translation>
+    </message>
+    <message>
+        <source>%1: %2, %3 to copy, %4 free</source>
+        <translation>%1: %2, %3 zu kopieren, %4 frei</translation>
+    </message>
+    <message>
+        <source>%1: %2, %3 to copy, free room unknown: %4</source>
+        <translation>%1: %2, %3 zu kopieren, freier Platz unbekannt: %4</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n files</source>
+        <translation>
+            <numerusform>%n Datei</numerusform>
+            <numerusform>%n Dateien</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>%1 bytes</source>
+        <translation>%1 Bytes</translation>
+    </message>
+    <message>
+        <source>All %1 photos imported before are in the archive as recorded: the card can be formatted.</source>
+        <translation>Alle %1 früher übernommenen Fotos sind wie verzeichnet im Archiv: Die Karte kann formatiert werden.</translation>
+    </message>
+    <message>
+        <source>No copies verified, nothing was copied: do not format the card.</source>
+        <translation>Keine Kopie geprüft, nichts wurde kopiert: Formatieren Sie die Karte nicht.</translation>
+    </message>
+    <message numerus="yes">
+        <source>All %n copies verified, but %1: do not format the card.</source>
+        <translation>
+            <numerusform>Die Kopie geprüft, aber %1: Formatieren Sie die Karte nicht.</numerusform>
+            <numerusform>Alle %n Kopien geprüft, aber %1: Formatieren Sie die Karte nicht.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n copies verified, but %1: do not format the card.</source>
+        <translation>
+            <numerusform>%n Kopie geprüft, aber %1: Formatieren Sie die Karte nicht.</numerusform>
+            <numerusform>%n Kopien geprüft, aber %1: Formatieren Sie die Karte nicht.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>The output folder %1 is on the card&apos;s disk: formatting the card would wipe its copies</source>
+        <translation>Der Ausgabeordner %1 liegt auf dem Datenträger der Karte: Ein Formatieren der Karte löschte seine Kopien</translation>
+    </message>
+    <message>
+        <source>The backup folder %1 is on the card&apos;s disk: formatting the card would wipe its copies</source>
+        <translation>Der Sicherungsordner %1 liegt auf dem Datenträger der Karte: Ein Formatieren der Karte löschte seine Kopien</translation>
+    </message>
+    <message>
+        <source>%1 imported before (skipped)</source>
+        <translation>%1 früher übernommen (übersprungen)</translation>
+    </message>
+    <message>
+        <source>%1 not to copy</source>
+        <translation>%1 nicht zu kopieren</translation>
+    </message>
+    <message>
+        <source>%1 not copied</source>
+        <translation>%1 nicht kopiert</translation>
+    </message>
+    <message>
+        <source>%1 of the camera&apos;s own files left</source>
+        <translation>%1 eigene Dateien der Kamera gelassen</translation>
+    </message>
+    <message>
+        <source>%1 left out by the mask</source>
+        <translation>%1 durch die Maske ausgelassen</translation>
+    </message>
+    <message>
+        <source>%1 left out by the selection</source>
+        <translation>%1 durch die Auswahl ausgelassen</translation>
+    </message>
+    <message>
+        <source>%1 of a format not read</source>
+        <translation>%1 in einem nicht gelesenen Format</translation>
+    </message>
+    <message>
+        <source>%1 of formats not read</source>
+        <translation>%1 in nicht gelesenen Formaten</translation>
+    </message>
+    <message>
+        <source>%1 folder not entered</source>
+        <translation>%1 Ordner nicht betreten</translation>
+    </message>
+    <message>
+        <source>%1 folders not entered</source>
+        <translation>%1 Ordner nicht betreten</translation>
+    </message>
+    <message>
+        <source>%1 folder not read</source>
+        <translation>%1 Ordner nicht gelesen</translation>
+    </message>
+    <message>
+        <source>%1 folders not read</source>
+        <translation>%1 Ordner nicht gelesen</translation>
+    </message>
+    <message>
+        <source>%1 without a date</source>
+        <translation>%1 ohne Datum</translation>
+    </message>
+    <message>
+        <source>%1 imported before and no longer in the archive as recorded</source>
+        <translation>%1 früher übernommen und nicht mehr wie verzeichnet im Archiv</translation>
+    </message>
+</context>
+<context>
     <name>fotarel::QtMessageBoxes</name>
     <message>
         <source>Information</source>
@@ -412,6 +667,30 @@
         <source>cameras in %1</source>
         <translation>Kameras in %1</translation>
     </message>
+    <message>
+        <source>Last import of this card: %1 into %2, %3 copied</source>
+        <translation>Letzter Import dieser Karte: %1 nach %2, %3 kopiert</translation>
+    </message>
+    <message>
+        <source>Card %1: use as input folder?</source>
+        <translation>Karte %1: als Eingabeordner verwenden?</translation>
+    </message>
+    <message>
+        <source>The card %1 is ejected: it can be taken out.</source>
+        <translation>Die Karte %1 ist ausgeworfen: sie kann entnommen werden.</translation>
+    </message>
+    <message>
+        <source>The card %1 is unmounted.</source>
+        <translation>Die Karte %1 ist ausgehängt.</translation>
+    </message>
+    <message>
+        <source>The card %1 could not be ejected: %2</source>
+        <translation>Die Karte %1 ließ sich nicht auswerfen: %2</translation>
+    </message>
+    <message>
+        <source>Eject the card</source>
+        <translation>Karte auswerfen</translation>
+    </message>
 </context>
 <context>
     <name>fotarel::TOptionsMenu</name>
@@ -515,6 +794,10 @@
         <source>Event…</source>
         <translation>Ereignis…</translation>
     </message>
+    <message>
+        <source>Skip photos imported before</source>
+        <translation>Früher importierte Fotos überspringen</translation>
+    </message>
 </context>
 <context>
     <name>fotarel::TProblemsForm</name>
@@ -588,6 +871,10 @@
     <message>
         <source>No photo is listed</source>
         <translation>Kein Foto ist aufgeführt</translation>
+    </message>
+    <message>
+        <source>(no picture in the file)</source>
+        <translation>(kein Bild in der Datei)</translation>
     </message>
 </context>
 <context>
