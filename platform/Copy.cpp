@@ -218,6 +218,9 @@ int OpenSource(const std::string& path, Source& in) {
 
 constexpr std::string_view kTemporaryPrefix = ".fotarel-";
 constexpr std::string_view kTemporarySuffix = ".part";
+// A claim: the record beside the temporaries of the empty file that a copy put under its
+// target's name first (way 4), so that a later run knows it as a dead run's own.
+constexpr std::string_view kClaimSuffix = ".name";
 
 // This machine's name, as its temporaries carry it: a folder on a network share holds the
 // temporaries of other machines too, whose process ids say nothing here. A slash, which no
@@ -255,12 +258,13 @@ long long Decimal(std::string_view digits) {
 // or another machine's. The host name may hold dashes: the id and the counter are the last
 // two parts.
 pid_t TemporaryOwner(std::string_view name) {
-  if (name.size() <= kTemporaryPrefix.size() + kTemporarySuffix.size() ||
-      !name.starts_with(kTemporaryPrefix) || !name.ends_with(kTemporarySuffix)) {
+  const std::string_view suffix = name.ends_with(kClaimSuffix) ? kClaimSuffix : kTemporarySuffix;
+  if (name.size() <= kTemporaryPrefix.size() + suffix.size() ||
+      !name.starts_with(kTemporaryPrefix) || !name.ends_with(suffix)) {
     return 0;
   }
   name.remove_prefix(kTemporaryPrefix.size());
-  name.remove_suffix(kTemporarySuffix.size());
+  name.remove_suffix(suffix.size());
   const auto last = name.rfind('-');
   if (last == std::string_view::npos || last == 0) return 0;
   const auto middle = name.rfind('-', last - 1);
@@ -395,6 +399,29 @@ bool StillOwn(const Target& target, const struct stat& own) {
          now.st_dev == own.st_dev && now.st_ino == own.st_ino;
 }
 
+// The claim of the empty file `target` that a copy put there, with the last-write second
+// fstat gave it then: written and flushed before any data, so that a run killed while it
+// copies leaves the claim with its placeholder. -1 when there is none.
+int Claim(const Target& target, const struct stat& own, std::string& path) {
+  path = TemporaryName(FolderOf(target.name));
+  path.replace(path.size() - kTemporarySuffix.size(), kTemporarySuffix.size(), kClaimSuffix);
+  const int fd = ::openat(target.at, path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    path.clear();
+    return -1;
+  }
+  const std::string text =
+      std::string(LastPart(target.name)) + "\n" + std::to_string(own.st_mtim.tv_sec) + "\n";
+  if (::write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size()) ||
+      ::fdatasync(fd) != 0) {
+    ::close(fd);
+    ::unlinkat(target.at, path.c_str(), 0);
+    path.clear();
+    return -1;
+  }
+  return fd;
+}
+
 // The name is this copy's from the O_EXCL on, so the rename replaces only the empty file that
 // the copy itself put there, and only once the data are on the disk.
 Attempt CopyViaExclusiveTarget(const Source& in, const Target& target) {
@@ -403,6 +430,16 @@ Attempt CopyViaExclusiveTarget(const Source& in, const Target& target) {
   if (!name.ok()) return {MapTargetError(errno, target)};
   struct stat own {};
   int error = ::fstat(name.get(), &own) == 0 ? 0 : errno;
+  std::string claimed;
+  const Descriptor claim(error == 0 ? Claim(target, own, claimed) : -1);
+  // Gone when this copy ends, whichever way: its placeholder is then a photo or no more.
+  struct Unclaim {
+    int at;
+    const std::string& path;
+    ~Unclaim() {
+      if (!path.empty()) ::unlinkat(at, path.c_str(), 0);
+    }
+  } unclaim{target.at, claimed};
   std::string temporary;
   Descriptor out(
       error == 0 ? CreateTemporary(target.at, FolderOf(target.name), in.mode(), temporary) : -1);
@@ -581,6 +618,30 @@ bool LinksUnnamedFilesByProcName() {
   return linkByProcName;
 }
 
+namespace {
+
+// A dead run's claim in the folder open at `at`: the empty file it names, still empty and of
+// the second it had when claimed, was that run's placeholder and goes. A user's empty file is
+// never claimed: the claim is written only once the run's own O_EXCL made the file.
+void RemoveClaimed(int at, const char* claim) {
+  const Descriptor fd(::openat(at, claim, O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+  char text[4096];
+  const ssize_t n = fd.ok() ? ReadFull(fd.get(), text, sizeof text) : -1;
+  if (n <= 0) return;
+  const std::string_view record(text, static_cast<std::size_t>(n));
+  const auto newline = record.find('\n');
+  if (newline == std::string_view::npos || newline == 0) return;
+  const std::string name(record.substr(0, newline));
+  const long long second = Decimal(record.substr(newline + 1, record.size() - newline - 2));
+  struct stat st;
+  if (name.find('/') == std::string::npos && record.back() == '\n' && second >= 0 &&
+      ::fstatat(at, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
+      st.st_size == 0 && st.st_mtim.tv_sec == second)
+    ::unlinkat(at, name.c_str(), 0);
+}
+
+}  // namespace
+
 void RemoveStaleTemporaries(const std::string& folder) {
   DIR* dir = ::opendir(folder.c_str());
   if (!dir) return;  // a missing folder is reported by the copies
@@ -591,6 +652,8 @@ void RemoveStaleTemporaries(const std::string& folder) {
     if (owner > 0 && ::kill(owner, 0) != 0 && errno == ESRCH &&
         ::fstatat(::dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
         S_ISREG(st.st_mode)) {
+      if (std::string_view(entry->d_name).ends_with(kClaimSuffix))
+        RemoveClaimed(::dirfd(dir), entry->d_name);
       ::unlinkat(::dirfd(dir), entry->d_name, 0);
     }
   }

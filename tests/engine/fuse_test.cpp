@@ -456,7 +456,10 @@ std::string Temporary(const std::string& folder) {
   return {};
 }
 
-TEST_P(FuseVolume, AKilledRunLeavesNoPartOfThePhotoUnderItsNameAndTheNextRunRefusesIt) {
+// The killed run's empty file under the photo's name is known as its own, by the claim it left
+// beside its temporary, and the next run puts the photo there; a user's empty file under a
+// photo's name is never taken for one.
+TEST_P(FuseVolume, AKilledRunLeavesNoPartOfThePhotoUnderItsNameAndTheNextRunEndsTheCopy) {
   const std::string in = dir_.Mkdir("in");
   const std::string bytes = test::CameraJpeg("2006:08:30 18:42:11") + PatternBytes(40 << 20);
   dir_.Write("in/BIG.JPG", bytes);
@@ -479,11 +482,21 @@ TEST_P(FuseVolume, AKilledRunLeavesNoPartOfThePhotoUnderItsNameAndTheNextRunRefu
   EXPECT_TRUE(test::ReadFile(in + "/BIG.JPG") == bytes);
 
   const Ran again = RunProgram({FOTAREL_CLI, in, mount_}, scratch_);
-  EXPECT_EQ(again.status, 1);
-  EXPECT_EQ(again.out,
-            "BIG.JPG-->20060830-BIG.JPG (not copied: a file of that name already exists)\n"
+  EXPECT_EQ(again.status, 0) << again.out << again.err;
+  EXPECT_EQ(again.out, "BIG.JPG-->20060830-BIG.JPG\nFinished.\n");
+  EXPECT_TRUE(test::ReadFile(target) == bytes);
+  // The dead run's temporary and claim removed.
+  EXPECT_EQ(test::ListNames(mount_), "20060830-BIG.JPG");
+
+  dir_.Write("in/SMALL.JPG", test::CameraJpeg("2006:08:30 18:42:12"));
+  test::WriteFile(mount_ + "/20060830-SMALL.JPG", "");
+  const Ran mine = RunProgram({FOTAREL_CLI, in, mount_}, scratch_);
+  EXPECT_EQ(mine.status, 1);
+  EXPECT_EQ(mine.out,
+            "BIG.JPG-->20060830-BIG.JPG (already there, identical)\n"
+            "SMALL.JPG-->20060830-SMALL.JPG (not copied: a file of that name already exists)\n"
             "Finished.\n");
-  EXPECT_EQ(test::ListNames(mount_), "20060830-BIG.JPG");  // the dead run's temporary removed
+  EXPECT_EQ(test::ReadFile(mount_ + "/20060830-SMALL.JPG"), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Fuse, FuseVolume, ::testing::ValuesIn(kVolumes),
