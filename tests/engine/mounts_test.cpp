@@ -4,8 +4,6 @@
 // reach (a bus address that leads nowhere), so the eject is this process's own unmount.
 #include <gtest/gtest.h>
 
-#include <sched.h>
-#include <sys/mount.h>
 
 #include <fcntl.h>
 #include <signal.h>
@@ -28,8 +26,7 @@ namespace {
 
 // A mount table of the test's own, made before any thread starts: the watch sees only the
 // volumes this test mounts, and no other process sees them.
-const bool kOwnMounts = ::unshare(CLONE_NEWNS) == 0 &&
-                        ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+const bool kOwnMounts = test::OwnMountTable();
 
 TEST(Mounts, ParsesTheTable) {
   const std::vector<Mount> mounts = ParseMounts(

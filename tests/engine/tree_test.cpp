@@ -2,7 +2,6 @@
 // Folder trees read for an import, date folders made in the output folder, and the test
 // whether a file already there is a source's copy: on real folders.
 #include <gtest/gtest.h>
-#include <sched.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -11,6 +10,7 @@
 #include <cerrno>
 #include <filesystem>
 
+#include "LoopVolume.h"
 #include "OutputFolder.h"
 #include "TempDir.h"
 #include "Tree.h"
@@ -116,8 +116,7 @@ TEST_F(Tree, FolderReachedTwiceIsListedOnce) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root for a private bind mount";
   dir_.Mkdir("in/DCIM/101CANON/again");
   const int status = InChild([&] {
-    if (::unshare(CLONE_NEWNS) != 0 ||
-        ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+    if (!test::OwnMountTable() ||
         ::mount((dir_ / "in/DCIM").c_str(), (dir_ / "in/DCIM/101CANON/again").c_str(), nullptr,
                 MS_BIND, nullptr) != 0)
       return 77;

@@ -4,12 +4,15 @@
 #include <fcntl.h>
 #include <linux/fiemap.h>
 #include <linux/fs.h>
+#include <sched.h>
 #include <sys/ioctl.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <fstream>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -251,6 +254,25 @@ std::string ReadFromDisk(const std::string& path) {
   }
   ::close(fd);
   return bytes;
+}
+
+bool OwnMountTable() {
+  if (::unshare(CLONE_NEWNS) != 0 ||
+      ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+    return false;
+  // The mount points are the fifth field of mountinfo; every test's volumes lie below a
+  // temporary folder of TempDir's naming. Deepest first, so that none is left under another.
+  std::vector<std::string> others;
+  std::ifstream table("/proc/self/mountinfo");
+  for (std::string line; std::getline(table, line);) {
+    std::istringstream fields(line);
+    std::string field, point;
+    for (int i = 0; i < 5 && fields >> field; ++i) point = field;
+    if (point.find("/fotarel-test-") != std::string::npos) others.push_back(point);
+  }
+  std::sort(others.rbegin(), others.rend());
+  for (const std::string& point : others) ::umount2(point.c_str(), MNT_DETACH);
+  return true;
 }
 
 }  // namespace fotarel::test

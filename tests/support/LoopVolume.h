@@ -58,6 +58,13 @@ class LoopVolume {
 // The bytes of a file as its disk holds them, read past the page cache (O_DIRECT).
 std::string ReadFromDisk(const std::string& path);
 
+// Gives the calling process a mount table of its own: the volumes it mounts from now on are
+// seen by no other process, and those mounted elsewhere later are not seen by it. The copies
+// of other tests' volumes that it would take along are let go of at once: a copy kept here
+// would keep a volume that another test shuts down and mounts again in its shut-down state.
+// Call it before any thread starts. False when the system does not allow it.
+bool OwnMountTable();
+
 // Why loop volumes of `type` cannot be made here, or empty when they can.
 std::string WhyNoLoopVolume(const std::string& type);
 

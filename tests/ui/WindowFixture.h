@@ -9,14 +9,12 @@
 
 #include <QTest>
 
-#include <sched.h>
-#include <sys/mount.h>
-
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "Folders.h"
+#include "LoopVolume.h"
 #include "Settings.h"
 #include "StandIns.h"
 #include "TempDir.h"
@@ -73,8 +71,7 @@ class WindowFixture {
   // The window offers every card mounted on the machine: a window test sees only the cards
   // that it mounts itself, in a mount table of its own, and no other test sees those.
   static void OwnMounts() {
-    static const bool own = ::unshare(CLONE_NEWNS) == 0 &&
-                            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+    static const bool own = OwnMountTable();
     (void)own;
   }
 
