@@ -190,8 +190,12 @@ Cli StartCli(const std::vector<std::string>& args, const std::string& logs,
   Cli cli;
   cli.outPath = logs + "/out-" + std::to_string(++runs);
   cli.errPath = logs + "/err-" + std::to_string(runs);
+  // An import history of the test's own: the one the tests share grows past any file-size
+  // limit set here, and its write would fail as the copies' do.
+  const std::string history = logs + "/history";
   cli.pid = ::fork();
   if (cli.pid == 0) {
+    ::setenv("XDG_DATA_HOME", history.c_str(), 1);
     if (fileSizeLimit > 0) {
       std::signal(SIGXFSZ, SIG_IGN);
       const rlimit limit{fileSizeLimit, fileSizeLimit};
