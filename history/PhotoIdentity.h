@@ -31,7 +31,8 @@ struct PhotoIdentity {
   friend bool operator==(const PhotoIdentity&, const PhotoIdentity&) = default;
 };
 
-// FNV-1a over 64 bits, which no file's content is chosen against here.
+// A fast 64-bit hash of the bytes (not a cryptographic one: no file's content is chosen
+// against it here), of the words as this machine stores them.
 std::uint64_t HashBytes(const void* bytes, std::size_t n);
 
 // The hash of the first kHeadBytes of `file` (all of a smaller one), or nullopt when they
