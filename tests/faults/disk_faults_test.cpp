@@ -9,6 +9,7 @@
 // A disk that fails its writes part way through a run: every copy that takes a name must hold
 // its whole photo on the disk, and every other photo be refused with the disk's error.
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -300,41 +301,57 @@ INSTANTIATE_TEST_SUITE_P(PowerCut, Crash, ::testing::ValuesIn(kCases),
 
 // A test that takes a mount table of its own while this volume is mounted (the window's
 // tests do, for the cards they mount) must not keep the volume: a copy kept there keeps the
-// shut-down file system alive, and the mount that follows gets it back, unreadable.
+// shut-down file system alive, and the mount that follows gets it back, unreadable. A copy
+// that some other program keeps a moment is waited out by the mount again.
 TEST(OwnMountTable, LetsGoOfTheVolumesOfOtherTests) {
   if (const std::string why = test::WhyNoLoopVolume("ext4"); !why.empty()) GTEST_SKIP() << why;
-  test::TempDir dir;
-  test::LoopVolume volume("ext4", dir.Mkdir("volume"), std::uint64_t{64} << 20);
-  ASSERT_EQ(volume.why(), "");
-  test::WriteFile(volume.mount() + "/notes.txt", "mine");
-  ::sync();
-  int ready[2], done[2];
-  ASSERT_EQ(::pipe(ready), 0);
-  ASSERT_EQ(::pipe(done), 0);
-  const pid_t other = ::fork();
-  ASSERT_GE(other, 0);
-  if (other == 0) {
-    char own = test::OwnMountTable() ? 'y' : 'n';
-    if (::write(ready[1], &own, 1) == 1) (void)!::read(done[0], &own, 1);
-    ::_exit(0);
+  struct Case {
+    std::string_view name;
+    bool own;      // through OwnMountTable, kept until the volume is read; else a bare copy
+    int holdMs;    // a bare copy's life
+  };
+  for (const Case& c : {Case{"a table of a test's own", true, 0},
+                        Case{"a bare copy kept a moment", false, 300}}) {
+    SCOPED_TRACE(c.name);
+    test::TempDir dir;
+    test::LoopVolume volume("ext4", dir.Mkdir("volume"), std::uint64_t{64} << 20);
+    ASSERT_EQ(volume.why(), "");
+    test::WriteFile(volume.mount() + "/notes.txt", "mine");
+    ::sync();
+    int ready[2], done[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(done), 0);
+    const pid_t other = ::fork();
+    ASSERT_GE(other, 0);
+    if (other == 0) {
+      const bool taken = c.own ? test::OwnMountTable()
+                               : ::unshare(CLONE_NEWNS) == 0 &&
+                                     ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE,
+                                             nullptr) == 0;
+      char own = taken ? 'y' : 'n';
+      if (::write(ready[1], &own, 1) != 1) ::_exit(1);
+      if (c.own) (void)!::read(done[0], &own, 1);
+      else std::this_thread::sleep_for(std::chrono::milliseconds(c.holdMs));
+      ::_exit(0);
+    }
+    char own = 'n';
+    const bool told = ::read(ready[0], &own, 1) == 1;
+    const bool cut = told && own == 'y' && volume.Shutdown(true);
+    const std::string remounted = cut ? volume.Remount() : "";
+    std::string notes;
+    try {
+      if (cut) notes = test::ReadFile(volume.mount() + "/notes.txt");
+    } catch (const std::exception& e) {
+      notes = e.what();
+    }
+    (void)!::write(done[1], "x", 1);
+    ::waitpid(other, nullptr, 0);
+    for (const int fd : {ready[0], ready[1], done[0], done[1]}) ::close(fd);
+    if (own != 'y') GTEST_SKIP() << "no mount table of a process's own here";
+    ASSERT_TRUE(cut);
+    ASSERT_EQ(remounted, "");
+    EXPECT_EQ(notes, "mine");
   }
-  char own = 'n';
-  const bool told = ::read(ready[0], &own, 1) == 1;
-  const bool cut = told && own == 'y' && volume.Shutdown(true);
-  const std::string remounted = cut ? volume.Remount() : "";
-  std::string notes;
-  try {
-    if (cut) notes = test::ReadFile(volume.mount() + "/notes.txt");
-  } catch (const std::exception& e) {
-    notes = e.what();
-  }
-  (void)!::write(done[1], "x", 1);
-  ::waitpid(other, nullptr, 0);
-  for (const int fd : {ready[0], ready[1], done[0], done[1]}) ::close(fd);
-  if (own != 'y') GTEST_SKIP() << "no mount table of a process's own here";
-  ASSERT_TRUE(cut);
-  ASSERT_EQ(remounted, "");
-  EXPECT_EQ(notes, "mine");
 }
 
 // A disk whose store runs out part way through the copies: the loop device fails each write

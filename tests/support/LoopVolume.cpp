@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <fstream>
 #include <chrono>
 #include <cstdlib>
@@ -147,15 +148,34 @@ bool LoopVolume::Shutdown(bool logFlushed) {
 }
 
 std::string LoopVolume::Remount() {
-  // A program that still had files open on it may take a moment to let go.
-  std::string failed;
-  for (int attempt = 0; attempt < 50 && Mounted(); ++attempt) {
-    failed = Run("umount", {mount_});
-    if (failed.empty()) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  // A process that took a mount table of its own while the volume was mounted keeps the file
+  // system alive until it lets go of its copy (OwnMountTable does at once, but not before
+  // the copy is made), and a mount meanwhile gets that one back, shut down. Such a mount is
+  // undone and made again.
+  for (int round = 0; round < 50; ++round) {
+    if (round > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    // A program that still had files open on it may take a moment to let go.
+    std::string failed;
+    for (int attempt = 0; attempt < 50 && Mounted(); ++attempt) {
+      failed = Run("umount", {mount_});
+      if (failed.empty()) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    if (Mounted()) return failed;
+    failed = Mount();
+    if (!failed.empty() || TakesWrites()) return failed;
   }
-  if (Mounted()) return failed;
-  return Mount();
+  return "the volume is still shut down after it was mounted again";
+}
+
+bool LoopVolume::TakesWrites() const {
+  // Every change to a file system that was shut down fails with EIO; a listing of its top
+  // may still come from memory, so a file is made and removed instead.
+  const std::string probe = mount_ + "/.fotarel-remounted";
+  const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  ::close(fd);
+  return ::unlink(probe.c_str()) == 0;
 }
 
 namespace {

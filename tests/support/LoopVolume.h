@@ -50,6 +50,8 @@ class LoopVolume {
   std::string Run(const std::string& tool, const std::vector<std::string>& args,
                   std::string* out = nullptr);
   bool Mounted() const;
+  // Whether a file can be made on it: not so once it is shut down.
+  bool TakesWrites() const;
   std::string Mount();
 
   std::string type_, scratch_, image_, mount_, options_, device_, why_;
