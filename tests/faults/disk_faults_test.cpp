@@ -307,11 +307,11 @@ TEST(OwnMountTable, LetsGoOfTheVolumesOfOtherTests) {
   if (const std::string why = test::WhyNoLoopVolume("ext4"); !why.empty()) GTEST_SKIP() << why;
   struct Case {
     std::string_view name;
-    bool own;      // through OwnMountTable, kept until the volume is read; else a bare copy
-    int holdMs;    // a bare copy's life
+    bool own;    // through OwnMountTable, kept until the volume is read; else a bare copy
+    int holdMs;  // a bare copy's life
   };
-  for (const Case& c : {Case{"a table of a test's own", true, 0},
-                        Case{"a bare copy kept a moment", false, 300}}) {
+  for (const Case& c :
+       {Case{"a table of a test's own", true, 0}, Case{"a bare copy kept a moment", false, 300}}) {
     SCOPED_TRACE(c.name);
     test::TempDir dir;
     test::LoopVolume volume("ext4", dir.Mkdir("volume"), std::uint64_t{64} << 20);
@@ -324,14 +324,16 @@ TEST(OwnMountTable, LetsGoOfTheVolumesOfOtherTests) {
     const pid_t other = ::fork();
     ASSERT_GE(other, 0);
     if (other == 0) {
-      const bool taken = c.own ? test::OwnMountTable()
-                               : ::unshare(CLONE_NEWNS) == 0 &&
-                                     ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE,
-                                             nullptr) == 0;
+      const bool taken =
+          c.own ? test::OwnMountTable()
+                : ::unshare(CLONE_NEWNS) == 0 &&
+                      ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
       char own = taken ? 'y' : 'n';
       if (::write(ready[1], &own, 1) != 1) ::_exit(1);
-      if (c.own) (void)!::read(done[0], &own, 1);
-      else std::this_thread::sleep_for(std::chrono::milliseconds(c.holdMs));
+      if (c.own)
+        (void)!::read(done[0], &own, 1);
+      else
+        std::this_thread::sleep_for(std::chrono::milliseconds(c.holdMs));
       ::_exit(0);
     }
     char own = 'n';

@@ -13,10 +13,10 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <fstream>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <sstream>
 #include <thread>
 #include <vector>
