@@ -29,7 +29,8 @@ struct Reply {
   ~Reply() { sd_bus_message_unref(message); }
 };
 struct Error {
-  sd_bus_error error = SD_BUS_ERROR_NULL;
+  // All null, as SD_BUS_ERROR_NULL makes it, without that macro's C compound literal.
+  sd_bus_error error{};
   ~Error() { sd_bus_error_free(&error); }
   std::string Text(int r) const {
     return error.message ? error.message : ErrorText(r < 0 ? -r : r);
