@@ -4,7 +4,6 @@
 // reach (a bus address that leads nowhere), so the eject is this process's own unmount.
 #include <gtest/gtest.h>
 
-
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -74,11 +73,13 @@ class NoUDisks : public ::testing::Test {
 // folder, named by its folder when its volume has no label, and ejected.
 TEST_F(NoUDisks, CardFoundWatchedAndEjected) {
   if (const std::string why = test::WhyNoLoopVolume("ext4"); !why.empty()) GTEST_SKIP() << why;
+  if (!kOwnMounts)
+    GTEST_SKIP() << "no mount table of the test's own here (in a chroot there is no root mount to "
+                    "make private), so other tests' mounts would come between";
   const test::TempDir dir;
   MountWatch watch;
   ASSERT_GE(watch.descriptor(), 0);
   EXPECT_FALSE(watch.Changed());
-  EXPECT_TRUE(kOwnMounts);
   const std::string where = dir.Mkdir("EOS_DIGITAL");
   test::LoopVolume volume("ext4", where, std::uint64_t{16} << 20);
   ASSERT_EQ(volume.why(), "");

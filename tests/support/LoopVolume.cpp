@@ -276,8 +276,25 @@ std::string ReadFromDisk(const std::string& path) {
   return bytes;
 }
 
+namespace {
+
+// Whether the process's root is a mount point: in a chroot it is a folder of another mount,
+// and a table of its own could not be made private, only kept.
+bool RootIsAMount() {
+  std::ifstream table("/proc/self/mountinfo");
+  for (std::string line; std::getline(table, line);) {
+    std::istringstream fields(line);
+    std::string field, point;
+    for (int i = 0; i < 5 && fields >> field; ++i) point = field;
+    if (point == "/") return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 bool OwnMountTable() {
-  if (::unshare(CLONE_NEWNS) != 0 ||
+  if (!RootIsAMount() || ::unshare(CLONE_NEWNS) != 0 ||
       ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
     return false;
   // The mount points are the fifth field of mountinfo; every test's volumes lie below a
