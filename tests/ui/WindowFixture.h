@@ -69,10 +69,11 @@ class WindowFixture {
   }
 
   // The window offers every card mounted on the machine: a window test sees only the cards
-  // that it mounts itself, in a mount table of its own, and no other test sees those.
-  static void OwnMounts() {
+  // that it mounts itself, in a mount table of its own, and no other test sees those. False
+  // where there can be none (a chroot).
+  static bool OwnMounts() {
     static const bool own = OwnMountTable();
-    (void)own;
+    return own;
   }
 
   TForm1& form() { return *form_; }

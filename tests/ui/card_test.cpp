@@ -52,6 +52,8 @@ void CardTest::offeredTakenAndEjected() {
     QSKIP(why.c_str());
   const fotarel::test::ScopedEnv bus("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=/nonexistent/bus");
   fixture.Start();
+  if (!WindowFixture::OwnMounts())
+    QSKIP("no mount table of the test's own here (a chroot): other tests' cards would be offered");
   TempDir dir, out;
   fotarel::test::LoopVolume card("ext4", dir.path(), std::uint64_t{16} << 20);
   QCOMPARE(card.why(), std::string());
