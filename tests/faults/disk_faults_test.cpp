@@ -421,17 +421,23 @@ class ShutdownAtTheEnd : public test::RecordingProgress {
   test::LoopVolume& volume_;
 };
 
+// IMG_0.JPG to IMG_4.JPG in `card`, all taken at 2006:08:30 18:42:11; their names.
+std::vector<std::string> FivePhotosOfOneSecond(const std::string& card) {
+  std::vector<std::string> names;
+  for (int i = 0; i < 5; ++i) {
+    names.push_back("IMG_" + std::to_string(i) + ".JPG");
+    test::WriteFile(card + "/" + names.back(), test::CameraJpeg("2006:08:30 18:42:11"));
+  }
+  return names;
+}
+
 // The copies that the failed final flush cannot show to be on the disk are refused, each
 // with its line, and not counted as copied; "Finished." is not said.
 TEST(FailingDisk, CopiesTheFinalFlushFailsForAreRefused) {
   if (const std::string why = test::WhyNoLoopVolume("ext4"); !why.empty()) GTEST_SKIP() << why;
   test::TempDir dir;
   const std::string card = dir.Mkdir("card");
-  std::vector<std::string> names;
-  for (int i = 0; i < 5; ++i) {
-    names.push_back("IMG_" + std::to_string(i) + ".JPG");
-    test::WriteFile(card + "/" + names.back(), test::CameraJpeg("2006:08:30 18:42:11"));
-  }
+  const std::vector<std::string> names = FivePhotosOfOneSecond(card);
   test::LoopVolume volume("ext4", dir.Mkdir("volume"), std::uint64_t{64} << 20);
   ASSERT_EQ(volume.why(), "");
   test::RecordingLog log;
@@ -457,11 +463,7 @@ TEST(FailingDisk, CopiesTheFinalFlushRefusedAreNotReadBack) {
   if (const std::string why = test::WhyNoLoopVolume("ext4"); !why.empty()) GTEST_SKIP() << why;
   test::TempDir dir;
   const std::string card = dir.Mkdir("card");
-  std::vector<std::string> names;
-  for (int i = 0; i < 5; ++i) {
-    names.push_back("IMG_" + std::to_string(i) + ".JPG");
-    test::WriteFile(card + "/" + names.back(), test::CameraJpeg("2006:08:30 18:42:11"));
-  }
+  const std::vector<std::string> names = FivePhotosOfOneSecond(card);
   test::LoopVolume volume("ext4", dir.Mkdir("volume"), std::uint64_t{64} << 20);
   ASSERT_EQ(volume.why(), "");
   test::RecordingLog log;
