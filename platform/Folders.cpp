@@ -225,12 +225,20 @@ void NameList::Clear() {
   starts_.Clear();
 }
 
-void NameList::SortIgnoringCase() {
+void NameList::DropFrom(std::size_t from) {
+  if (from >= size()) return;
+  // Sorted or not, the names added last lie after every earlier one's characters.
+  const std::uint32_t* starts = starts_.data();
+  chars_.Shrink(*std::min_element(starts + from, starts + size()));
+  starts_.Shrink(from);
+}
+
+void NameList::SortIgnoringCase(std::size_t from) {
   // LessIgnoringCase orders any two different names, so a plain sort gives the stable order
   // without the stable sort's buffer; only the starts move.
   const char* chars = chars_.data();
   std::sort(
-      starts_.data(), starts_.data() + starts_.size(),
+      starts_.data() + std::min(from, starts_.size()), starts_.data() + starts_.size(),
       [chars](std::uint32_t a, std::uint32_t b) { return LessIgnoringCase(chars + a, chars + b); });
 }
 

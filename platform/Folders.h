@@ -2,6 +2,7 @@
 // Folders: listing by wildcard mask, the working folder, the home folder.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
@@ -44,6 +45,7 @@ class GrowingBlock {
   std::size_t size() const { return size_; }
   void Append(const T* values, std::size_t n);
   void Clear() { size_ = 0; }
+  void Shrink(std::size_t size) { size_ = std::min(size_, size); }
 
  private:
   static void Release(T* data);
@@ -77,8 +79,10 @@ class NameList {
   // A file name never holds a NUL; a name that does is refused (std::invalid_argument).
   void Add(std::string_view name);
   void Clear();
-  // In the order of LessIgnoringCase.
-  void SortIgnoringCase();
+  // Lets go of the names from `from` on, which were added after every name before it.
+  void DropFrom(std::size_t from);
+  // In the order of LessIgnoringCase; from name `from` on, those before it kept in place.
+  void SortIgnoringCase(std::size_t from = 0);
   std::vector<std::string> Strings() const;
 
   friend bool operator==(const NameList& a, const NameList& b);

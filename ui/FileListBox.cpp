@@ -323,7 +323,7 @@ void TFileListBox::Reread() {
       ListInput(directory_, {.mask = mask_, .subfolders = subfolders_, .selection = {}}, leaveOut_);
   std::vector<std::string> names;
   names.reserve(listing.files.size());
-  for (ListedFile& file : listing.files) names.push_back(std::move(file.path));
+  for (const ListedFile file : listing.files) names.emplace_back(file.path);
   if (subfolders_) {
     std::set<std::string> below;
     for (const std::string& entry : names)
