@@ -170,29 +170,6 @@ bool EqualIgnoringCase(std::string_view a, std::string_view b) {
   return true;
 }
 
-template <class T>
-void GrowingBlock<T>::Append(const T* values, std::size_t n) {
-  if (n == 0) return;
-  if (n > capacity_ - size_) {
-    const std::size_t least = std::max<std::size_t>(4096 / sizeof(T), 2 * capacity_);
-    const std::size_t capacity = std::max(least, size_ + n);
-    void* grown = std::realloc(data_, capacity * sizeof(T));
-    if (!grown) throw std::bad_alloc();
-    data_ = static_cast<T*>(grown);
-    capacity_ = capacity;
-  }
-  std::memcpy(data_ + size_, values, n * sizeof(T));
-  size_ += n;
-}
-
-template <class T>
-void GrowingBlock<T>::Release(T* data) {
-  std::free(data);
-}
-
-template class GrowingBlock<char>;
-template class GrowingBlock<std::uint32_t>;
-
 NameList::NameList(const std::vector<std::string>& names) {
   for (const std::string& name : names) Add(name);
 }

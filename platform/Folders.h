@@ -5,7 +5,10 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <initializer_list>
+#include <new>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -58,6 +61,26 @@ class GrowingBlock {
   T* data_ = nullptr;
   std::size_t size_ = 0, capacity_ = 0;
 };
+
+template <class T>
+inline void GrowingBlock<T>::Append(const T* values, std::size_t n) {
+  if (n == 0) return;
+  if (n > capacity_ - size_) {
+    const std::size_t least = std::max<std::size_t>(4096 / sizeof(T), 2 * capacity_);
+    const std::size_t capacity = std::max(least, size_ + n);
+    void* grown = std::realloc(data_, capacity * sizeof(T));
+    if (!grown) throw std::bad_alloc();
+    data_ = static_cast<T*>(grown);
+    capacity_ = capacity;
+  }
+  std::memcpy(data_ + size_, values, n * sizeof(T));
+  size_ += n;
+}
+
+template <class T>
+inline void GrowingBlock<T>::Release(T* data) {
+  std::free(data);
+}
 
 // Names in one block of characters, each ended by a NUL, and where each starts: 100,000
 // listed names cost their bytes and five more each, not a string and its heap block each.

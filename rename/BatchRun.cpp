@@ -120,19 +120,18 @@ RunSummary NotStarted(const std::string& why, LogSink& log) {
 }
 
 // The bytes that `options`' run would copy into each of its folders, from a dry run of it.
-std::vector<std::uint64_t> PlannedBytes(const std::string& listFolder,
-                                        const ListedFiles& files,
+std::vector<std::uint64_t> PlannedBytes(const std::string& listFolder, const ListedFiles& files,
                                         const std::string& outputFolder, RunOptions options);
 
 // The folders the run copies into: the output folder, then the backup folders.
 Destinations MakeDestinations(const std::string& outputFolder, const RunOptions& options,
-                              const SourceOf& sourceOf) {
+                              const SourceOf& sourceOf, const platform::NameList& listed) {
   Destinations destinations;
-  destinations.push_back(
-      std::make_unique<Destination>(outputFolder, options.clash, false, options.dryRun, sourceOf));
+  destinations.push_back(std::make_unique<Destination>(outputFolder, options.clash, false,
+                                                       options.dryRun, sourceOf, listed));
   for (const std::string& backup : options.backups)
-    destinations.push_back(
-        std::make_unique<Destination>(backup, options.clash, true, options.dryRun, sourceOf));
+    destinations.push_back(std::make_unique<Destination>(backup, options.clash, true,
+                                                         options.dryRun, sourceOf, listed));
   return destinations;
 }
 
@@ -180,7 +179,7 @@ RunSummary RunInto(const std::string& listFolder, const ListedFiles& files,
   const SourceOf sourceOf = [&](std::uint32_t file) {
     return platform::JoinPath(listFolder, files.paths().View(file));
   };
-  Destinations destinations = MakeDestinations(outputFolder, options, sourceOf);
+  Destinations destinations = MakeDestinations(outputFolder, options, sourceOf, files.paths());
   if (!files.empty()) {
     const std::string sample = sourceOf(0);
     for (const auto& d : destinations) d->ClonesFrom(sample);
@@ -203,8 +202,7 @@ RunSummary RunInto(const std::string& listFolder, const ListedFiles& files,
   Turns turns(names, shots, destinations, options, log, progress, &history);
   turns.summary.skippingImported = history.on() && options.skipImported;
   ReadShotsAhead(ShotReader(listFolder, names, shots, destinations, options, sourceOf, &history),
-                 turns,
-                 shots.size(), workers, destinations, options.copyAhead.value_or(true));
+                 turns, shots.size(), workers, destinations, options.copyAhead.value_or(true));
   for (const auto& d : destinations) d->Flush(names, log);
   if (options.verify && !options.dryRun) VerifyAll(destinations, names, log, progress, workers);
   RunSummary summary = TheEnd(destinations, turns, names.size(), options, checkRoom, log);
@@ -214,8 +212,7 @@ RunSummary RunInto(const std::string& listFolder, const ListedFiles& files,
   return summary;
 }
 
-std::vector<std::uint64_t> PlannedBytes(const std::string& listFolder,
-                                        const ListedFiles& files,
+std::vector<std::uint64_t> PlannedBytes(const std::string& listFolder, const ListedFiles& files,
                                         const std::string& outputFolder, RunOptions options) {
   options.dryRun = true;
   options.verify = false;

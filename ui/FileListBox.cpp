@@ -273,8 +273,7 @@ void TFileListBox::Follow() {
 
 std::int64_t TFileListBox::Stamp(const std::string& folder) {
   const platform::FileStatus status = platform::StatFile(folder);
-  return status.exists ? status.lastWriteSeconds * 1'000'000'000 + status.lastWriteNanoseconds
-                       : -1;
+  return status.exists ? status.lastWriteSeconds * 1'000'000'000 + status.lastWriteNanoseconds : -1;
 }
 
 std::vector<std::int64_t> TFileListBox::Stamps() const {
