@@ -148,7 +148,7 @@ long DescriptorTable() {
 TEST(ReserveOpenFiles, GrowsTheTableAsFarAsTheLimitAllows) {
   struct Case {
     std::string_view name;
-    rlim_t limit;      // the soft limit on open files in the child
+    rlim_t limit;  // the soft limit on open files in the child
     std::size_t asked;
     long least, most;  // the table's size after it
   } cases[] = {
