@@ -102,8 +102,12 @@ namespace {
 // Everything but the verdict.
 void Run(const ImportRequest& request, ImportResult& result, LogSink& log, ProgressSink& progress) {
   const std::string folder = WithoutTrailingSlashes(request.inputFolder);
+  // A dry run writes nothing and judges the room from the sizes its own reads find: its
+  // listing need not look at every file before them.
+  ListingChoices choices = request.listing;
+  if (request.run.dryRun) choices.sizes = false;
   result.listing =
-      ListInput(folder, request.listing, CopiedInto(request.outputFolder, request.run.backups));
+      ListInput(folder, choices, CopiedInto(request.outputFolder, request.run.backups));
   if (const int error = result.listing.error) {
     const std::string why = NotAFolder(folder, error);
     NotStarted(result,
