@@ -24,8 +24,7 @@ std::string WithoutTrailingSlashes(std::string folder) {
 // What `error`, met at the folder `path`, says of it: "does not exist" (nor does a folder on
 // its way) or "is not a folder"; empty for any other error.
 std::string NotAFolder(const std::string& path, int error) {
-  if (error == ENOENT || (error == ENOTDIR && !platform::StatFile(path).exists))
-    return "does not exist";
+  if (platform::IsGone(error) && !platform::StatFile(path).exists) return "does not exist";
   return error == ENOTDIR ? "is not a folder" : "";
 }
 
