@@ -135,6 +135,7 @@ class Destination {
               const std::string& why, LogSink& log);
 
   bool backup_;
+  bool counting_;  // the run's names take a counter when taken (a backup's: the output's)
   bool dryRun_;
   SourceOf sourceOf_;
   // Set by the files' turns and the readings, read by the readings of the files after them.
@@ -146,8 +147,8 @@ class Destination {
   // next; `latest_` is the latest copy's.
   std::map<std::string, std::unique_ptr<platform::Subfolder>> folders_;
   const platform::Subfolder* latest_ = nullptr;
-  std::set<std::string> cleaned_;  // date folders rid of earlier runs' temporaries
-  const platform::Folder output_;  // where the copies made ahead are made
+  std::set<std::string> cleaned_;   // date folders rid of earlier runs' temporaries
+  const platform::Folder output_;   // where the copies made ahead are made
   std::vector<MadeCopy> copies_;    // in the order they were made or found
   std::set<std::uint32_t> unmade_;  // files whose copies were removed after the flush failed
   bool fromDisk_ = true;            // its read-backs come from the disk
