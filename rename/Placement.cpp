@@ -112,8 +112,8 @@ platform::CopyOutcome Placer::Take(const std::string& source, std::uint32_t numb
     return file ? to.copies->Copy(*file, name, prepared)
                 : platform::CopyNoReplace(source, target, policy_);
   }
-  if (const auto earlier = planned_.find(target); earlier != planned_.end()) {
-    holder = sourceOf_(earlier->second);
+  if (const auto earlier = PlannedFor(folder, name)) {
+    holder = sourceOf_(*earlier);
     return {platform::CopyResult::Exists, EEXIST};
   }
   // What the copy would refuse, found without writing; a date folder still to be made holds
@@ -123,15 +123,23 @@ platform::CopyOutcome Placer::Take(const std::string& source, std::uint32_t numb
         file ? to.copies->Check(name) : platform::CheckCopy(source, target);
     if (check.result != platform::CopyResult::Copied) return check;
   }
-  planned_.emplace(target, number);
+  const auto known = plannedFolders_.try_emplace(folder, plannedFolders_.size()).first;
+  planned_.Add(number, name, known->second);
   return {};
 }
 
+std::optional<std::uint32_t> Placer::PlannedFor(const std::string& folder,
+                                                const std::string& name) const {
+  const auto known = plannedFolders_.find(folder);
+  if (known == plannedFolders_.end()) return std::nullopt;
+  const auto i = planned_.Find(name, known->second);
+  if (!i) return std::nullopt;
+  return planned_.File(*i);
+}
+
 std::string Placer::HolderOf(const std::string& folder, const std::string& name) const {
-  std::string target = platform::JoinPath(folder, name);
-  if (const auto planned = planned_.find(target); planned != planned_.end())
-    return sourceOf_(planned->second);
-  return target;
+  if (const auto planned = PlannedFor(folder, name)) return sourceOf_(*planned);
+  return platform::JoinPath(folder, name);
 }
 
 platform::Comparison Placer::Compare(const std::string& source, const std::string& holder,
@@ -236,9 +244,8 @@ bool Placer::FreeFor(const std::string& source, const std::string& folder, const
                      bool folderExists) {
   const std::string target = platform::JoinPath(folder, name);
   std::string holder = target;
-  if (const auto earlier = dryRun_ ? planned_.find(target) : planned_.end();
-      earlier != planned_.end()) {
-    holder = sourceOf_(earlier->second);
+  if (const auto earlier = dryRun_ ? PlannedFor(folder, name) : std::nullopt) {
+    holder = sourceOf_(*earlier);
   } else if (!folderExists || !platform::NameTaken(target)) {
     return true;
   }
