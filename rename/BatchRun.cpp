@@ -24,17 +24,21 @@ const char* const kNoValidFilesText =
 
 namespace {
 
+// Each file holds open its own descriptor and one for its copy into each of the
+// `destinations`, a shot mostly one or two files.
+constexpr std::size_t kFilesAShot = 3;
+constexpr std::size_t kOtherFiles = 128;  // the date folders kept open, the log, the libraries
+std::size_t FilesAShot(std::size_t destinations) {
+  return (1 + destinations) * kFilesAShot;
+}
+
 // How many shots are read ahead of their turn, at most, a multiple of kAheadBatch. The copies
 // written ahead are named after one flush for many: the more of them wait for it, the fewer
 // flushes (on ext4, 20,000 small files took 3.7 s with 64 read ahead, 1.3 s with 256 and
-// 1.0 s with 1,024, against 1.1 s for cp and sync). Each file holds open its own descriptor
-// and one for its copy into each of the `destinations`, a shot mostly one or two files, so
-// the limit on open files bounds them too.
+// 1.0 s with 1,024, against 1.1 s for cp and sync). The limit on open files bounds them too.
 std::size_t ShotsAhead(std::size_t destinations) {
   constexpr std::size_t kMost = 1024, kLeast = 64;
-  constexpr std::size_t kFilesAShot = 3;
-  constexpr std::size_t kOtherFiles = 128;  // the date folders kept open, the log, the libraries
-  const std::size_t perShot = (1 + destinations) * kFilesAShot;
+  const std::size_t perShot = FilesAShot(destinations);
   const std::size_t allowed = platform::AllowOpenFiles(perShot * kMost + kOtherFiles);
   const std::size_t room = allowed > kOtherFiles ? (allowed - kOtherFiles) / perShot : 0;
   return std::max(kLeast, std::min(kMost, room) / kAheadBatch * kAheadBatch);
@@ -47,6 +51,9 @@ std::size_t ShotsAhead(std::size_t destinations) {
 void ReadShotsAhead(const ShotReader& reader, Turns& turns, std::size_t n, int workers,
                     const Destinations& destinations, bool copyAhead) {
   const std::size_t ahead = ShotsAhead(destinations.size());
+  // Before the first thread, which would make each growth of the table wait (1,000 small
+  // files: 0.08 s on three readers, of which 0.06 s waited for the table).
+  platform::ReserveOpenFiles(std::min(n, ahead) * FilesAShot(destinations.size()) + kOtherFiles);
   std::vector<ShotReading> readings(ahead);
   // The copies written ahead reach the disk while the next ones are written.
   std::vector<std::jthread> flushers;
@@ -120,19 +127,18 @@ RunSummary NotStarted(const std::string& why, LogSink& log) {
 }
 
 // The bytes that `options`' run would copy into each of its folders, from a dry run of it.
-std::vector<std::uint64_t> PlannedBytes(const std::string& listFolder,
-                                        const std::vector<ListedFile>& files,
+std::vector<std::uint64_t> PlannedBytes(const std::string& listFolder, const ListedFiles& files,
                                         const std::string& outputFolder, RunOptions options);
 
 // The folders the run copies into: the output folder, then the backup folders.
 Destinations MakeDestinations(const std::string& outputFolder, const RunOptions& options,
-                              const SourceOf& sourceOf) {
+                              const SourceOf& sourceOf, const platform::NameList& listed) {
   Destinations destinations;
-  destinations.push_back(
-      std::make_unique<Destination>(outputFolder, options.clash, false, options.dryRun, sourceOf));
+  destinations.push_back(std::make_unique<Destination>(outputFolder, options.clash, false,
+                                                       options.dryRun, sourceOf, listed));
   for (const std::string& backup : options.backups)
-    destinations.push_back(
-        std::make_unique<Destination>(backup, options.clash, true, options.dryRun, sourceOf));
+    destinations.push_back(std::make_unique<Destination>(backup, options.clash, true,
+                                                         options.dryRun, sourceOf, listed));
   return destinations;
 }
 
@@ -166,7 +172,7 @@ RunSummary TheEnd(const Destinations& destinations, const Turns& turns, std::siz
   return summary;
 }
 
-RunSummary RunInto(const std::string& listFolder, const std::vector<ListedFile>& files,
+RunSummary RunInto(const std::string& listFolder, const ListedFiles& files,
                    const std::string& outputFolder, const RunOptions& options, LogSink& log,
                    ProgressSink& progress, bool checkRoom) {
   if (files.empty()) {
@@ -178,9 +184,9 @@ RunSummary RunInto(const std::string& listFolder, const std::vector<ListedFile>&
     return NotStarted(why, log);
   // Each source's path is made from the listing where it is needed, and kept no longer.
   const SourceOf sourceOf = [&](std::uint32_t file) {
-    return platform::JoinPath(listFolder, files[file].path);
+    return platform::JoinPath(listFolder, files.paths().View(file));
   };
-  Destinations destinations = MakeDestinations(outputFolder, options, sourceOf);
+  Destinations destinations = MakeDestinations(outputFolder, options, sourceOf, files.paths());
   if (!files.empty()) {
     const std::string sample = sourceOf(0);
     for (const auto& d : destinations) d->ClonesFrom(sample);
@@ -191,8 +197,7 @@ RunSummary RunInto(const std::string& listFolder, const std::vector<ListedFile>&
     });
     if (!why.empty()) return NotStarted(why, log);
   }
-  platform::NameList names;
-  for (const ListedFile& file : files) names.Add(file.path);
+  const platform::NameList& names = files.paths();
   for (const std::string& line : CameraShiftLines(options.cameras, options.shift)) log.Line(line);
   progress.Begin(static_cast<int>(names.size()) - 1);
   const Shots shots(names);
@@ -205,8 +210,7 @@ RunSummary RunInto(const std::string& listFolder, const std::vector<ListedFile>&
   Turns turns(names, shots, destinations, options, log, progress, &history);
   turns.summary.skippingImported = history.on() && options.skipImported;
   ReadShotsAhead(ShotReader(listFolder, names, shots, destinations, options, sourceOf, &history),
-                 turns,
-                 shots.size(), workers, destinations, options.copyAhead.value_or(true));
+                 turns, shots.size(), workers, destinations, options.copyAhead.value_or(true));
   for (const auto& d : destinations) d->Flush(names, log);
   if (options.verify && !options.dryRun) VerifyAll(destinations, names, log, progress, workers);
   RunSummary summary = TheEnd(destinations, turns, names.size(), options, checkRoom, log);
@@ -216,8 +220,7 @@ RunSummary RunInto(const std::string& listFolder, const std::vector<ListedFile>&
   return summary;
 }
 
-std::vector<std::uint64_t> PlannedBytes(const std::string& listFolder,
-                                        const std::vector<ListedFile>& files,
+std::vector<std::uint64_t> PlannedBytes(const std::string& listFolder, const ListedFiles& files,
                                         const std::string& outputFolder, RunOptions options) {
   options.dryRun = true;
   options.verify = false;
@@ -235,14 +238,14 @@ RunSummary RunBatch(const std::string& listFolder, const platform::NameList& nam
                     const std::string& outputFolder, const RunOptions& options, LogSink& log,
                     ProgressSink& progress) {
   // Listed as given, each file's size from a look at it, as a listing of the folder has it.
-  std::vector<ListedFile> files(names.size());
+  std::vector<std::uint64_t> sizes(names.size());
   for (std::size_t i = 0; i < names.size(); ++i) {
-    files[i] = {static_cast<std::uint32_t>(i), names[i], 0};
     const platform::FileStatus status =
         platform::StatFile(platform::JoinPath(listFolder, names.View(i)));
-    if (status.exists && status.regular) files[i].size = status.size;
+    if (status.exists && status.regular) sizes[i] = status.size;
   }
-  return RunInto(listFolder, files, outputFolder, options, log, progress, true);
+  return RunInto(listFolder, ListedFiles(names, std::move(sizes)), outputFolder, options, log,
+                 progress, true);
 }
 
 RunSummary RunBatch(const std::string& listFolder, const InputListing& listing,
