@@ -51,6 +51,7 @@ std::string FolderRefusal(const platform::Subfolder& folder, int error) {
 Destination::Destination(const std::string& folder, ClashRule rule, bool backup, bool dryRun,
                          SourceOf sourceOf, const platform::NameList& listed)
     : backup_(backup),
+      counting_(rule == ClashRule::Counter),
       dryRun_(dryRun),
       sourceOf_(sourceOf),
       // Opened before the first copy, so that the flush reports every write-back error since.
@@ -137,11 +138,18 @@ Placement Destination::Place(const std::string& source, const platform::ReadOnly
   latest_ = OpenFolder(dateFolder, refusal);
   if (!latest_) return p;
   // The copies made ahead look first until this one says whether the folder holds copies.
-  if (!placed_ && !dryRun_)
+  const bool first = !placed_;
+  if (first && !dryRun_)
     policy_.lookFirst = platform::NameTaken(platform::JoinPath(latest_->Path(), newName));
   placed_ = true;
   p = placer_.Place(source, latest_->Path(), newName, extension, latest_->exists(), file, prepared,
                     from, number);
+  // Under a counter the photos of a burst, which share a name, are made ahead too; until the
+  // run finds copies of its own there, whose photos' data need not move.
+  if (p.result == Placement::Result::AlreadyThere)
+    policy_.elsewhereIfTaken = false;
+  else if (first && counting_ && !dryRun_)
+    policy_.elsewhereIfTaken = true;
   if (p.result == Placement::Result::Refused) refusal = RefusalReason(p.outcome);
   return p;
 }

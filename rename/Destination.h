@@ -138,6 +138,7 @@ class Destination {
               const std::string& why, LogSink& log);
 
   bool backup_;
+  bool counting_;  // the run's names take a counter when taken (a backup's: the output's)
   bool dryRun_;
   SourceOf sourceOf_;
   // Set by the files' turns and the readings, read by the readings of the files after them.
