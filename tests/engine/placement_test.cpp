@@ -211,6 +211,9 @@ TEST_F(Place, DryRunPlansTheSameNames) {
             Result::Copied);
   EXPECT_EQ(placer.Place(b, year, "n.JPG", ".JPG", false, nullptr, nullptr, 0, 1).result,
             Result::Refused);
+  // The same name in another folder is another name.
+  EXPECT_EQ(placer.Place(c, out_ + "/2007", "n.JPG", ".JPG", false, nullptr, nullptr, 0, 2).result,
+            Result::Copied);
   EXPECT_EQ(test::ListNames(out_), "n.JPG");
 }
 
