@@ -44,14 +44,13 @@ struct ListedFile {
 class ListedFiles {
  public:
   ListedFiles() = default;
-  // `sizes` has one for each of `paths`.
+  // `sizes` has one for each of `paths`, or none: the sizes were not looked at, and are 0.
   ListedFiles(platform::NameList paths, std::vector<std::uint64_t> sizes);
 
-  void Add(std::string_view path, std::uint64_t size);
-  std::size_t size() const { return sizes_.size(); }
-  bool empty() const { return sizes_.empty(); }
+  std::size_t size() const { return paths_.size(); }
+  bool empty() const { return paths_.empty(); }
   ListedFile operator[](std::size_t i) const {
-    return {static_cast<std::uint32_t>(i), paths_.View(i), sizes_[i]};
+    return {static_cast<std::uint32_t>(i), paths_.View(i), sizes_.empty() ? 0 : sizes_[i]};
   }
   const platform::NameList& paths() const { return paths_; }
 
