@@ -142,7 +142,8 @@ int List(int fd, const std::string& prefix, Walk& walk) {
     const std::string_view path = listing.names.View(i);
     struct stat st;
     const bool sized = ::fstatat(fd, path.data() + prefix.size(), &st, 0) == 0;
-    listing.sizes.push_back(sized ? static_cast<std::uint64_t>(st.st_size) : 0);
+    const std::uint64_t size = sized ? static_cast<std::uint64_t>(st.st_size) : 0;
+    listing.sizes.Append(&size, 1);
   }
   Append(listing.leftOut, prefix, entries.leftOut);
   Append(listing.hidden, prefix, entries.hidden);

@@ -17,7 +17,7 @@ struct TreeListing {
   // then its subfolders, both in the order of LessIgnoringCase. In one block: a card of
   // 300,000 photos lists in their bytes, not in a string each.
   NameList names;
-  std::vector<std::uint64_t> sizes;  // of each of `names`, as the walk found it; or none
+  GrowingBlock<std::uint64_t> sizes;  // of each of `names`, as the walk found it; or none
   struct Unread {
     std::string folder;  // relative to the top folder
     int error;

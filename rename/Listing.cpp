@@ -28,9 +28,9 @@ std::vector<std::string> CopiedInto(const std::string& outputFolder,
   return folders;
 }
 
-ListedFiles::ListedFiles(platform::NameList paths, std::vector<std::uint64_t> sizes)
+ListedFiles::ListedFiles(platform::NameList paths, platform::GrowingBlock<std::uint64_t> sizes)
     : paths_(std::move(paths)), sizes_(std::move(sizes)) {
-  if (!sizes_.empty() && sizes_.size() != paths_.size())
+  if (sizes_.size() != 0 && sizes_.size() != paths_.size())
     throw std::invalid_argument("a size for each listed path");
 }
 
@@ -52,12 +52,12 @@ InputListing ListInput(const std::string& folder, const ListingChoices& choices,
     listing.files = ListedFiles(std::move(tree.names), std::move(tree.sizes));
   } else {
     platform::NameList paths;
-    std::vector<std::uint64_t> sizes;
+    platform::GrowingBlock<std::uint64_t> sizes;
     for (std::size_t i = 0; i < tree.names.size(); ++i) {
       const std::string_view path = tree.names.View(i);
       if (listed(i)) {
         paths.Add(path);
-        if (!tree.sizes.empty()) sizes.push_back(tree.sizes[i]);
+        if (tree.sizes.size() != 0) sizes.Append(tree.sizes.data() + i, 1);
       } else if (IsCameraSystemFile(path)) {
         listing.cameraFiles.emplace_back(path);
       } else {

@@ -45,12 +45,13 @@ class ListedFiles {
  public:
   ListedFiles() = default;
   // `sizes` has one for each of `paths`, or none: the sizes were not looked at, and are 0.
-  ListedFiles(platform::NameList paths, std::vector<std::uint64_t> sizes);
+  ListedFiles(platform::NameList paths, platform::GrowingBlock<std::uint64_t> sizes);
 
   std::size_t size() const { return paths_.size(); }
   bool empty() const { return paths_.empty(); }
   ListedFile operator[](std::size_t i) const {
-    return {static_cast<std::uint32_t>(i), paths_.View(i), sizes_.empty() ? 0 : sizes_[i]};
+    return {static_cast<std::uint32_t>(i), paths_.View(i),
+            sizes_.size() == 0 ? 0 : sizes_.data()[i]};
   }
   const platform::NameList& paths() const { return paths_; }
 
@@ -83,7 +84,7 @@ class ListedFiles {
 
  private:
   platform::NameList paths_;
-  std::vector<std::uint64_t> sizes_;
+  platform::GrowingBlock<std::uint64_t> sizes_;
 };
 
 struct UnreadFolder {
