@@ -35,6 +35,24 @@ struct PhotoIdentity {
 // against it here), of the words as this machine stores them.
 std::uint64_t HashBytes(const void* bytes, std::size_t n);
 
+// HashBytes of bytes that come in pieces of any size, such as a file read a chunk at a time:
+// Value() after the pieces is HashBytes of all of them in a row.
+class ByteHash {
+ public:
+  ByteHash();
+  void Add(const void* bytes, std::size_t n);
+  std::uint64_t Value() const;
+
+ private:
+  static constexpr std::size_t kStripe = 32;  // one word for each of the four lanes
+  void Round(const unsigned char* stripe);
+
+  std::uint64_t lanes_[4];
+  std::uint64_t total_ = 0;
+  unsigned char stripe_[kStripe] = {};  // the bytes of a stripe not yet whole
+  std::size_t pending_ = 0;
+};
+
 // The hash of the first kHeadBytes of `file` (all of a smaller one), or nullopt when they
 // cannot be read.
 std::optional<std::uint64_t> HeadHash(platform::ReadOnlyFile& file);

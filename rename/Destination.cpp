@@ -1,11 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Destination.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <vector>
 
 #include "NewName.h"
 #include "PastCache.h"
+#include "PhotoIdentity.h"
 #include "ReadAhead.h"
 #include "Summary.h"
 #include "System.h"
@@ -229,30 +232,21 @@ void Destination::Flush(const platform::NameList& names, LogSink& log) {
   if (lost) summary.flushError = error;
 }
 
-void Destination::Verify(const platform::NameList& names, LogSink& log, ProgressSink& progress,
-                         int& position, int workers) {
+bool Destination::ToReadBack(std::size_t k) const {
+  return copies_[k].found || !unmade_.contains(copies_[k].file);
+}
+
+std::string Destination::PathOf(std::size_t k) const {
+  return platform::JoinPath(summary.folder, copies_[k].path);
+}
+
+void Destination::Judge(const std::vector<platform::ReadBackResult>& backs,
+                        const platform::NameList& names, LogSink& log) {
   // A FUSE file system whose device this process cannot reach may answer every read-back
   // from memory: its copies are compared all the same, but not taken as read from the disk.
   fromDisk_ = platform::ReachOf(summary.folder).way != platform::PastCache::None;
-  // A read-back waits mostly for its disk's answer to each read, so that several at once
-  // take less than half the time of one after another (2,000 photos: 1.9-2.1 s on four
-  // threads, 3.6-4.5 s on one). The results are judged in the order the copies were made.
-  constexpr std::size_t kAhead = 64;
-  std::vector<platform::ReadBackResult> backs(kAhead);
-  const auto read = [&](std::size_t i) {
-    const MadeCopy& copy = copies_[i];
-    // A copy removed when the flush failed is refused already, and read back no more.
-    if (!copy.found && unmade_.contains(copy.file)) return;
-    backs[i % kAhead] = platform::CompareWithDisk(sourceOf_(copy.file),
-                                                  platform::JoinPath(summary.folder, copy.path));
-  };
-  const auto turn = [&](std::size_t i) {
-    progress.Position(position++);
-    if (!copies_[i].found && unmade_.contains(copies_[i].file)) return true;
-    Judge(copies_[i], backs[i % kAhead], names, log);
-    return true;
-  };
-  ReadAhead(copies_.size(), kAhead, workers, read, turn);
+  for (std::size_t k = 0; k < copies_.size(); ++k)
+    if (ToReadBack(k)) Judge(copies_[k], backs[k], names, log);
 }
 
 void Destination::Judge(const MadeCopy& copy, const platform::ReadBackResult& back,
@@ -303,15 +297,66 @@ void SayTheEnd(const Destinations& destinations, bool stopped, LogSink& log) {
   if (flushed) log.Line(stopped ? "Stopped." : "Finished.");
 }
 
-// The copies of every folder read back from the disk, the bar going over them again.
-void VerifyAll(const Destinations& destinations, const platform::NameList& names, LogSink& log,
-               ProgressSink& progress, int workers) {
-  std::size_t copies = 0;
-  for (const auto& d : destinations) copies += d->copies();
-  if (copies == 0) return;
-  progress.Begin(static_cast<int>(copies) - 1);
+void VerifyAll(const Destinations& destinations, const platform::NameList& names,
+               const SourceOf& sourceOf, LogSink& log, ProgressSink& progress, int workers,
+               std::vector<std::uint64_t>* wholes) {
+  // The card is read once more, not once for each folder: the photos in the order of their
+  // first copies, each with its copies in every folder.
+  struct Copy {
+    std::uint32_t photo;  // its place among the photos
+    std::uint32_t to;     // the folder's
+    std::uint32_t k;      // the copy's in its folder
+  };
+  std::vector<std::uint32_t> photos, photoOf(names.size(), UINT32_MAX);
+  std::vector<Copy> all;
+  std::vector<std::vector<platform::ReadBackResult>> backs(destinations.size());
+  for (std::uint32_t to = 0; to < destinations.size(); ++to) {
+    const Destination& d = *destinations[to];
+    backs[to].resize(d.copies());
+    for (std::uint32_t k = 0; k < d.copies(); ++k) {
+      if (!d.ToReadBack(k)) continue;
+      std::uint32_t& photo = photoOf[d.FileOf(k)];
+      if (photo == UINT32_MAX) {
+        photo = static_cast<std::uint32_t>(photos.size());
+        photos.push_back(d.FileOf(k));
+      }
+      all.push_back({photo, to, k});
+    }
+  }
+  std::stable_sort(all.begin(), all.end(),
+                   [](const Copy& a, const Copy& b) { return a.photo < b.photo; });
+  std::vector<std::size_t> first(photos.size() + 1, all.size());
+  for (std::size_t j = all.size(); j-- > 0;) first[all[j].photo] = j;
+  if (all.empty()) return;
+  progress.Begin(static_cast<int>(all.size()) - 1);
+  // A read-back waits mostly for its disks' answers to each read, so that several at once
+  // take less than half the time of one after another (2,000 photos: 1.9-2.1 s on four
+  // threads, 3.6-4.5 s on one).
+  constexpr std::size_t kAhead = 64;
+  const auto read = [&](std::size_t i) {
+    std::vector<std::string> paths;
+    for (std::size_t j = first[i]; j < first[i + 1]; ++j)
+      paths.push_back(destinations[all[j].to]->PathOf(all[j].k));
+    std::vector<platform::ReadBackResult> results;
+    history::ByteHash whole;
+    platform::CompareWithDisk(sourceOf(photos[i]), paths, results,
+                              [&](const char* bytes, std::size_t n) { whole.Add(bytes, n); });
+    bool alike = false;
+    for (std::size_t j = first[i]; j < first[i + 1]; ++j) {
+      backs[all[j].to][all[j].k] = results[j - first[i]];
+      alike = alike || results[j - first[i]].result == platform::ReadBack::Same;
+    }
+    if (wholes && alike) (*wholes)[photos[i]] = whole.Value();
+  };
   int position = 0;
-  for (const auto& d : destinations) d->Verify(names, log, progress, position, workers);
+  const auto turn = [&](std::size_t i) {
+    position += static_cast<int>(first[i + 1] - first[i]);
+    progress.Position(position - 1);
+    return true;
+  };
+  ReadAhead(photos.size(), kAhead, workers, read, turn);
+  for (std::size_t to = 0; to < destinations.size(); ++to)
+    destinations[to]->Judge(backs[to], names, log);
 }
 
 }  // namespace fotarel
