@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "System.h"
 
+#include <fcntl.h>
 #include <sched.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <system_error>
 
@@ -46,6 +48,19 @@ std::size_t AllowOpenFiles(std::size_t wanted) {
     if (::setrlimit(RLIMIT_NOFILE, &raised) == 0) limit = raised;
   }
   return limit.rlim_cur == RLIM_INFINITY ? wanted : static_cast<std::size_t>(limit.rlim_cur);
+}
+
+void ReserveOpenFiles(std::size_t count) {
+  rlimit limit;
+  if (::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
+    count = std::min<std::size_t>(count, limit.rlim_cur);
+  if (count == 0 || count > INT_MAX) return;
+  // A descriptor at the top makes the table that large; the table never shrinks again.
+  const int any = ::open("/", O_PATH | O_CLOEXEC);
+  if (any < 0) return;
+  const int top = ::fcntl(any, F_DUPFD_CLOEXEC, static_cast<int>(count) - 1);
+  if (top >= 0) ::close(top);
+  ::close(any);
 }
 
 int UsableProcessors() {

@@ -419,7 +419,7 @@ TEST(ReadAhead, RunIntoAFolderHoldingItsCopiesMovesNoData) {
 // photos coming in the order of their dates as from a card.
 TEST(ReadAhead, CopiesMadeAheadAreFlushedInGroups) {
   constexpr int kPhotos = 1000;
-  for (const int workers : {1, 2, 3, 8})
+  for (const int workers : {0, 1, 2, 3, 8})
     for (const char* folders : {"", "year/month/day"}) {
       SCOPED_TRACE(testing::Message() << workers << " threads reading ahead"
                                       << (*folders ? ", into day folders" : ""));
