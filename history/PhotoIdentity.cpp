@@ -62,6 +62,12 @@ std::uint64_t HashBytes(const void* bytes, std::size_t n) {
   return hash.Value();
 }
 
+std::uint64_t WholeHash(const std::vector<std::uint64_t>& pieces) {
+  const std::uint64_t hash =
+      pieces.size() == 1 ? pieces.front() : HashBytes(pieces.data(), pieces.size() * 8);
+  return hash == 0 ? 1 : hash;  // 0 says that there is none
+}
+
 std::optional<std::uint64_t> HeadHash(platform::ReadOnlyFile& file) {
   // No more than the size it was opened with: a read past its end would only say so.
   std::vector<unsigned char> head(std::min<std::uint64_t>(kHeadBytes, file.size()));

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "Files.h"
 
@@ -52,6 +53,13 @@ class ByteHash {
   unsigned char stripe_[kStripe] = {};  // the bytes of a stripe not yet whole
   std::size_t pending_ = 0;
 };
+
+// A whole file's hash, kept where its bytes passed through the program anyway (a copy made
+// by reading and writing, the verification's read of the card): HashBytes of a file of up to
+// kWholePiece bytes; of a bigger one, HashBytes of the hashes of its pieces of kWholePiece
+// bytes in their order, so that the pieces of a video can be read at once. 0 stands for none.
+inline constexpr std::uint64_t kWholePiece = std::uint64_t{64} << 20;
+std::uint64_t WholeHash(const std::vector<std::uint64_t>& pieces);
 
 // The hash of the first kHeadBytes of `file` (all of a smaller one), or nullopt when they
 // cannot be read.

@@ -328,33 +328,65 @@ void VerifyAll(const Destinations& destinations, const platform::NameList& names
   std::vector<std::size_t> first(photos.size() + 1, all.size());
   for (std::size_t j = all.size(); j-- > 0;) first[all[j].photo] = j;
   if (all.empty()) return;
+  // A big file is read back in pieces, several at once: a card's one video of 2 GB would
+  // else be read by one thread, one request after another.
+  constexpr std::uint64_t kPiece = history::kWholePiece;
+  struct Piece {
+    std::uint32_t photo;
+    std::uint32_t index;  // 0 for the first of the photo's pieces
+    bool last;
+  };
+  std::vector<Piece> pieces;
+  for (std::uint32_t photo = 0; photo < photos.size(); ++photo) {
+    const std::uint64_t size = platform::StatFile(sourceOf(photos[photo])).size;
+    const std::uint64_t n = std::max<std::uint64_t>(1, (size + kPiece - 1) / kPiece);
+    for (std::uint64_t k = 0; k < n; ++k)
+      pieces.push_back({photo, static_cast<std::uint32_t>(k), k + 1 == n});
+  }
   progress.Begin(static_cast<int>(all.size()) - 1);
   // A read-back waits mostly for its disks' answers to each read, so that several at once
   // take less than half the time of one after another (2,000 photos: 1.9-2.1 s on four
   // threads, 3.6-4.5 s on one).
   constexpr std::size_t kAhead = 64;
-  const auto read = [&](std::size_t i) {
-    std::vector<std::string> paths;
-    for (std::size_t j = first[i]; j < first[i + 1]; ++j)
-      paths.push_back(destinations[all[j].to]->PathOf(all[j].k));
+  struct Read {
     std::vector<platform::ReadBackResult> results;
-    history::ByteHash whole;
-    platform::CompareWithDisk(sourceOf(photos[i]), paths, results,
-                              [&](const char* bytes, std::size_t n) { whole.Add(bytes, n); });
-    bool alike = false;
-    for (std::size_t j = first[i]; j < first[i + 1]; ++j) {
-      backs[all[j].to][all[j].k] = results[j - first[i]];
-      alike = alike || results[j - first[i]].result == platform::ReadBack::Same;
-    }
-    if (wholes && alike) (*wholes)[photos[i]] = whole.Value();
+    std::uint64_t hash = 0;
+  };
+  std::vector<Read> ring(kAhead);
+  const auto read = [&](std::size_t i) {
+    const Piece& piece = pieces[i];
+    std::vector<std::string> paths;
+    for (std::size_t j = first[piece.photo]; j < first[piece.photo + 1]; ++j)
+      paths.push_back(destinations[all[j].to]->PathOf(all[j].k));
+    Read& r = ring[i % kAhead];
+    history::ByteHash hash;
+    platform::CompareWithDisk(sourceOf(photos[piece.photo]), paths, r.results,
+                              [&](const char* bytes, std::size_t n) { hash.Add(bytes, n); },
+                              {piece.index * kPiece, piece.last ? UINT64_MAX : kPiece});
+    r.hash = hash.Value();
   };
   int position = 0;
+  std::vector<std::uint64_t> hashes;  // of the pieces of the photo whose turns are under way
   const auto turn = [&](std::size_t i) {
-    position += static_cast<int>(first[i + 1] - first[i]);
+    const Piece& piece = pieces[i];
+    Read& r = ring[i % kAhead];
+    bool alike = false;
+    for (std::size_t j = first[piece.photo]; j < first[piece.photo + 1]; ++j) {
+      platform::ReadBackResult& back = backs[all[j].to][all[j].k];
+      // A copy differs where any of its pieces does.
+      if (piece.index == 0 || back.result == platform::ReadBack::Same)
+        back = r.results[j - first[piece.photo]];
+      alike = alike || back.result == platform::ReadBack::Same;
+    }
+    if (piece.index == 0) hashes.clear();
+    hashes.push_back(r.hash);
+    if (!piece.last) return true;
+    if (wholes && alike) (*wholes)[photos[piece.photo]] = history::WholeHash(hashes);
+    position += static_cast<int>(first[piece.photo + 1] - first[piece.photo]);
     progress.Position(position - 1);
     return true;
   };
-  ReadAhead(photos.size(), kAhead, workers, read, turn);
+  ReadAhead(pieces.size(), kAhead, workers, read, turn);
   for (std::size_t to = 0; to < destinations.size(); ++to)
     destinations[to]->Judge(backs[to], names, log);
 }

@@ -282,8 +282,9 @@ TEST(Backup, ABackupFolderThatFillsRefusesThereAlone) {
 
 // Changes 8 bytes of the copy at `copy` on the disk itself, where the page cache does not
 // see it: in the volume's image, under the copy.
-void ChangeBehindTheCache(test::LoopVolume& volume, const std::string& copy) {
-  const std::int64_t at = volume.ImageOffset(copy, 100);
+void ChangeBehindTheCache(test::LoopVolume& volume, const std::string& copy,
+                          std::uint64_t offset = 100) {
+  const std::int64_t at = volume.ImageOffset(copy, offset);
   ASSERT_GE(at, 0) << "the copy's place on the disk";
   const int image = ::open(volume.image().c_str(), O_RDWR | O_CLOEXEC);
   ASSERT_GE(image, 0);
@@ -298,12 +299,13 @@ void ChangeBehindTheCache(test::LoopVolume& volume, const std::string& copy) {
 // disk itself, where the page cache does not see it.
 class ChangeOnTheDisk : public test::RecordingProgress {
  public:
-  ChangeOnTheDisk(test::LoopVolume& volume, std::vector<std::string> copies)
-      : volume_(volume), copies_(std::move(copies)) {}
+  ChangeOnTheDisk(test::LoopVolume& volume, std::vector<std::string> copies,
+                  std::uint64_t offset = 100)
+      : volume_(volume), copies_(std::move(copies)), offset_(offset) {}
   void Begin(int maximum) override {
     RecordingProgress::Begin(maximum);
     if (begins != 2) return;
-    for (const std::string& copy : copies_) ChangeBehindTheCache(volume_, copy);
+    for (const std::string& copy : copies_) ChangeBehindTheCache(volume_, copy, offset_);
     cached = test::ReadFile(copies_.front());
   }
 
@@ -312,6 +314,7 @@ class ChangeOnTheDisk : public test::RecordingProgress {
  private:
   test::LoopVolume& volume_;
   std::vector<std::string> copies_;
+  std::uint64_t offset_;
 };
 
 TEST(Verify, ACopyChangedOnTheDiskBehindThePageCacheIsRefusedAndRemoved) {
@@ -538,6 +541,41 @@ TEST(Verify, TheCopiesInEveryFolderAreComparedWithTheirPhoto) {
   EXPECT_EQ(summary.backups[0].verified, 4);
   EXPECT_EQ(summary.backups[0].failedVerification, 1);
   EXPECT_EQ(progress.positions.back(), 9);
+}
+
+// A video is read back in pieces, several at once: a change in any piece of its copy is
+// caught, at the start, past the first piece and in the last bytes, with its photo's other
+// copy whole.
+TEST(Verify, AVideoChangedOnTheDiskInAnyPieceIsCaught) {
+  if (const std::string why = test::WhyNoLoopVolume("ext4"); !why.empty()) GTEST_SKIP() << why;
+  constexpr std::size_t kSize = (std::size_t{80} << 20) + 777;
+  test::TempDir dir;
+  std::string video = test::CameraJpeg("2006:08:30 18:42:11");
+  video.resize(kSize);
+  for (std::size_t i = 4096; i < kSize; i += 512) video[i] = static_cast<char>(i >> 9);
+  dir.Mkdir("in");
+  dir.Write("in/MVI_0001.JPG", video);
+  for (const std::uint64_t at : {std::uint64_t{100}, (std::uint64_t{64} << 20) + 5,
+                                 std::uint64_t{kSize} - 3}) {
+    SCOPED_TRACE(testing::Message() << "changed at " << at);
+    test::LoopVolume volume("ext4", dir.Mkdir("volume" + std::to_string(at)),
+                            std::uint64_t{256} << 20);
+    ASSERT_EQ(volume.why(), "");
+    const std::string out = volume.mount() + "/out", backup = volume.mount() + "/backup";
+    ASSERT_TRUE(std::filesystem::create_directory(out) &&
+                std::filesystem::create_directory(backup));
+    RunOptions options;
+    options.verify = true;
+    options.backups = {backup};
+    test::RecordingLog log;
+    ChangeOnTheDisk progress(volume, {out + "/20060830-MVI_0001.JPG"}, at);
+    const RunSummary summary = RunBatch(dir / "in", {"MVI_0001.JPG"}, out, options, log, progress);
+    EXPECT_EQ(summary.verified, 0);
+    EXPECT_EQ(summary.failedVerification, 1);
+    EXPECT_EQ(summary.backups[0].verified, 1);
+    EXPECT_FALSE(test::Exists(out + "/20060830-MVI_0001.JPG"));
+    EXPECT_TRUE(test::ReadFile(backup + "/20060830-MVI_0001.JPG") == video);
+  }
 }
 
 }  // namespace
