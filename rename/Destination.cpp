@@ -8,7 +8,7 @@
 
 #include "NewName.h"
 #include "PastCache.h"
-#include "PhotoIdentity.h"
+#include "HeadHash.h"
 #include "ReadAhead.h"
 #include "Summary.h"
 #include "System.h"
@@ -52,16 +52,19 @@ std::string FolderRefusal(const platform::Subfolder& folder, int error) {
 }  // namespace
 
 Destination::Destination(const std::string& folder, ClashRule rule, bool backup, bool dryRun,
-                         SourceOf sourceOf)
+                         SourceOf sourceOf, const platform::NameList& listed)
     : backup_(backup),
+      counting_(rule == ClashRule::Counter),
       dryRun_(dryRun),
       sourceOf_(sourceOf),
       // Opened before the first copy, so that the flush reports every write-back error since.
       sync_(dryRun ? nullptr
                    : std::make_unique<platform::FolderSync>(folder.empty() ? "." : folder)),
       room_(platform::RoomOf(folder)),
-      placer_(backup ? ClashRule::Skip : rule, dryRun, &policy_, sync_.get(), std::move(sourceOf)),
-      output_(dryRun ? std::string() : folder) {
+      placer_(backup ? ClashRule::Skip : rule, dryRun, &policy_, sync_.get(), std::move(sourceOf),
+              &listed),
+      output_(dryRun ? std::string() : folder),
+      copies_(&listed) {
   summary.folder = folder;
   // Until the first copy's turn, nothing says whether the folder holds the run's copies
   // already: each one made ahead looks first, so that such a run moves no data.
@@ -138,11 +141,18 @@ Placement Destination::Place(const std::string& source, const platform::ReadOnly
   latest_ = OpenFolder(dateFolder, refusal);
   if (!latest_) return p;
   // The copies made ahead look first until this one says whether the folder holds copies.
-  if (!placed_ && !dryRun_)
+  const bool first = !placed_;
+  if (first && !dryRun_)
     policy_.lookFirst = platform::NameTaken(platform::JoinPath(latest_->Path(), newName));
   placed_ = true;
   p = placer_.Place(source, latest_->Path(), newName, extension, latest_->exists(), file, prepared,
                     from, number);
+  // Under a counter the photos of a burst, which share a name, are made ahead too; until the
+  // run finds copies of its own there, whose photos' data need not move.
+  if (p.result == Placement::Result::AlreadyThere)
+    policy_.elsewhereIfTaken = false;
+  else if (first && counting_ && !dryRun_)
+    policy_.elsewhereIfTaken = true;
   if (p.result == Placement::Result::Refused) refusal = RefusalReason(p.outcome);
   return p;
 }
@@ -189,7 +199,10 @@ void Destination::Made(std::uint32_t file, std::uint64_t size, const std::string
                        const std::string& name) {
   const std::uint64_t blocks = (size + room_.block - 1) / room_.block * room_.block;
   summary.bytes += blocks;
-  if (!dryRun_) copies_.push_back({file, platform::JoinPath(dateFolder, name)});
+  if (!dryRun_) {
+    copies_.Add(file, platform::JoinPath(dateFolder, name));
+    found_.push_back(false);
+  }
   if (dryRun_) {
     FolderPlan& folder = summary.plan[dateFolder];
     ++folder.files;
@@ -199,7 +212,9 @@ void Destination::Made(std::uint32_t file, std::uint64_t size, const std::string
 
 void Destination::Found(std::uint32_t file, const std::string& dateFolder,
                         const std::string& name) {
-  if (!dryRun_) copies_.push_back({file, platform::JoinPath(dateFolder, name), true});
+  if (dryRun_) return;
+  copies_.Add(file, platform::JoinPath(dateFolder, name));
+  found_.push_back(true);
 }
 
 void Destination::Unmake(const platform::NameList& names, std::uint32_t file,
@@ -221,8 +236,9 @@ void Destination::Flush(const platform::NameList& names, LogSink& log) {
   if (error == 0) return;
   // Which copies the failure took, each one's own flush tells.
   bool lost = false;
-  for (const MadeCopy& copy : copies_) {
-    if (copy.found) continue;
+  for (std::size_t i = 0; i < copies_.size(); ++i) {
+    if (found_[i]) continue;
+    const MadeCopy copy = Copy(i);
     const int alone = platform::FlushFile(platform::JoinPath(summary.folder, copy.path));
     if (alone == 0) continue;
     lost = true;
@@ -233,11 +249,11 @@ void Destination::Flush(const platform::NameList& names, LogSink& log) {
 }
 
 bool Destination::ToReadBack(std::size_t k) const {
-  return copies_[k].found || !unmade_.contains(copies_[k].file);
+  return found_[k] || !unmade_.contains(copies_.File(k));
 }
 
 std::string Destination::PathOf(std::size_t k) const {
-  return platform::JoinPath(summary.folder, copies_[k].path);
+  return platform::JoinPath(summary.folder, copies_.Name(k));
 }
 
 void Destination::Judge(const std::vector<platform::ReadBackResult>& backs,
@@ -246,7 +262,7 @@ void Destination::Judge(const std::vector<platform::ReadBackResult>& backs,
   // from memory: its copies are compared all the same, but not taken as read from the disk.
   fromDisk_ = platform::ReachOf(summary.folder).way != platform::PastCache::None;
   for (std::size_t k = 0; k < copies_.size(); ++k)
-    if (ToReadBack(k)) Judge(copies_[k], backs[k], names, log);
+    if (ToReadBack(k)) Judge(Copy(k), backs[k], names, log);
 }
 
 void Destination::Judge(const MadeCopy& copy, const platform::ReadBackResult& back,
@@ -330,7 +346,7 @@ void VerifyAll(const Destinations& destinations, const platform::NameList& names
   if (all.empty()) return;
   // A big file is read back in pieces, several at once: a card's one video of 2 GB would
   // else be read by one thread, one request after another.
-  constexpr std::uint64_t kPiece = history::kWholePiece;
+  constexpr std::uint64_t kPiece = platform::kWholePiece;
   struct Piece {
     std::uint32_t photo;
     std::uint32_t index;  // 0 for the first of the photo's pieces
@@ -359,7 +375,7 @@ void VerifyAll(const Destinations& destinations, const platform::NameList& names
     for (std::size_t j = first[piece.photo]; j < first[piece.photo + 1]; ++j)
       paths.push_back(destinations[all[j].to]->PathOf(all[j].k));
     Read& r = ring[i % kAhead];
-    history::ByteHash hash;
+    platform::ByteHash hash;
     platform::CompareWithDisk(sourceOf(photos[piece.photo]), paths, r.results,
                               [&](const char* bytes, std::size_t n) { hash.Add(bytes, n); },
                               {piece.index * kPiece, piece.last ? UINT64_MAX : kPiece});
@@ -381,7 +397,7 @@ void VerifyAll(const Destinations& destinations, const platform::NameList& names
     if (piece.index == 0) hashes.clear();
     hashes.push_back(r.hash);
     if (!piece.last) return true;
-    if (wholes && alike) (*wholes)[photos[piece.photo]] = history::WholeHash(hashes);
+    if (wholes && alike) (*wholes)[photos[piece.photo]] = platform::WholeHash(hashes.data(), hashes.size());
     position += static_cast<int>(first[piece.photo + 1] - first[piece.photo]);
     progress.Position(position - 1);
     return true;

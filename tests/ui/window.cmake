@@ -9,6 +9,8 @@ fotarel_add_ui_test(front_ends_test front_ends_test.cpp Cards.h StandIns.h Windo
 target_compile_definitions(front_ends_test PRIVATE FOTAREL_CLI="$<TARGET_FILE:fotarel-cli>"
                            FOTAREL_FORMATS_DIR="${FOTAREL_FORMATS_DIR}")
 add_dependencies(front_ends_test fotarel-cli)
+# The run stopped before a resume is made from fotarel-cli's own options.
+target_link_libraries(front_ends_test PRIVATE fotarel_cli_lib)
 fotarel_add_ui_test(options_test options_test.cpp Cards.h StandIns.h WindowFixture.h)
 target_compile_definitions(options_test PRIVATE FOTAREL_CLI="$<TARGET_FILE:fotarel-cli>"
                            FOTAREL_FORMATS_DIR="${FOTAREL_FORMATS_DIR}")
@@ -28,3 +30,4 @@ target_compile_definitions(verdicts_test PRIVATE FOTAREL_CLI="$<TARGET_FILE:fota
 add_dependencies(verdicts_test fotarel-cli)
 # The card offered as it is mounted and ejected after a verified run, on a loop-mounted volume.
 fotarel_add_ui_test(card_test card_test.cpp StandIns.h WindowFixture.h)
+fotarel_add_ui_test(mnemonics_test mnemonics_test.cpp StandIns.h TextChecks.h WindowFixture.h)
