@@ -473,8 +473,8 @@ TEST(ReadAhead, CopiesMadeAheadAreFlushedInGroups) {
 // own; a name that another run took in the middle is passed and left as it is; the JPEG and
 // the RAW file of a shot share their counter. Photos after the burst whose copies are there
 // already move no data, nor does a run again, which finds every copy there, nor one with a new
-// photo first. Each run reads a few photos' worth for each photo, not one for every name
-// before it.
+// photo first, nor one under the rule that refuses a taken name. Each run reads a few photos'
+// worth for each photo, not one for every name before it.
 TEST(ReadAhead, BurstOfOneNameIsMadeAheadAndNamedUnderTheCounter) {
   // More than are read ahead (1,024), so that readings come after the first name is taken.
   constexpr int kShots = 1100, kThere = 50;
@@ -560,6 +560,16 @@ TEST(ReadAhead, BurstOfOneNameIsMadeAheadAndNamedUnderTheCounter) {
     EXPECT_EQ(repeated.copied, workers == 0 ? 1 : 0);
     EXPECT_LT(BytesWritten() - written, 3 * kSize);
     EXPECT_LT(test::ProcessIo("rchar:") - read, 8 * again.size() * kSize);
+
+    // The rule that refuses a taken name makes no copy ahead for one: the burst is refused but
+    // for its first shot, found there, and no data move.
+    options.clash = ClashRule::Skip;
+    log = {};
+    written = BytesWritten();
+    const RunSummary refused = RunBatch(dir / "in", names, out, options, log, progress);
+    EXPECT_EQ(refused.alreadyThere, 2 + kThere);  // its JPEG and RAW file
+    EXPECT_EQ(refused.refused, static_cast<int>(burst) - 2);
+    EXPECT_LT(BytesWritten() - written, 2 * kSize);
   }
 }
 
