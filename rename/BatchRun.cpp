@@ -206,6 +206,7 @@ RunSummary RunInto(const std::string& listFolder, const ListedFiles& files,
   RunOptions own = options;
   if (!checkRoom) own.historyFile.clear();
   RunHistory history(own, listFolder, outputFolder, log);
+  history.FlushedBy(destinations.front()->flush());
   Turns turns(names, shots, destinations, options, log, progress, &history);
   turns.summary.skippingImported = history.on() && options.skipImported;
   ReadShotsAhead(ShotReader(listFolder, names, shots, destinations, options, sourceOf, &history),
