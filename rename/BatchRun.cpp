@@ -206,12 +206,14 @@ RunSummary RunInto(const std::string& listFolder, const ListedFiles& files,
   RunOptions own = options;
   if (!checkRoom) own.historyFile.clear();
   RunHistory history(own, listFolder, outputFolder, log);
+  history.FlushedBy(destinations.front()->flush());
   Turns turns(names, shots, destinations, options, log, progress, &history);
   turns.summary.skippingImported = history.on() && options.skipImported;
   ReadShotsAhead(ShotReader(listFolder, names, shots, destinations, options, sourceOf, &history),
                  turns, shots.size(), workers, destinations, options.copyAhead.value_or(true));
   for (const auto& d : destinations) d->Flush(names, log);
-  if (options.verify && !options.dryRun) VerifyAll(destinations, names, log, progress, workers);
+  if (options.verify && !options.dryRun)
+    VerifyAll(destinations, names, sourceOf, log, progress, workers);
   RunSummary summary = TheEnd(destinations, turns, names.size(), options, checkRoom, log);
   // Recorded once the copies are on the disk, and read back whole under verification.
   history.Record(summary, log);

@@ -156,13 +156,19 @@ int Placer::EarlierCopy(const std::string& source, const std::string& folder,
                         const std::string& newName, std::string_view extension, Counter& counter,
                         std::optional<platform::Likeness>& mine, platform::Comparison& same) {
   for (Taken& t : counter.taken) {
-    const std::string holder =
-        HolderOf(folder, t.counter == 0 ? newName : CounterName(newName, extension, t.counter));
+    // Made only for the few names looked at: a burst's photo passes every name before its own.
+    const auto holder = [&] {
+      return HolderOf(folder,
+                      t.counter == 0 ? newName : CounterName(newName, extension, t.counter));
+    };
     if (!t.known) {
-      t.like = platform::LikenessOf(holder);
+      t.like = platform::LikenessOf(holder());
       t.known = true;
     }
-    same = Compare(source, holder, t.like, mine);
+    if (!t.like.regular) continue;
+    if (!mine) mine = platform::LikenessOf(source);
+    if (mine->regular && *mine != t.like) continue;
+    same = Compare(source, holder(), t.like, mine);
     if (same.result == platform::Sameness::Same) return t.counter;
     if (same.result == platform::Sameness::SourceUnread) return -1;
   }
@@ -255,7 +261,15 @@ bool Placer::FreeFor(const std::string& source, const std::string& folder, const
 
 int Placer::SharedCounter(const std::vector<ShotFile>& files, const std::string& folder,
                           bool folderExists) {
-  for (int k = 0; k <= kLastCounter; ++k) {
+  // Below the counter that the run remembers for a file's name, each name is taken: a burst
+  // of shots looks at its next counter, not at every one before it. A shot whose copies are
+  // there under one of those names is found by each file's own placement.
+  int from = 0;
+  for (const ShotFile& f : files) {
+    const auto known = counters_.find(platform::JoinPath(folder, f.newName));
+    if (known != counters_.end()) from = std::max(from, known->second.next);
+  }
+  for (int k = from; k <= kLastCounter; ++k) {
     const bool free = std::all_of(files.begin(), files.end(), [&](const ShotFile& f) {
       return FreeFor(f.source, folder, k == 0 ? f.newName : CounterName(f.newName, f.extension, k),
                      folderExists);
