@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "System.h"
 
+#include <fcntl.h>
 #include <sched.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <system_error>
 
@@ -46,6 +48,20 @@ std::size_t AllowOpenFiles(std::size_t wanted) {
     if (::setrlimit(RLIMIT_NOFILE, &raised) == 0) limit = raised;
   }
   return limit.rlim_cur == RLIM_INFINITY ? wanted : static_cast<std::size_t>(limit.rlim_cur);
+}
+
+void MakeRoomForOpenFiles(std::size_t count) {
+  rlimit limit;
+  if (count == 0 || ::getrlimit(RLIMIT_NOFILE, &limit) != 0) return;
+  if (limit.rlim_cur != RLIM_INFINITY) count = std::min<std::size_t>(count, limit.rlim_cur);
+  count = std::min<std::size_t>(count, INT_MAX);
+  // A descriptor of the highest number asked for makes the table that large; closed at once,
+  // it leaves the table as it is.
+  const int any = ::open("/", O_PATH | O_CLOEXEC);
+  if (any < 0) return;
+  const int highest = ::fcntl(any, F_DUPFD_CLOEXEC, static_cast<int>(count) - 1);
+  if (highest >= 0) ::close(highest);
+  ::close(any);
 }
 
 int UsableProcessors() {
