@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "BoundedReader.h"
 #include "Capture.h"
@@ -88,6 +89,16 @@ void ReadTransportStream(BoundedReader& reader, CaptureTime& time);
 void ReadDv(BoundedReader& reader, CaptureTime& time);
 void ReadClipXml(BoundedReader& reader, CaptureTime& time);
 void ReadJxl(BoundedReader& reader, CaptureTime& time);
+
+// A stored JPEG picture [begin, begin + length) of the file, as a list may show it.
+struct PicturePlace {
+  std::uint64_t begin = 0, length = 0;
+};
+// The pictures an ISO media file keeps beside its photo, without decoding it: a CR3's
+// thumbnail (THMB in the Canon box of the movie box) and its preview (PRVW in its preview
+// box), and a HEIF's thumbnail items stored as JPEG. Each lies inside its box and the file;
+// whether it is a JPEG is the caller's to check.
+std::vector<PicturePlace> FindIsoMediaPictures(BoundedReader& reader);
 
 // A RIFF chunk (WebP, AVI): a 4-byte type, a little-endian 4-byte size and the data [data,
 // end), padded to an even length; the next chunk begins at `next`. A LIST chunk's data begins

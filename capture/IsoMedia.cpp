@@ -34,6 +34,10 @@ constexpr std::array<unsigned char, 16> kCanonUuid = {
 constexpr std::array<unsigned char, 16> kSonyUuid = {
     0x55, 0x53, 0x4d, 0x54, 0x21, 0xd2, 0x4f, 0xce, 0xbb, 0x88, 0x69, 0x5c, 0xfa, 0xc9, 0xc7, 0x40};
 
+// eaf42b5e-1c98-4b88-b9fb-b7dc406e4d16: a CR3's top-level box holding its PRVW preview.
+constexpr std::array<unsigned char, 16> kCanonPreviewUuid = {
+    0xea, 0xf4, 0x2b, 0x5e, 0x1c, 0x98, 0x4b, 0x88, 0xb9, 0xfb, 0xb7, 0xdc, 0x40, 0x6e, 0x4d, 0x16};
+
 std::optional<Box> ReadBox(BoundedReader& reader, std::uint64_t at, std::uint64_t parentEnd) {
   const unsigned char* h = reader.Bytes(at, 8, parentEnd);
   if (!h) return std::nullopt;
@@ -153,10 +157,15 @@ std::optional<Extent> Place(std::uint64_t origin, std::uint64_t limit, std::uint
   return Extent{begin, begin + length};
 }
 
+// Whether an item stored in pieces may be taken by its first: Exif's first extent holds the
+// TIFF block; a picture is only whole in one.
+enum class Pieces { FirstWillDo, OneOnly };
+
 // The first extent of `item` in the iloc box. Construction method 0 places it in the file,
 // 1 in the meta box's idat; method 2 (another item's data) is not used for Exif.
 std::optional<Extent> FindItemExtent(BoundedReader& reader, const Box& iloc, std::uint32_t item,
-                                     const std::optional<Box>& idat) {
+                                     const std::optional<Box>& idat,
+                                     Pieces pieces = Pieces::FirstWillDo) {
   FieldCursor c(reader, iloc.body, iloc.end);
   const auto version = c.Read(4) >> 24;
   if (version > 2) return std::nullopt;
@@ -184,7 +193,7 @@ std::optional<Extent> FindItemExtent(BoundedReader& reader, const Box& iloc, std
     }
     if (!c.ok()) return std::nullopt;
     if (id != item) continue;
-    if (extents == 0) return std::nullopt;
+    if (extents == 0 || (pieces == Pieces::OneOnly && extents != 1)) return std::nullopt;
     if (method == 0) return Place(0, reader.size(), base, offset, length);
     if (method == 1 && idat) return Place(idat->body, idat->end, base, offset, length);
     return std::nullopt;
@@ -410,7 +419,113 @@ std::string FormatOfBrand(std::string_view brand) {
   return "MP4";
 }
 
+
+// More thumbnail items than any writer stores: a longer list is not looked through.
+constexpr std::size_t kMaxPictureItems = 8;
+
+// The ids of the items stored as JPEG ("jpeg" in their iinf entries), the first few.
+std::vector<std::uint32_t> FindJpegItems(BoundedReader& reader, const Box& iinf) {
+  std::vector<std::uint32_t> ids;
+  const unsigned char* head = reader.Bytes(iinf.body, 4, iinf.end);
+  if (!head) return ids;
+  ForEachBox(reader, iinf.body + 4 + (head[0] == 0 ? 2 : 4), iinf.end, [&](const Box& infe) {
+    if (infe.type != FourCc("infe")) return true;
+    FieldCursor c(reader, infe.body, infe.end);
+    const auto version = c.Read(4) >> 24;
+    if (version < 2) return true;
+    const auto id = static_cast<std::uint32_t>(c.Read(version == 2 ? 2 : 4));
+    c.Read(2);
+    if (c.Read(4) == FourCc("jpeg") && c.ok()) ids.push_back(id);
+    return ids.size() < kMaxPictureItems;
+  });
+  return ids;
+}
+
+// Of `candidates`, those that an iref "thmb" entry names as a thumbnail of `primary` (of
+// any item where pitm names none). Version 0 stores 16-bit ids, version 1 32-bit ones.
+std::vector<std::uint32_t> ThumbnailsOf(BoundedReader& reader, const Box& iref,
+                                        std::optional<std::uint32_t> primary,
+                                        const std::vector<std::uint32_t>& candidates) {
+  std::vector<std::uint32_t> found;
+  const unsigned char* head = reader.Bytes(iref.body, 4, iref.end);
+  if (!head || head[0] > 1) return found;
+  const unsigned idSize = head[0] == 0 ? 2 : 4;
+  ForEachBox(reader, iref.body + 4, iref.end, [&](const Box& entry) {
+    if (entry.type != FourCc("thmb")) return true;
+    FieldCursor c(reader, entry.body, entry.end);
+    const auto from = static_cast<std::uint32_t>(c.Read(idSize));
+    const auto count = c.Read(2);
+    bool ofPrimary = !primary;
+    for (std::uint64_t i = 0; i < count && c.ok(); ++i) ofPrimary |= c.Read(idSize) == primary;
+    if (c.ok() && ofPrimary &&
+        std::find(candidates.begin(), candidates.end(), from) != candidates.end())
+      found.push_back(from);
+    return found.size() < kMaxPictureItems;
+  });
+  return found;
+}
+
+void FindItemPictures(BoundedReader& reader, const Box& meta, std::vector<PicturePlace>& found) {
+  std::optional<Box> iinf, iloc, idat, iref;
+  std::optional<std::uint32_t> primary;
+  ForEachBox(reader, meta.body + 4, meta.end, [&](const Box& box) {
+    if (box.type == FourCc("iinf")) iinf = box;
+    if (box.type == FourCc("iloc")) iloc = box;
+    if (box.type == FourCc("idat")) idat = box;
+    if (box.type == FourCc("iref")) iref = box;
+    if (box.type == FourCc("pitm")) {
+      FieldCursor c(reader, box.body, box.end);
+      const auto version = c.Read(4) >> 24;
+      const auto id = static_cast<std::uint32_t>(c.Read(version == 0 ? 2 : 4));
+      if (c.ok()) primary = id;
+    }
+    return true;
+  });
+  if (!iinf || !iloc || !iref) return;
+  for (std::uint32_t item : ThumbnailsOf(reader, *iref, primary, FindJpegItems(reader, *iinf))) {
+    if (const auto extent = FindItemExtent(reader, *iloc, item, idat, Pieces::OneOnly))
+      found.push_back({extent->begin, extent->end - extent->begin});
+  }
+}
+
+// A Canon picture box's JPEG: its stored length at `lengthAt`, its bytes from `dataAt`, both
+// counted from the box's body, all inside the box.
+void TakeCanonPicture(BoundedReader& reader, const Box& box, unsigned lengthAt, unsigned dataAt,
+                      std::vector<PicturePlace>& found) {
+  const unsigned char* length = reader.Bytes(box.body + lengthAt, 4, box.end);
+  if (!length || box.end - box.body < dataAt || Be32(length) > box.end - box.body - dataAt) return;
+  found.push_back({box.body + dataAt, Be32(length)});
+}
+
 }  // namespace
+
+// THMB: version and flags, width and height (2 bytes each), the JPEG's length (4), 4 bytes,
+// the JPEG. PRVW, 8 bytes into its uuid box: 4 bytes, 2, width and height, 2, the length
+// (4), the JPEG.
+std::vector<PicturePlace> FindIsoMediaPictures(BoundedReader& reader) {
+  std::vector<PicturePlace> found;
+  ForEachBox(reader, 0, reader.size(), [&](const Box& box) {
+    if (box.type == FourCc("meta")) FindItemPictures(reader, box, found);
+    if (box.type == FourCc("moov")) {
+      ForEachBox(reader, box.body, box.end, [&](const Box& uuid) {
+        if (uuid.type != FourCc("uuid") || uuid.userType != kCanonUuid) return true;
+        ForEachBox(reader, uuid.body, uuid.end, [&](const Box& thmb) {
+          if (thmb.type == FourCc("THMB")) TakeCanonPicture(reader, thmb, 8, 16, found);
+          return true;
+        });
+        return false;
+      });
+    }
+    if (box.type == FourCc("uuid") && box.userType == kCanonPreviewUuid) {
+      ForEachBox(reader, box.body + 8, box.end, [&](const Box& prvw) {
+        if (prvw.type == FourCc("PRVW")) TakeCanonPicture(reader, prvw, 12, 16, found);
+        return true;
+      });
+    }
+    return true;
+  });
+  return found;
+}
 
 // A JPEG XL file in its container: a signature box, then boxes as ISO media has them; the
 // Exif box holds a 4-byte offset to the TIFF header and the block, the "xml " box the XMP

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Every candidate picture is a (start, length) pair from a TIFF directory: IFD1's
 // JPEGInterchangeFormat and its length, or a directory's single strip when it is compressed
-// as JPEG. RAW writers keep their previews in IFD0, IFD1 and the SubIFDs of IFD0 (NEF, ARW,
+// as JPEG; or from an ISO media box (a CR3's THMB and PRVW, a HEIF's JPEG thumbnail item).
+// RAW writers keep their previews in IFD0, IFD1 and the SubIFDs of IFD0 (NEF, ARW,
 // DNG) in no fixed order, so every directory is looked at and the smallest JPEG wins: it is
 // the cheapest to read and to scale for a list.
 #include "Preview.h"
@@ -14,6 +15,7 @@
 #include "BoundedReader.h"
 #include "ExifWalk.h"
 #include "Files.h"
+#include "Formats.h"
 
 namespace fotarel::capture {
 
@@ -159,6 +161,11 @@ std::vector<Candidate> Candidates(BoundedReader& reader) {
     WalkJpeg(reader, at, at + length, found);
     if (found.empty() && length <= kPreviewMax && Is(reader, at, "\xFF\xD8"sv))
       found.push_back({at, length});
+  } else if (Is(reader, 4, "ftyp"sv)) {
+    for (const detail::PicturePlace& p : detail::FindIsoMediaPictures(reader)) {
+      if (p.length >= 4 && p.length <= kPreviewMax && Is(reader, p.begin, "\xFF\xD8"sv))
+        found.push_back({p.begin, p.length});
+    }
   }
   return found;
 }

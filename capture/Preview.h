@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The small picture a camera stores beside its photo, for a list to show: the Exif thumbnail
-// (IFD1) of a JPEG or TIFF-based RAW, the smallest preview JPEG of a RAW, the embedded JPEG
-// of a RAF, and for a video the JPEG of its THM sidecar. Only the directories and the
-// preview's own bytes are read; the photo itself is never decoded, nor read.
+// (IFD1) of a JPEG or TIFF-based RAW, the smallest preview JPEG of a RAW (a CR3's THMB or
+// PRVW), the embedded JPEG of a RAF, a HEIF's thumbnail item where it is a JPEG, and for a
+// video the JPEG of its THM sidecar. Only the directories and the preview's own bytes are
+// read; the photo itself is never decoded, nor read.
 #pragma once
 
 #include <cstddef>

@@ -50,17 +50,16 @@ std::size_t AllowOpenFiles(std::size_t wanted) {
   return limit.rlim_cur == RLIM_INFINITY ? wanted : static_cast<std::size_t>(limit.rlim_cur);
 }
 
-void MakeRoomForOpenFiles(std::size_t count) {
+void ReserveOpenFiles(std::size_t count) {
   rlimit limit;
-  if (count == 0 || ::getrlimit(RLIMIT_NOFILE, &limit) != 0) return;
-  if (limit.rlim_cur != RLIM_INFINITY) count = std::min<std::size_t>(count, limit.rlim_cur);
-  count = std::min<std::size_t>(count, INT_MAX);
-  // A descriptor of the highest number asked for makes the table that large; closed at once,
-  // it leaves the table as it is.
+  if (::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
+    count = std::min<std::size_t>(count, limit.rlim_cur);
+  if (count == 0 || count > INT_MAX) return;
+  // A descriptor at the top makes the table that large; the table never shrinks again.
   const int any = ::open("/", O_PATH | O_CLOEXEC);
   if (any < 0) return;
-  const int highest = ::fcntl(any, F_DUPFD_CLOEXEC, static_cast<int>(count) - 1);
-  if (highest >= 0) ::close(highest);
+  const int top = ::fcntl(any, F_DUPFD_CLOEXEC, static_cast<int>(count) - 1);
+  if (top >= 0) ::close(top);
   ::close(any);
 }
 

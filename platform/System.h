@@ -12,12 +12,11 @@ namespace fotarel::platform {
 // Lets this process have up to `wanted` files open, as far as the hard limit allows (the soft
 // one is often 1,024); returns how many it may have now.
 std::size_t AllowOpenFiles(std::size_t wanted);
-// Grows this process's table of descriptors to hold `count` of them (as far as it may have
-// them open) at once. The kernel grows it by doubling as files are opened, and in a process
-// with threads each growth waits for every processor to pass a grace period (synchronize_rcu,
-// up to tens of milliseconds on a busy machine), while every thread that opens a file waits
-// with it. Made before the threads start, it costs no such wait.
-void MakeRoomForOpenFiles(std::size_t count);
+// Grows the process's table of descriptors to hold `count` of them (as far as the limit
+// allows) while one thread has it. Grown later, while threads share it, each growth waits for
+// the kernel's RCU grace period, and so does every open of every thread meanwhile: 20-25 ms
+// each time the table doubles on the machines measured, most of a short run's time.
+void ReserveOpenFiles(std::size_t count);
 
 // The processors this process may run on (its affinity, as taskset or a container sets it).
 int UsableProcessors();

@@ -24,23 +24,24 @@ const char* const kNoValidFilesText =
 
 namespace {
 
+// Each file holds open its own descriptor and one for its copy into each of the
+// `destinations`, a shot mostly one or two files.
+constexpr std::size_t kFilesAShot = 3;
+constexpr std::size_t kOtherFiles = 128;  // the date folders kept open, the log, the libraries
+std::size_t FilesAShot(std::size_t destinations) {
+  return (1 + destinations) * kFilesAShot;
+}
+
 // How many shots are read ahead of their turn, at most, a multiple of kAheadBatch. The copies
 // written ahead are named after one flush for many: the more of them wait for it, the fewer
 // flushes (on ext4, 20,000 small files took 3.7 s with 64 read ahead, 1.3 s with 256 and
-// 1.0 s with 1,024, against 1.1 s for cp and sync). Each file holds open its own descriptor
-// and one for its copy into each of the `destinations`, a shot mostly one or two files, so
-// the limit on open files bounds them too. `descriptors`: how many the readings may hold then,
-// with the run's others.
-std::size_t ShotsAhead(std::size_t destinations, std::size_t& descriptors) {
+// 1.0 s with 1,024, against 1.1 s for cp and sync). The limit on open files bounds them too.
+std::size_t ShotsAhead(std::size_t destinations) {
   constexpr std::size_t kMost = 1024, kLeast = 64;
-  constexpr std::size_t kFilesAShot = 3;
-  constexpr std::size_t kOtherFiles = 128;  // the date folders kept open, the log, the libraries
-  const std::size_t perShot = (1 + destinations) * kFilesAShot;
+  const std::size_t perShot = FilesAShot(destinations);
   const std::size_t allowed = platform::AllowOpenFiles(perShot * kMost + kOtherFiles);
   const std::size_t room = allowed > kOtherFiles ? (allowed - kOtherFiles) / perShot : 0;
-  const std::size_t ahead = std::max(kLeast, std::min(kMost, room) / kAheadBatch * kAheadBatch);
-  descriptors = perShot * ahead + kOtherFiles;
-  return ahead;
+  return std::max(kLeast, std::min(kMost, room) / kAheadBatch * kAheadBatch);
 }
 
 // Reads the `n` shots ahead of their turn on `workers` threads, while this thread gives each
@@ -49,12 +50,11 @@ std::size_t ShotsAhead(std::size_t destinations, std::size_t& descriptors) {
 // copies written ahead are named after a flush of their folder's file system.
 void ReadShotsAhead(const ShotReader& reader, Turns& turns, std::size_t n, int workers,
                     const Destinations& destinations, bool copyAhead) {
-  std::size_t descriptors = 0;
-  const std::size_t ahead = ShotsAhead(destinations.size(), descriptors);
+  const std::size_t ahead = ShotsAhead(destinations.size());
+  // Before the first thread, which would make each growth of the table wait (1,000 small
+  // files: 0.08 s on three readers, of which 0.06 s waited for the table).
+  platform::ReserveOpenFiles(std::min(n, ahead) * FilesAShot(destinations.size()) + kOtherFiles);
   std::vector<ShotReading> readings(ahead);
-  // Grown once now, the table of descriptors never holds up the readers while they open files
-  // (5,000 small photos into month folders took 0.22 s with it grown as they went, 0.16 s so).
-  if (workers > 0) platform::MakeRoomForOpenFiles(descriptors);
   // The copies written ahead reach the disk while the next ones are written.
   std::vector<std::jthread> flushers;
   std::vector<platform::FolderSync*> flushes;

@@ -2,6 +2,7 @@
 #include "ReadAhead.h"
 
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <exception>
 #include <mutex>
@@ -148,6 +149,37 @@ class StopGuard {
   Ring& ring_;
 };
 
+// The longest this thread reads ahead with no readers before it gives the items read their
+// turns: a name and the bar come, and a stop is heeded, at most about this late.
+constexpr auto kLongestAhead = std::chrono::seconds(1);
+
+// With no readers: this thread reads up to a ring of items, then gives each its turn, so that
+// the copies made ahead of them wait for one flush together and not for one each. A reading
+// that throws ends the batch; the items before it have their turns first.
+void ReadInBatches(std::size_t count, std::size_t ahead, const AheadStep& read,
+                   const AheadTurn& turn, const AheadIdle& idle) {
+  using Clock = std::chrono::steady_clock;
+  for (std::size_t from = 0; from < count;) {
+    if (idle) idle(false);
+    const Clock::time_point start = Clock::now();
+    std::size_t to = from;
+    std::exception_ptr failure;
+    do {
+      try {
+        read(to);
+      } catch (...) {
+        failure = std::current_exception();
+        break;
+      }
+      ++to;
+    } while (to < count && to - from < ahead && Clock::now() - start < kLongestAhead);
+    if (idle) idle(true);  // nothing is read while these turns wait
+    for (; from < to; ++from)
+      if (!turn(from)) return;
+    if (failure) std::rethrow_exception(failure);
+  }
+}
+
 }  // namespace
 
 int ReadAhead(std::size_t count, std::size_t ahead, int workers, const AheadStep& read,
@@ -165,11 +197,7 @@ int ReadAhead(std::size_t count, std::size_t ahead, int workers, const AheadStep
     }
   }
   if (threads.empty()) {
-    if (idle) idle(true);  // nothing is read while a turn waits
-    for (std::size_t i = 0; i < count; ++i) {
-      read(i);
-      if (!turn(i)) break;
-    }
+    ReadInBatches(count, ahead, read, turn, idle);
     return 0;
   }
   ring.Turns(turn);

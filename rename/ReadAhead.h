@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Reading the items of a list ahead of their turns, on other threads, while the calling
 // thread gives each item its turn in the list's order; with no threads, the calling thread
-// reads each item and then gives it its turn, through the same two steps.
+// reads a ring of items and then gives them their turns, through the same two steps.
 #pragma once
 
 #include <cstddef>
@@ -23,8 +23,9 @@ inline constexpr std::size_t kAheadBatch = 8;
 // Runs read(i) on up to `workers` threads and turn(i) on this one, for each i below `count`:
 // turn(i) after read(i) and in the order of i, read(i + ahead) after turn(i). `ahead` is a
 // multiple of kAheadBatch. With no workers, or when no thread is to be had, this thread reads
-// each item and then gives it its turn itself: the same steps in the same order, one item
-// after another. Fewer readers than `workers` run when no more threads are to be had.
+// up to `ahead` items (for about a second at most) and then gives them their turns itself:
+// the same steps in the same order, a ring at a time. Fewer readers than `workers` run when no
+// more threads are to be had.
 // Returns how many readers ran.
 //
 // A reading that throws is rethrown at its item's turn; a turn that throws, or ends the run,

@@ -34,7 +34,7 @@ void TForm1::ScanCards() {
     const auto onIt = platform::MountOfFolder(Edit1->Path());
     if (running_ || (onIt && onIt->folder == card.mount.folder)) continue;
     offeredCard_ = card;
-    StatusBar1->SetPanelText(1, tr("Card %1: use as input folder?").arg(Readable(card.label)));
+    StatusBar1->SetPanelText(1, OfferText());
   }
   knownCards_ = folders;
   const auto gone = [&](const std::string& folder) {
@@ -49,6 +49,10 @@ void TForm1::ScanCards() {
     ejectable_.reset();
     Eject1->setEnabled(false);
   }
+}
+
+QString TForm1::OfferText() const {
+  return tr("Card %1: use as input folder?").arg(Readable(offeredCard_->label));
 }
 
 // A click on the offer takes the card's DCIM folder as the input folder.

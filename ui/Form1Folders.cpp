@@ -170,10 +170,14 @@ QString TForm1::MissingInputText() const {
       .arg(folder, Readable(platform::ErrorText(error)));
 }
 
+// A card on offer is said until it is taken or goes: whatever else changes meanwhile, the
+// offer is what a click on the bar does.
 void TForm1::ShowInputState() {
   if (running_) return;
   ReadLastImport();
-  if (Edit1->Path().empty()) {
+  if (offeredCard_) {
+    StatusBar1->SetPanelText(1, OfferText());
+  } else if (Edit1->Path().empty()) {
     StatusBar1->SetPanelText(1, tr(kInputPrompt));
   } else if (FileListBox1->Missing()) {
     StatusBar1->SetPanelText(1, MissingInputText());

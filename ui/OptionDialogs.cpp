@@ -81,6 +81,11 @@ void ShowProblem(QLabel* label, const QString& text) {
 
 QDialogButtonBox* OkCancel(QDialog* dialog) {
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
+  // Qt's own captions have no keys of their own.
+  buttons->button(QDialogButtonBox::Ok)
+      ->setText(QCoreApplication::translate("fotarel::OptionDialogs", "&OK"));
+  buttons->button(QDialogButtonBox::Cancel)
+      ->setText(QCoreApplication::translate("fotarel::OptionDialogs", "&Cancel"));
   QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
   QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
   return buttons;
@@ -204,8 +209,8 @@ TZoneDialog::TZoneDialog(const OptionTexts& texts, QWidget* parent) : QDialog(pa
   camera_ = ZoneField("CameraZone", texts[1], this);
   problem_ = ProblemLabel(this);
   auto* form = new QFormLayout;
-  form->addRow(tr("Names in the time of the zone:"), names_);
-  form->addRow(tr("Photos that store no offset were taken in:"), camera_);
+  form->addRow(tr("&Names in the time of the zone:"), names_);
+  form->addRow(tr("&Photos that store no offset were taken in:"), camera_);
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(new QLabel(tr("Empty: the names carry the time the camera stored; the "
                                   "camera's zone is then the machine's."),
@@ -246,7 +251,7 @@ TCameraClocksDialog::TCameraClocksDialog(const std::vector<CameraShift>& shifts,
   for (const CameraShift& shift : shifts)
     table_->item(RowOf(shift.model), 1)->setText(QString::fromStdString(ShiftText(shift.shift)));
   for (const std::string& model : models) RowOf(model);
-  auto* fromPhoto = new QPushButton(tr("Set from a photo…"), this);
+  auto* fromPhoto = new QPushButton(tr("&Set from a photo…"), this);
   fromPhoto->setObjectName("SetFromPhoto");
   connect(fromPhoto, &QPushButton::clicked, this, &TCameraClocksDialog::SetFromPhoto);
   problem_ = ProblemLabel(this);
@@ -363,9 +368,9 @@ TSyncPhotoDialog::TSyncPhotoDialog(const OptionContext& context, QWidget* parent
   trueTime_->setDisplayFormat("yyyy-MM-dd HH:mm:ss");
   problem_ = ProblemLabel(this);
   auto* form = new QFormLayout;
-  form->addRow(tr("A photo of a clock:"), photo_);
+  form->addRow(tr("A &photo of a clock:"), photo_);
   form->addRow(QString(), picture_);
-  form->addRow(tr("The time the clock showed:"), trueTime_);
+  form->addRow(tr("The &time the clock showed:"), trueTime_);
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(form);
   layout->addWidget(problem_);

@@ -6,6 +6,7 @@
 
 #include "Capture.h"
 #include "Folders.h"
+#include "HeifThumbnail.h"
 #include "Preview.h"
 
 namespace fotarel {
@@ -34,12 +35,15 @@ QImage DrawPlaceholder(QSize size) {
 
 Thumbnail ReadThumbnail(const std::string& path, QSize size) {
   Thumbnail t;
+  QImage image;
   const std::vector<unsigned char> jpeg = capture::ReadPreview(path);
   if (!jpeg.empty()) {
-    QImage image;
-    if (image.loadFromData(jpeg.data(), static_cast<int>(jpeg.size()), "JPEG"))
-      t.picture = image.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    image.loadFromData(jpeg.data(), static_cast<int>(jpeg.size()), "JPEG");
+  } else if (const capture::Picture heif = capture::DecodeHeifThumbnail(path); !heif.rgb.empty()) {
+    image = QImage(heif.rgb.data(), heif.width, heif.height, 3 * heif.width, QImage::Format_RGB888)
+                .copy();
   }
+  if (!image.isNull()) t.picture = image.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
   try {
     const capture::CaptureTime time = capture::ReadCaptureTime(path);
     if (time.found) t.time = CaptureTimeText(time.dateTime);

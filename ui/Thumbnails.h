@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The pictures and capture times of a list's files, each read once, on worker threads, as
 // the list asks for the rows it shows. Only the small JPEG a camera stores beside the photo
-// is read and decoded (capture/Preview.h); a file without one gets a drawn placeholder.
+// is read and decoded (capture/Preview.h), or a HEIF's HEVC thumbnail item
+// (capture/HeifThumbnail.h); a file without one gets a drawn placeholder.
 //
 // The newest request is read first: the rows scrolled past are not waited for.
 #pragma once

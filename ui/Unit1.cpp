@@ -138,32 +138,32 @@ void TForm1::CreateMenus() {
   MainMenu1 = new QMenuBar;
   MainMenu1->setObjectName("MainMenu1");
   setMenuBar(MainMenu1);
-  File1 = MainMenu1->addMenu(tr("File"));
-  Rename1 = File1->addAction(tr("Rename"));
-  Check1 = File1->addAction(tr("Check (nothing is copied)"));
-  Stop1 = File1->addAction(tr("Stop"));
+  File1 = MainMenu1->addMenu(tr("&File"));
+  Rename1 = File1->addAction(tr("&Rename"));
+  Check1 = File1->addAction(tr("&Check (nothing is copied)"));
+  Stop1 = File1->addAction(tr("&Stop"));
   Stop1->setShortcut(Qt::Key_Escape);
   Stop1->setEnabled(false);
   N2 = File1->addSeparator();
-  Problems1 = File1->addAction(tr("Problems…"));
+  Problems1 = File1->addAction(tr("&Problems…"));
   Problems1->setEnabled(false);
-  Eject1 = File1->addAction(tr("Eject the card"));
+  Eject1 = File1->addAction(tr("&Eject the card"));
   Eject1->setEnabled(false);
   File1->addSeparator();
-  Ext1 = File1->addAction(tr("Exit"));
-  Options1 = MainMenu1->addMenu(tr("Options"));
+  Ext1 = File1->addAction(tr("E&xit"));
+  Options1 = MainMenu1->addMenu(tr("&Options"));
   Options = new TOptionsMenu(
       *Options1, [this](const OptionItem& item) { Guarded([&] { OptionChanged(item); }); },
       [this] { return OptionsContext(); });
-  Help1 = MainMenu1->addMenu(tr("Help"));
-  Fotarelontheweb1 = Help1->addAction(tr("Fotarel on the web"));
-  Quilosutilitiesforum1 = Help1->addAction(tr("Quilo's utilities forum on the web"));
-  Donate1 = Help1->addAction(tr("Donate on line and support freeware"));
+  Help1 = MainMenu1->addMenu(tr("&Help"));
+  Fotarelontheweb1 = Help1->addAction(tr("&Fotarel on the web"));
+  Quilosutilitiesforum1 = Help1->addAction(tr("&Quilo's utilities forum on the web"));
+  Donate1 = Help1->addAction(tr("&Donate on line and support freeware"));
   N1 = Help1->addSeparator();
-  About1 = Help1->addAction(tr("About..."));
+  About1 = Help1->addAction(tr("&About..."));
 
   PopupMenu1 = new QMenu(this);
-  Refresh1 = PopupMenu1->addAction(tr("Refresh file list..."));
+  Refresh1 = PopupMenu1->addAction(tr("&Refresh file list..."));
   FileListBox1->SetPopupMenu(PopupMenu1);
 }
 
@@ -211,7 +211,9 @@ void TForm1::SetStartingStates() {
   Label6->SetCaption(tr("Output folder:"));
   Label7->SetCaption("Label7");
   Label8->SetCaption("Label8");
-  for (QPushButton* change : {Button1, Button2}) change->setText(tr("Change..."));
+  // Two buttons of one caption: each its own key, the second on the dots.
+  Button1->setText(tr("&Change..."));
+  Button2->setText(tr("Change&..."));
   const QIcon folderPicture(kFolderPicture);
   for (QToolButton* open : {SpeedButton1, SpeedButton2}) {
     open->setAutoRaise(true);
@@ -223,25 +225,26 @@ void TForm1::SetStartingStates() {
   SpeedButton2->setToolTip(tr("Open output folder"));
 
   RadioGroup2->setTitle(tr("Input file types"));
-  RadioGroup2->SetItems({tr("only JPEG"), tr("all files")});
+  RadioGroup2->SetItems({tr("only &JPEG"), tr("&all files")});
   RadioGroup2->SetItemIndex(OnlyJpeg);
   GroupBox5->setTitle(tr("Input file list"));
   FileListBox1->SetRowHeight(Scaled(Form1Design::kFileListRowHeight, scale_));
 
   RadioGroup3->setTitle(tr("Output file name options"));
   RadioGroup3->SetItems(
-      {tr("use \"create info\" time from the photo (EXIF)"), tr("use file creation time")});
+      {tr("use \"create info\" time from the photo (&EXIF)"), tr("use fi&le creation time")});
   RadioGroup3->SetItemIndex(ExifTime);
-  CheckBox1->setText(tr("if no EXIF info found, use file creation time"));
+  CheckBox1->setText(tr("if &no EXIF info found, use file creation time"));
 
   GroupBox1->setTitle(tr("Rename file - what should the new file name contain?"));
+  // Each caption has its Alt key, unique in the window; the second "-" has none left.
   const std::pair<QCheckBox*, QString> pieces[] = {
-      {PRE, tr("Prefix")}, {YY, tr("Year")},
-      {MM, tr("Month")},   {DD, tr("Day")},
-      {Minus1, "-"},       {HH, tr("Hour")},
-      {MIN, tr("Minute")}, {SS, tr("Second")},
-      {Minus2, "-"},       {FN, tr("Original file name")},
-      {SUF, tr("Suffix")}};
+      {PRE, tr("&Prefix")},  {YY, tr("&Year")},
+      {MM, tr("&Month")},    {DD, tr("&Day")},
+      {Minus1, "&-"},        {HH, tr("Ho&ur")},
+      {MIN, tr("Minu&te")},  {SS, tr("&Second")},
+      {Minus2, "-"},         {FN, tr("Ori&ginal file name")},
+      {SUF, tr("Suffi&x")}};
   for (const auto& [box, caption] : pieces) box->setText(caption);
   const NameOptions defaults;
   PRE->setChecked(defaults.PRE);
@@ -262,7 +265,7 @@ void TForm1::SetStartingStates() {
 
   GroupBox2->setTitle(tr("Change time in file name?"));
   RadioGroup1->setTitle(tr("How to change it?"));
-  RadioGroup1->SetItems({tr("keep original time"), tr("add time"), tr("subtract time")});
+  RadioGroup1->SetItems({tr("&keep original time"), tr("add t&ime"), tr("su&btract time")});
   RadioGroup1->SetItemIndex(KeepTime);
   GroupBox3->setTitle(tr("Change by..."));
   const int kNoBounds = 0, kMinuteMax = 59;
@@ -282,7 +285,7 @@ void TForm1::SetStartingStates() {
   // The run's lines are no typing to undo; recording each one would slow a long run down.
   Memo1->setUndoRedoEnabled(false);
   ProgressBar1->hide();
-  Button3->setText(tr("Rename!"));
+  Button3->setText(tr("&Rename!"));
 
   StatusBar1->SetPanelText(0, QString::fromUtf8(kAuthorCredit));
   StatusBar1->SetPanelText(1, QString::fromUtf8(kHomePage));

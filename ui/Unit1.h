@@ -265,6 +265,7 @@ class TForm1 : public QMainWindow {
   void WatchCards();
   void ScanCards();
   bool TakeOfferedCard();
+  QString OfferText() const;
   void CardAfterRun(const ImportResult& result);
   std::unique_ptr<platform::MountWatch> mountWatch_;
   std::vector<std::string> knownCards_;

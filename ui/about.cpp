@@ -71,7 +71,7 @@ void TAboutForm::BuildControls() {
   const auto place = [this](QWidget* control, int left, int top, int width, int height) {
     control->setGeometry(left, top, width, height);
   };
-  Button1 = new QPushButton(tr("OK"), this);
+  Button1 = new QPushButton(tr("&OK"), this);
   place(Button1, 200, 320, 75, 25);
   GroupBox1 = new QGroupBox(tr("About..."), this);
   place(GroupBox1, 8, 8, 473, 305);

@@ -56,6 +56,13 @@ QString Env(const char* name) {
   return QString::fromLocal8Bit(qgetenv(name));
 }
 
+// A caption as the user reads it, without the "&" that marks its Alt key ("&&" shows one "&").
+QString Plain(QString caption) {
+  for (qsizetype i = 0; i < caption.size(); ++i)
+    if (caption[i] == u'&') caption.remove(i, 1);
+  return caption;
+}
+
 class Driver : public QObject {
  public:
   Driver() {
@@ -162,13 +169,23 @@ class Driver : public QObject {
           Expect(XTitle(about) == "About...", "About window title: " + XTitle(about));
           Expect(HasLabel(about, "Fotarel 3.0"), "no label Fotarel 3.0");
           for (auto* button : about->findChildren<QPushButton*>())
-            if (button->text() == "OK") return Click(button);
+            if (Plain(button->text()) == "OK") return Click(button);
           Fail("the About window has no OK button");
         });
+    // By the keys alone: Alt+F opens the File menu, and X (E&xit) ends the program. The keys
+    // go to the active window, which with no window manager the driver makes it again.
     Wait(
         "the About window closed", [this] { return !Modal<QWidget>(); },
-        [this] { OpenMenu("File"); });
-    ChooseFromMenu("File", "Exit");
+        [this] { Main()->activateWindow(); });
+    Wait(
+        "the main window active again", [this] { return Main()->isActiveWindow(); },
+        [this] { QTest::keyClick(Main(), Qt::Key_F, Qt::AltModifier); });
+    Wait(
+        "the File menu opened with Alt+F", [this] { return Shown(Menu("File")); },
+        [this] {
+          Expect(QApplication::activePopupWidget() == Menu("File"), "another menu is open");
+          QTest::keyClick(Menu("File"), Qt::Key_X);
+        });
   }
 
   // A second start: the first activation has loaded both folders.
@@ -403,7 +420,7 @@ class Driver : public QObject {
 
   QAction* EjectItem() {
     for (QAction* action : Menu("File")->actions())
-      if (action->text() == "Eject the card") return action;
+      if (Plain(action->text()) == "Eject the card") return action;
     Fail("no Eject the card in the File menu");
     return nullptr;
   }
@@ -420,7 +437,7 @@ class Driver : public QObject {
 
   bool Checked(const QString& menu, const QString& item) const {
     for (QAction* action : Menu(menu)->actions())
-      if (action->text() == item) return action->isChecked();
+      if (Plain(action->text()) == item) return action->isChecked();
     return false;
   }
 
@@ -482,7 +499,7 @@ class Driver : public QObject {
         [=, this] {
           QMenu* open = Menu(menu);
           for (QAction* action : open->actions()) {
-            if (action->text() != item) continue;
+            if (Plain(action->text()) != item) continue;
             QTest::mouseClick(open, Qt::LeftButton, {}, open->actionGeometry(action).center());
             return;
           }
@@ -493,7 +510,7 @@ class Driver : public QObject {
   void OpenMenu(const QString& title) {
     auto* bar = Control<QMenuBar>("MainMenu1");
     for (QAction* action : bar->actions()) {
-      if (action->text() != title) continue;
+      if (Plain(action->text()) != title) continue;
       QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(action).center());
       return;
     }
@@ -539,14 +556,14 @@ class Driver : public QObject {
 
   QRadioButton* Item(const char* group, const QString& caption) {
     for (auto* item : Control<QWidget>(group)->findChildren<QRadioButton*>())
-      if (item->text() == caption) return item;
+      if (Plain(item->text()) == caption) return item;
     Fail(QString(group) + " has no item " + caption);
     return nullptr;
   }
 
   QMenu* Menu(const QString& title) const {
     for (auto* menu : Main()->findChildren<QMenu*>())
-      if (menu->title() == title) return menu;
+      if (Plain(menu->title()) == title) return menu;
     return nullptr;
   }
 

@@ -2,17 +2,21 @@
 // The checks of a dry run and the final flush, on real folders.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <fstream>
 #include <functional>
+#include <string>
 
 #include "Child.h"
 #include "Copy.h"
 #include "Descriptor.h"
 #include "Files.h"
 #include "Flush.h"
+#include "System.h"
 #include "TempDir.h"
 
 namespace fotarel::platform {
@@ -129,6 +133,49 @@ TEST(Descriptor, ClosedOnceByItsLastOwner) {
   const int released = Descriptor(::open("/dev/null", O_RDONLY | O_CLOEXEC)).Release();
   EXPECT_TRUE(open(released)) << "a released descriptor is the caller's";
   ::close(released);
+}
+
+// The table of descriptors in /proc/self/status: how many it holds now.
+long DescriptorTable() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.starts_with("FDSize:")) return std::stol(line.substr(7));
+  return -1;
+}
+
+// The table is grown ahead to what is asked, as far as the limit on open files goes, and
+// nothing is left open by it. In children, whose table starts as this process's.
+TEST(ReserveOpenFiles, GrowsTheTableAsFarAsTheLimitAllows) {
+  struct Case {
+    std::string_view name;
+    rlim_t limit;  // the soft limit on open files in the child
+    std::size_t asked;
+    long least, most;  // the table's size after it
+  } cases[] = {
+      {"within the limit", 8192, 3000, 3000, 8192},
+      {"past the limit", 700, 5000, 700, 1024},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const test::ChildResult child = test::InChild([&]() -> std::string {
+      rlimit limit;
+      ::getrlimit(RLIMIT_NOFILE, &limit);
+      limit.rlim_cur = c.limit;
+      if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) return "no limit set";
+      if (DescriptorTable() >= c.least) return "the table is that large already";
+      const int next = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+      ::close(next);
+      ReserveOpenFiles(c.asked);
+      const long table = DescriptorTable();
+      const int after = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+      ::close(after);
+      if (after != next) return "a descriptor was left open";
+      return std::to_string(table);
+    });
+    const long table = std::atol(child.output.c_str());
+    EXPECT_GE(table, c.least) << child.output;
+    EXPECT_LE(table, c.most) << child.output;
+  }
 }
 
 }  // namespace

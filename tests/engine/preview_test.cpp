@@ -67,8 +67,12 @@ TEST(Preview, RawFilesGiveTheirSmallestJpeg) {
       {"Sony_SLT-A55V_truncated.arw", "ThumbnailImage"},
       {"Sony_ZV-E10_truncated100k.arw", "ThumbnailImage"},
       {"Nikon_header128_broken.nef", ""},
-      {"Apple_iPhone13Pro.heic", ""},
       {"Apple_iPhone6.mov", ""},
+      // A HEIF keeps its thumbnail as an item; only a JPEG one is read here. The iPhone's
+      // is HEVC.
+      {"Sony_ILCE-1.hif", "ThumbnailImage"},
+      {"Apple_iPhone13Pro.heic", ""},
+      {"Canon_EOS70D_converted.avif", ""},
   };
   for (const Case& c : cases) {
     const std::string path = test::FormatsDirs().front() + "/" + c.file;
@@ -80,6 +84,106 @@ TEST(Preview, RawFilesGiveTheirSmallestJpeg) {
     }
     EXPECT_SAME_BYTES(preview, Exiftool(c.tag, path));
     EXPECT_EQ(preview.substr(0, 2), "\xFF\xD8");
+  }
+}
+
+// exiftool gives a CR3's picture with the zeros that pad its box; the stored JPEG is the same
+// bytes without them.
+void ExpectPaddedSame(const std::string& preview, const std::string& padded) {
+  ASSERT_LE(preview.size(), padded.size());
+  EXPECT_GT(preview.size(), padded.size() - 8);
+  EXPECT_SAME_BYTES(preview, padded.substr(0, preview.size()));
+  EXPECT_EQ(padded.find_first_not_of('\0', preview.size()), std::string::npos);
+  EXPECT_EQ(preview.substr(preview.size() - 2), "\xFF\xD9");
+}
+
+// A CR3 holds a 160 x 120 thumbnail in THMB and a larger preview in PRVW: the smaller is
+// taken, the other where the first is missing or damaged. The files are changed in copies.
+TEST(Preview, Cr3GivesItsThumbnailElseItsPreview) {
+  const std::string folder = test::FormatsDirs().front() + "/";
+  // Finds `from` after `after` in the file and writes `to` over it.
+  auto changed = [](std::string bytes, const std::string& after, const std::string& from,
+                    const std::string& to) {
+    const std::size_t at = bytes.find(from, bytes.find(after));
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos) bytes.replace(at, to.size(), to);
+    return bytes;
+  };
+  struct Case {
+    const char* name;
+    const char* file;
+    std::string (*change)(decltype(changed)&, std::string);
+    const char* tag;  // exiftool's name of the picture expected; empty: none
+  };
+  const Case cases[] = {
+      {"as stored", "Canon_EOS-R6_pruned.cr3", [](auto&, std::string b) { return b; },
+       "ThumbnailImage"},
+      {"cut in its photo data", "Canon_EOS-R6_truncated.cr3",
+       [](auto&, std::string b) { return b; }, "ThumbnailImage"},
+      {"no THMB", "Canon_EOS-R6_pruned.cr3",
+       [](auto& c, std::string b) { return c(b, "CMT4", "THMB", "free"); }, "PreviewImage"},
+      {"THMB longer than its box", "Canon_EOS-R6_pruned.cr3",
+       [](auto& c, std::string b) { return c(b, "CMT4", "THMB\0\0\0\0\0\xa0\0\x78"s,
+                                             "THMB\0\0\0\0\0\xa0\0\x78\0\x01"s); },
+       "PreviewImage"},
+      {"neither", "Canon_EOS-R6_pruned.cr3",
+       [](auto& c, std::string b) {
+         return c(c(b, "CMT4", "THMB", "free"), "CMT4", "PRVW", "free");
+       },
+       ""},
+      {"a preview that is no JPEG", "Canon_EOS-R6_pruned.cr3",
+       [](auto& c, std::string b) {
+         return c(c(b, "CMT4", "THMB", "free"), "PRVW", "\xFF\xD8", "\0\0"s);
+       },
+       ""},
+      // Cut inside PRVW: only THMB is whole.
+      {"no THMB, PRVW cut", "Canon_EOS-R_truncated128k.cr3",
+       [](auto& c, std::string b) { return c(b, "CMT4", "THMB", "free"); }, ""},
+  };
+  const test::TempDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string original = folder + c.file;
+    const std::string copy = dir.Write(c.file, c.change(changed, test::ReadFile(original)));
+    const std::string preview = Preview(copy);
+    if (*c.tag == 0) {
+      EXPECT_EQ(preview.size(), 0u);
+      continue;
+    }
+    ExpectPaddedSame(preview, Exiftool(c.tag, original));
+  }
+}
+
+// A HEIF's JPEG thumbnail is the item that an iref "thmb" entry names for the primary item;
+// an item stored in two pieces, or the thumbnail of another item, is not taken.
+TEST(Preview, HeifThumbnailItemIsTheOneOfThePrimaryItem) {
+  const std::string original = test::FormatsDirs().front() + "/Sony_ILCE-1.hif";
+  const std::string bytes = test::ReadFile(original);
+  const std::string thumbnail = Exiftool("ThumbnailImage", original);
+  ASSERT_EQ(thumbnail.substr(0, 2), "\xFF\xD8");
+  // Item 13 is the JPEG, item 10 the primary: "thmb" entries from 11, 12 (HEVC) and 13.
+  const std::string ref = "thmb"s + "\0\x0d\0\x01\0\x0a"s;
+  ASSERT_NE(bytes.find(ref), std::string::npos);
+  // The first `from` after `after`.
+  auto with = [&](const std::string& after, const std::string& from, const std::string& to) {
+    std::string b = bytes;
+    b.replace(b.find(from, b.find(after)), to.size(), to);
+    return b;
+  };
+  struct Case {
+    const char* name;
+    std::string file;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"as stored", bytes, thumbnail},
+      {"thumbnail of another item", with("iref", ref, "thmb"s + "\0\x0d\0\x01\0\x0b"s), ""},
+      {"item type not jpeg", with("iinf", "jpeg", "jpex"), ""},
+  };
+  const test::TempDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_SAME_BYTES(Preview(dir.Write("t.hif", c.file)), c.expected);
   }
 }
 

@@ -92,10 +92,11 @@ TEST(ReadAheadRing, EveryItemReadOnceAndGivenItsTurnInOrder) {
 
 // While a turn waits, the readers read up to the ring's end and then wait too: the turn is
 // told so (a flush then need not wait for more copies), and no reading comes while it holds,
-// until a turn frees a place or for good once every item is read.
+// until a turn frees a place or for good once every item is read. With no readers, this thread
+// reads a ring and then gives its turns, told the same.
 TEST(ReadAheadRing, ATurnIsToldWhenNothingMoreIsRead) {
   constexpr std::size_t kAhead = 2 * kAheadBatch, kCount = 10 * kAhead + 3;
-  for (const int workers : {1, 3}) {
+  for (const int workers : {0, 1, 3}) {
     SCOPED_TRACE(testing::Message() << workers << " readers");
     Recorder seen(kAhead);
     std::mutex mutex;
@@ -124,7 +125,7 @@ TEST(ReadAheadRing, ATurnIsToldWhenNothingMoreIsRead) {
       idle = now;
       told.notify_all();
     };
-    ASSERT_TRUE(ReadAhead(kCount, kAhead, workers, read, turn, onIdle));
+    ASSERT_EQ(ReadAhead(kCount, kAhead, workers, read, turn, onIdle), workers);
     EXPECT_EQ(seen.turns, Upto(kCount));
     EXPECT_EQ(readWhileIdle, 0);
     EXPECT_GE(busyAgain, static_cast<int>(kCount / kAhead) - 1);
@@ -132,10 +133,10 @@ TEST(ReadAheadRing, ATurnIsToldWhenNothingMoreIsRead) {
   }
 }
 
-// The furthest item that may have been read when the run ended at `last`: the readers are at
-// most a ring ahead, and with none no item after `last` is read.
-std::size_t FurthestRead(int workers, std::size_t last, std::size_t ahead) {
-  return workers == 0 ? last : last + ahead - 1;
+// The furthest item that may have been read when the run ended at `last`: the readers, and
+// with none this thread, are at most a ring ahead.
+std::size_t FurthestRead(std::size_t last, std::size_t ahead) {
+  return last + ahead - 1;
 }
 
 // A failure of either side ends the run at its item, with the readers stopped and joined:
@@ -167,7 +168,7 @@ TEST(ReadAheadRing, FailuresEndTheRunAtTheirItem) {
                     (inTurn ? "cannot place " : "cannot read ") + std::to_string(failing));
         }
         EXPECT_EQ(seen.turns, Upto(failing));
-        EXPECT_LE(lastRead, FurthestRead(workers, failing, kAhead));
+        EXPECT_LE(lastRead, FurthestRead(failing, kAhead));
         EXPECT_EQ(seen.Faults(), std::vector<std::string>());
       }
 }
@@ -189,7 +190,7 @@ TEST(ReadAheadRing, ATurnEndsTheRun) {
                     [&](std::size_t i) { return i < last && seen.Turn(i); }),
                 workers);
       EXPECT_EQ(seen.turns, Upto(last));
-      EXPECT_LE(lastRead, FurthestRead(workers, last, kAhead));
+      EXPECT_LE(lastRead, FurthestRead(last, kAhead));
       EXPECT_EQ(seen.Faults(), std::vector<std::string>());
     }
 }

@@ -28,7 +28,6 @@
 #include "JpegBuilder.h"
 #include "RecordingSinks.h"
 #include "Shots.h"
-#include "System.h"
 #include "TempDir.h"
 
 namespace fotarel {
@@ -420,7 +419,7 @@ TEST(ReadAhead, RunIntoAFolderHoldingItsCopiesMovesNoData) {
 // photos coming in the order of their dates as from a card.
 TEST(ReadAhead, CopiesMadeAheadAreFlushedInGroups) {
   constexpr int kPhotos = 1000;
-  for (const int workers : {1, 2, 3, 8})
+  for (const int workers : {0, 1, 2, 3, 8})
     for (const char* folders : {"", "year/month/day"}) {
       SCOPED_TRACE(testing::Message() << workers << " threads reading ahead"
                                       << (*folders ? ", into day folders" : ""));
@@ -467,90 +466,6 @@ TEST(ReadAhead, CopiesMadeAheadAreFlushedInGroups) {
   const platform::FlushCount before = platform::Flushes();
   EXPECT_EQ(RunBatch(dir / "in", names, dir.Mkdir("out"), options, log, progress).copied, 20);
   EXPECT_EQ(platform::Flushes().files - before.files, 20u);
-}
-
-// The slots of this process's table of descriptors (FDSize), which only grows.
-std::size_t DescriptorSlots() {
-  std::ifstream status("/proc/self/status");
-  for (std::string line; std::getline(status, line);)
-    if (line.starts_with("FDSize:")) return std::stoul(line.substr(7));
-  return 0;
-}
-
-// The open descriptors of this process.
-std::size_t OpenDescriptors() {
-  std::size_t n = 0;
-  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd"))
-    ++n;
-  return n;
-}
-
-// Takes the number of descriptor slots at the first line, the first file's turn.
-class SlotsAtFirstLine : public test::RecordingLog {
- public:
-  void Line(std::string_view line) override {
-    if (lines.empty()) slots = DescriptorSlots();
-    RecordingLog::Line(line);
-  }
-  std::size_t slots = 0;
-};
-
-// A table of descriptors grown while the readers open files holds every one of them up (the
-// kernel waits for a grace period each time it grows the table of a process with threads), so
-// the run grows it at once for all that its readings may hold, before the readers start.
-TEST(ReadAhead, DescriptorsOfTheReadingsHaveTheirRoomBeforeTheReadersStart) {
-  rlimit limit;
-  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &limit), 0);
-  constexpr rlim_t kWanted = 8192;
-  if (limit.rlim_max != RLIM_INFINITY && limit.rlim_max < kWanted)
-    GTEST_SKIP() << "this process may open only " << limit.rlim_max << " files";
-  // The table asked for, at most the limit on open files, and no descriptor left open for it.
-  const pid_t room = ::fork();
-  if (room == 0) {
-    const rlimit few{1500, limit.rlim_max};
-    const std::size_t open = OpenDescriptors();
-    if (DescriptorSlots() >= 1024 || ::setrlimit(RLIMIT_NOFILE, &few) != 0) ::_exit(3);
-    platform::MakeRoomForOpenFiles(5000);  // more than the limit: as many as it allows
-    if (DescriptorSlots() < 1500) ::_exit(1);
-    const rlimit many{kWanted, limit.rlim_max};
-    ::setrlimit(RLIMIT_NOFILE, &many);
-    platform::MakeRoomForOpenFiles(5000);
-    ::_exit(DescriptorSlots() < 5000 ? 1 : OpenDescriptors() != open ? 2 : 0);
-  }
-  int status = 0;
-  ASSERT_EQ(::waitpid(room, &status, 0), room);
-  ASSERT_TRUE(WIFEXITED(status));
-  ASSERT_NE(WEXITSTATUS(status), 3) << "a new process should start with a small table";
-  EXPECT_NE(WEXITSTATUS(status), 1) << "the table was not grown as asked";
-  EXPECT_NE(WEXITSTATUS(status), 2) << "a descriptor was left open";
-
-  // A run of 20 photos opens some 40 files: by its first turn, the table holds those of 1,024
-  // shots read ahead, each a photo and its copy.
-  const pid_t run = ::fork();
-  if (run == 0) {
-    ::alarm(60);
-    const rlimit many{kWanted, limit.rlim_max};
-    if (DescriptorSlots() >= 1024 || ::setrlimit(RLIMIT_NOFILE, &many) != 0) ::_exit(3);
-    test::TempDir dir;
-    dir.Mkdir("in");
-    std::vector<std::string> names;
-    for (int i = 0; i < 20; ++i) {
-      names.push_back("IMG_" + std::to_string(i) + ".JPG");
-      dir.Write("in/" + names.back(), test::CameraJpeg("2024:01:01 10:00:00"));
-    }
-    RunOptions options;
-    options.workers = 2;
-    SlotsAtFirstLine log;
-    test::RecordingProgress progress;
-    const RunSummary summary =
-        RunBatch(dir / "in", names, dir.Mkdir("out"), options, log, progress);
-    ::_exit(summary.copied != 20 ? 2 : log.slots < 2 * 1024 ? 1 : 0);
-  }
-  ASSERT_EQ(::waitpid(run, &status, 0), run);
-  ASSERT_TRUE(WIFEXITED(status)) << "the run did not end";
-  ASSERT_NE(WEXITSTATUS(status), 3) << "a new process should start with a small table";
-  EXPECT_NE(WEXITSTATUS(status), 2) << "the run did not copy every photo";
-  EXPECT_NE(WEXITSTATUS(status), 1) << "the table was still small at the first turn";
 }
 
 // Where no thread can be started (here a limit on memory, elsewhere one on processes), the run

@@ -17,6 +17,14 @@
 
 namespace fotarel::test {
 
+// A caption as the user reads it: "&" marks the next character as the control's Alt key, and
+// "&&" shows one "&".
+inline QString Shown(QString caption) {
+  for (qsizetype i = 0; i < caption.size(); ++i)
+    if (caption[i] == u'&') caption.remove(i, 1);
+  return caption;
+}
+
 // Every text a user can read in `window` and the controls and menus in it, by the object
 // (its place among the window's objects, which two builds share, and its name) and what of
 // it shows the text.
@@ -60,7 +68,7 @@ inline bool Fits(const QWidget* control) {
     return box->fontMetrics().horizontalAdvance(box->title()) < box->width();
   // A push button's own hint asks for room beyond its text; its frame takes a few pixels.
   if (const auto* button = qobject_cast<const QPushButton*>(control))
-    return button->fontMetrics().horizontalAdvance(button->text()) + 6 <= button->width();
+    return button->fontMetrics().horizontalAdvance(Shown(button->text())) + 6 <= button->width();
   if (const auto* button = qobject_cast<const QAbstractButton*>(control))
     return button->text().isEmpty() || button->sizeHint().width() <= button->width();
   if (qobject_cast<const QLabel*>(control)) return control->sizeHint().width() <= control->width();

@@ -3,6 +3,8 @@
 // is mounted, taken with a click, and ejected from the File menu only after a run whose
 // verdict says it can be formatted. UDisks2 is kept out of reach (a bus address that leads
 // nowhere), so the eject is the window's own unmount.
+#include <QAction>
+#include <QCheckBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
@@ -13,6 +15,7 @@
 #include "LoopVolume.h"
 #include "Mounts.h"
 #include "Options.h"
+#include "RunProgram.h"
 #include "ScopedEnv.h"
 #include "WindowFixture.h"
 
@@ -45,6 +48,7 @@ class CardTest : public QObject {
  private slots:
   void cleanup() { fixture.Finish(); }
   void offeredTakenAndEjected();
+  void offerStaysUntilTheCardGoes();
 };
 
 void CardTest::offeredTakenAndEjected() {
@@ -103,6 +107,51 @@ void CardTest::offeredTakenAndEjected() {
   QVERIFY(!form().Eject1->isEnabled());
   QCOMPARE(fotarel::test::ListNames(out.path()),
            std::string("20060830-IMG_0001.JPG 20060830-IMG_0002.JPG"));
+}
+
+// Whatever the user changes while a card is on offer, the status bar goes on offering it, since
+// a click on the bar takes it; once the card is unmounted untaken, the offer is withdrawn.
+void CardTest::offerStaysUntilTheCardGoes() {
+  if (const std::string why = fotarel::test::WhyNoLoopVolume("ext4"); !why.empty())
+    QSKIP(why.c_str());
+  fixture.Start();
+  if (!WindowFixture::OwnMounts())
+    QSKIP("no mount table of the test's own here (a chroot): other tests' cards would be offered");
+  TempDir dir;
+  fotarel::test::LoopVolume card("ext4", dir.path(), std::uint64_t{16} << 20);
+  QCOMPARE(card.why(), std::string());
+  std::filesystem::create_directories(card.mount() + "/DCIM/100CANON");
+  QCOMPARE(card.Remount(), std::string());
+  const QString offer = "Card " +
+                        QString::fromStdString(std::filesystem::path(card.mount()).filename()) +
+                        ": use as input folder?";
+  QTRY_COMPARE(form().StatusBar1->PanelText(1), offer);
+
+  const std::pair<const char*, std::function<void()>> changes[] = {
+      {"an Options item", [&] { form().Options->Action(Item("subfolders"))->trigger(); }},
+      {"a date folders choice",
+       [&] { form().Options->ChoiceAction(Item("folders"), 1)->trigger(); }},
+      {"thumbnails on", [&] { form().Options->Action(Item("thumbnails"))->trigger(); }},
+      {"the file types", [&] { QTest::mouseClick(form().RadioGroup2->Item(1), Qt::LeftButton); }},
+      {"a name piece", [&] { QTest::mouseClick(form().FN, Qt::LeftButton); }},
+      {"the list refreshed", [&] { form().Refresh1->trigger(); }},
+      {"the input folder's watch", [&] { QTest::qWait(1500); }},
+  };
+  for (const auto& [what, change] : changes) {
+    change();
+    QVERIFY2(form().StatusBar1->PanelText(1) == offer,
+             qPrintable(QString(what) + ": " + form().StatusBar1->PanelText(1)));
+  }
+
+  const auto unmounted = fotarel::test::RunProgram("/bin/umount", {card.mount()}, dir.path());
+  QVERIFY2(unmounted.status == 0, unmounted.err.c_str());
+  QTRY_VERIFY(form().StatusBar1->PanelText(1) != offer);
+  form().Options->Action(Item("subfolders"))->trigger();
+  QVERIFY(form().StatusBar1->PanelText(1) != offer);
+  // The bar's click is the home page's again, not the card's.
+  fixture.seams.Expect("Open");
+  QTest::mouseClick(form().StatusBar1, Qt::LeftButton);
+  QCOMPARE(form().FileListBox1->Directory(), fixture.start().path());
 }
 
 QTEST_MAIN(CardTest)

@@ -12,6 +12,7 @@
 
 #include "Cards.h"
 #include "FileListBox.h"
+#include "FormatsCorpus.h"
 #include "JpegBuilder.h"
 #include "Options.h"
 #include "Thumbnails.h"
@@ -72,6 +73,7 @@ class ChoosingTest : public QObject {
   void cleanup() { fixture.Finish(); }
   void offByDefault();
   void picturesAndTimes();
+  void picturesOfHeifAndCr3();
   void uncheckedStayOnTheCard();
 };
 
@@ -121,6 +123,39 @@ void ChoosingTest::picturesAndTimes() {
   QCOMPARE(At(0, Qt::ToolTipRole).toString(), QString("A.JPG: taken 2008-05-30 15:56:01"));
   QCOMPARE(At(1, Qt::ToolTipRole).toString(), QString("B.JPG: taken 2006-08-17 09:24:48"));
   QCOMPARE(At(2, Qt::ToolTipRole).toString(), QString("C.TXT: no capture time"));
+}
+
+// A HEIC's HEVC thumbnail item, decoded, and a CR3's THMB: each a picture of its own shape, no
+// placeholder; the HEIC's is the colour chart it shows (its top left patch brown).
+void ChoosingTest::picturesOfHeifAndCr3() {
+  fixture.Start();
+  TempDir card;
+  const std::string formats = fotarel::test::FormatsDirs().front() + "/";
+  std::filesystem::copy_file(formats + "Apple_iPhoneXR_IMG_3579_burst.heic", card / "A.HEIC");
+  std::filesystem::copy_file(formats + "Canon_EOS-R6_pruned.cr3", card / "B.CR3");
+  card.Write("C.TXT", "no photo");
+  form().Options->Action(Item("thumbnails"))->trigger();
+  List(card);
+  QCOMPARE(model().rowCount(), 3);
+  WaitForPictures();
+  const QImage placeholder = At(2, Qt::DecorationRole).value<QImage>();
+  const QSize room = form().FileListBox1->iconSize();
+  struct Shape {
+    int row, width, height;
+  };
+  for (const Shape s : {Shape{0, 320, 240}, Shape{1, 160, 120}}) {
+    const QImage picture = At(s.row, Qt::DecorationRole).value<QImage>();
+    QVERIFY(!picture.isNull());
+    QVERIFY(picture != placeholder);
+    QCOMPARE(picture.width(), room.width());
+    QCOMPARE(picture.height(), room.width() * s.height / s.width);
+  }
+  const QImage heic = At(0, Qt::DecorationRole).value<QImage>();
+  const QColor patch = heic.pixelColor(heic.width() * 45 / 320, heic.height() * 65 / 240);
+  QVERIFY2(patch.red() > patch.green() && patch.green() > patch.blue(),
+           qPrintable(patch.name()));
+  QCOMPARE(At(0, Qt::ToolTipRole).toString(), QString("A.HEIC: taken 2020-04-17 10:03:42"));
+  QCOMPARE(At(1, Qt::ToolTipRole).toString(), QString("B.CR3: taken 2021-05-12 12:21:21"));
 }
 
 // Unchecking the JPEG of a RAW unchecks the RAW too; a run copies the checked files only,

@@ -25,6 +25,7 @@
 #include "Plan.h"
 #include "RunDisplay.h"
 #include "Summary.h"
+#include "TextChecks.h"
 #include "WindowFixture.h"
 
 using fotarel::TForm1;
@@ -491,9 +492,10 @@ void FoldersRunTest::windowTakesNoInputDuringTheRun() {
           control != static_cast<QWidget*>(form().menuBar()))
         enabledDuring << control->objectName();
     for (QAction* item : form().File1->actions())
-      if (item->isEnabled() && !item->isSeparator()) enabledDuring << item->text();
+      if (item->isEnabled() && !item->isSeparator())
+        enabledDuring << fotarel::test::Shown(item->text());
     for (QAction* menu : form().menuBar()->actions())
-      if (menu->isEnabled()) enabledDuring << menu->text();
+      if (menu->isEnabled()) enabledDuring << fotarel::test::Shown(menu->text());
     readOnly = form().Memo1->isReadOnly();
     const QPoint centre = form().Button3->rect().center();
     const QPointF global = form().Button3->mapToGlobal(centre);

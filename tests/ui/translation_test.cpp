@@ -39,7 +39,7 @@ bool SameInEveryLanguage(const QString& where, const QString& text) {
   static const QStringList kData = {"Label1", "Label7", "Label8", "Memo1",
                                     "Edit1",  "Edit2",  "Edit3",  "Edit4"};
   const QString name = where.section(' ', 2, 2);
-  return kData.contains(name) || kNames.contains(text) || text.startsWith("Fotarel ") ||
+  return kData.contains(name) || kNames.contains(test::Shown(text)) || text.startsWith("Fotarel ") ||
          text.contains("://") || text.startsWith('/') || text.contains(QChar(0xA9)) ||
          !text.contains(QRegularExpression("[A-Za-z]"));
 }

@@ -28,3 +28,4 @@ target_compile_definitions(verdicts_test PRIVATE FOTAREL_CLI="$<TARGET_FILE:fota
 add_dependencies(verdicts_test fotarel-cli)
 # The card offered as it is mounted and ejected after a verified run, on a loop-mounted volume.
 fotarel_add_ui_test(card_test card_test.cpp StandIns.h WindowFixture.h)
+fotarel_add_ui_test(mnemonics_test mnemonics_test.cpp StandIns.h TextChecks.h WindowFixture.h)

@@ -19,6 +19,7 @@
 #include <map>
 
 #include "WebLinks.h"
+#include "TextChecks.h"
 #include "WindowFixture.h"
 
 using fotarel::TForm1;
@@ -33,7 +34,8 @@ QWidget* Control(TForm1& form, const QString& name) {
 // What the user reads on a control: a caption, a title or a text.
 QString Caption(const QWidget* control) {
   if (auto* label = qobject_cast<const QLabel*>(control)) return label->text();
-  if (auto* button = qobject_cast<const QAbstractButton*>(control)) return button->text();
+  if (auto* button = qobject_cast<const QAbstractButton*>(control))
+    return fotarel::test::Shown(button->text());
   if (auto* group = qobject_cast<const QGroupBox*>(control)) return group->title();
   if (auto* edit = qobject_cast<const QLineEdit*>(control)) return edit->text();
   if (auto* memo = qobject_cast<const QPlainTextEdit*>(control)) return memo->toPlainText();
@@ -245,7 +247,7 @@ void WindowTest::radioGroups() {
   QCOMPARE(buttons.size(), items.size());
   for (int i = 0; i < items.size(); ++i) {
     QRadioButton* item = group->Item(i);
-    QCOMPARE(item->text(), items[i]);
+    QCOMPARE(fotarel::test::Shown(item->text()), items[i]);
     QCOMPARE(item->isChecked(), i == 0);
     QCOMPARE(item->height(), group->Item(0)->height());
     if (i > 0) QCOMPARE(item->y(), group->Item(i - 1)->geometry().bottom() + 1);
@@ -263,13 +265,14 @@ void WindowTest::menus() {
   const auto captions = [](const QMenu* menu) {
     QStringList texts;
     for (const QAction* action : menu->actions()) {
-      texts << (action->isSeparator() ? "|" : action->text());
+      texts << (action->isSeparator() ? "|" : fotarel::test::Shown(action->text()));
       if (!action->shortcut().isEmpty()) texts << "shortcut!";
     }
     return texts;
   };
   QStringList bar;
-  for (const QAction* action : form().menuBar()->actions()) bar << action->text();
+  for (const QAction* action : form().menuBar()->actions())
+    bar << fotarel::test::Shown(action->text());
   QCOMPARE(bar, (QStringList{"File", "Options", "Help"}));
   QCOMPARE(captions(form().Options1),
            (QStringList{"Include subfolders", "Date folders", "When the name is taken",
@@ -328,7 +331,7 @@ void WindowTest::tabOrder() {
     QWidget* focus = QApplication::focusWidget();
     QVERIFY(focus);
     auto* radio = qobject_cast<QRadioButton*>(focus);
-    visited << (radio ? radio->text() : focus->objectName());
+    visited << (radio ? fotarel::test::Shown(radio->text()) : focus->objectName());
     QTest::keyClick(focus, Qt::Key_Tab);
   }
   QCOMPARE(visited, expected);

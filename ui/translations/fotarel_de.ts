@@ -257,6 +257,17 @@
     </message>
 </context>
 <context>
+    <name>fotarel::OptionDialogs</name>
+    <message>
+        <source>&amp;OK</source>
+        <translation>&amp;OK</translation>
+    </message>
+    <message>
+        <source>&amp;Cancel</source>
+        <translation>&amp;Abbrechen</translation>
+    </message>
+</context>
+<context>
     <name>fotarel::QtMessageBoxes</name>
     <message>
         <source>Information</source>
@@ -321,8 +332,8 @@
         <translation>Über...</translation>
     </message>
     <message>
-        <source>OK</source>
-        <translation>OK</translation>
+        <source>&amp;OK</source>
+        <translation>&amp;OK</translation>
     </message>
 </context>
 <context>
@@ -340,16 +351,16 @@
         <translation>Verschiebung (+T:H:M:S)</translation>
     </message>
     <message>
-        <source>Set from a photo…</source>
-        <translation>Aus einem Foto bestimmen…</translation>
-    </message>
-    <message>
         <source>The shift that puts each camera&apos;s clock right, such as +0:01:00:00 for an hour; empty: the window&apos;s shift.</source>
         <translation>Die Verschiebung, die die Uhr jeder Kamera richtigstellt, etwa +0:01:00:00 für eine Stunde; leer: die Verschiebung des Fensters.</translation>
     </message>
     <message>
         <source>The shift of %1 does not read: +H:M:S or -D:H:M:S, minutes and seconds up to 59</source>
         <translation>Die Verschiebung von %1 ist nicht lesbar: +H:M:S oder -T:H:M:S, Minuten und Sekunden bis 59</translation>
+    </message>
+    <message>
+        <source>&amp;Set from a photo…</source>
+        <translation>Aus einem Foto &amp;bestimmen…</translation>
     </message>
 </context>
 <context>
@@ -389,14 +400,6 @@
 <context>
     <name>fotarel::TForm1</name>
     <message>
-        <source>Check (nothing is copied)</source>
-        <translation>Prüfen (nichts wird kopiert)</translation>
-    </message>
-    <message>
-        <source>Stop</source>
-        <translation>Anhalten</translation>
-    </message>
-    <message>
         <source>The input folder %1 is not there</source>
         <translation>Der Eingabeordner %1 ist nicht da</translation>
     </message>
@@ -410,10 +413,6 @@
             <numerusform>%n abgelehnt, siehe oben: </numerusform>
             <numerusform>%n abgelehnt, siehe oben: </numerusform>
         </translation>
-    </message>
-    <message>
-        <source>Options</source>
-        <translation>Optionen</translation>
     </message>
     <message>
         <source>Drop here to make it the input folder</source>
@@ -438,42 +437,6 @@
     <message>
         <source>You have selected a folder with no valid files. Change the file extension preference or change the folder.</source>
         <translation>Der gewählte Ordner enthält keine passenden Dateien. Ändern Sie die Wahl der Dateitypen oder wählen Sie einen anderen Ordner.</translation>
-    </message>
-    <message>
-        <source>File</source>
-        <translation>Datei</translation>
-    </message>
-    <message>
-        <source>Rename</source>
-        <translation>Umbenennen</translation>
-    </message>
-    <message>
-        <source>Exit</source>
-        <translation>Beenden</translation>
-    </message>
-    <message>
-        <source>Help</source>
-        <translation>Hilfe</translation>
-    </message>
-    <message>
-        <source>Fotarel on the web</source>
-        <translation>Fotarel im Internet</translation>
-    </message>
-    <message>
-        <source>Quilo&apos;s utilities forum on the web</source>
-        <translation>Quilos Forum der Hilfsprogramme im Internet</translation>
-    </message>
-    <message>
-        <source>Donate on line and support freeware</source>
-        <translation>Online spenden und Freeware unterstützen</translation>
-    </message>
-    <message>
-        <source>About...</source>
-        <translation>Über...</translation>
-    </message>
-    <message>
-        <source>Refresh file list...</source>
-        <translation>Dateiliste aktualisieren...</translation>
     </message>
     <message>
         <source>Input files</source>
@@ -504,10 +467,6 @@
         <translation>Ausgabe:</translation>
     </message>
     <message>
-        <source>Change...</source>
-        <translation>Ändern...</translation>
-    </message>
-    <message>
         <source>Open input folder</source>
         <translation>Eingabeordner öffnen</translation>
     </message>
@@ -520,14 +479,6 @@
         <translation>Dateitypen</translation>
     </message>
     <message>
-        <source>only JPEG</source>
-        <translation>nur JPEG</translation>
-    </message>
-    <message>
-        <source>all files</source>
-        <translation>alle Dateien</translation>
-    </message>
-    <message>
         <source>Input file list</source>
         <translation>Dateiliste</translation>
     </message>
@@ -536,56 +487,8 @@
         <translation>Zeit für den neuen Namen</translation>
     </message>
     <message>
-        <source>use &quot;create info&quot; time from the photo (EXIF)</source>
-        <translation>Aufnahmezeit aus dem Foto (EXIF)</translation>
-    </message>
-    <message>
-        <source>use file creation time</source>
-        <translation>Zeit der Datei</translation>
-    </message>
-    <message>
-        <source>if no EXIF info found, use file creation time</source>
-        <translation>ohne EXIF-Zeit die Zeit der Datei</translation>
-    </message>
-    <message>
         <source>Rename file - what should the new file name contain?</source>
         <translation>Was soll der neue Dateiname enthalten?</translation>
-    </message>
-    <message>
-        <source>Prefix</source>
-        <translation>Präfix</translation>
-    </message>
-    <message>
-        <source>Year</source>
-        <translation>Jahr</translation>
-    </message>
-    <message>
-        <source>Month</source>
-        <translation>Monat</translation>
-    </message>
-    <message>
-        <source>Day</source>
-        <translation>Tag</translation>
-    </message>
-    <message>
-        <source>Hour</source>
-        <translation>Stunde</translation>
-    </message>
-    <message>
-        <source>Minute</source>
-        <translation>Minute</translation>
-    </message>
-    <message>
-        <source>Second</source>
-        <translation>Sekunde</translation>
-    </message>
-    <message>
-        <source>Original file name</source>
-        <translation>Bisheriger Name</translation>
-    </message>
-    <message>
-        <source>Suffix</source>
-        <translation>Suffix</translation>
     </message>
     <message>
         <source>Example:</source>
@@ -598,18 +501,6 @@
     <message>
         <source>How to change it?</source>
         <translation>Wie ändern?</translation>
-    </message>
-    <message>
-        <source>keep original time</source>
-        <translation>Zeit behalten</translation>
-    </message>
-    <message>
-        <source>add time</source>
-        <translation>Zeit addieren</translation>
-    </message>
-    <message>
-        <source>subtract time</source>
-        <translation>Zeit abziehen</translation>
     </message>
     <message>
         <source>Change by...</source>
@@ -628,16 +519,8 @@
         <translation>Sekunden</translation>
     </message>
     <message>
-        <source>Rename!</source>
-        <translation>Umbenennen!</translation>
-    </message>
-    <message>
         <source>Unknown error</source>
         <translation>Unbekannter Fehler</translation>
-    </message>
-    <message>
-        <source>Problems…</source>
-        <translation>Probleme…</translation>
     </message>
     <message>
         <source>The settings file was damaged; it is kept as %1</source>
@@ -688,72 +571,144 @@
         <translation>Die Karte %1 ließ sich nicht auswerfen: %2</translation>
     </message>
     <message>
-        <source>Eject the card</source>
-        <translation>Karte auswerfen</translation>
+        <source>&amp;File</source>
+        <translation>&amp;Datei</translation>
+    </message>
+    <message>
+        <source>&amp;Rename</source>
+        <translation>&amp;Umbenennen</translation>
+    </message>
+    <message>
+        <source>&amp;Check (nothing is copied)</source>
+        <translation>&amp;Prüfen (nichts wird kopiert)</translation>
+    </message>
+    <message>
+        <source>&amp;Stop</source>
+        <translation>&amp;Anhalten</translation>
+    </message>
+    <message>
+        <source>&amp;Problems…</source>
+        <translation>Prob&amp;leme…</translation>
+    </message>
+    <message>
+        <source>&amp;Eject the card</source>
+        <translation>&amp;Karte auswerfen</translation>
+    </message>
+    <message>
+        <source>E&amp;xit</source>
+        <translation>&amp;Beenden</translation>
+    </message>
+    <message>
+        <source>&amp;Options</source>
+        <translation>&amp;Optionen</translation>
+    </message>
+    <message>
+        <source>&amp;Help</source>
+        <translation>&amp;Hilfe</translation>
+    </message>
+    <message>
+        <source>&amp;Fotarel on the web</source>
+        <translation>&amp;Fotarel im Internet</translation>
+    </message>
+    <message>
+        <source>&amp;Quilo&apos;s utilities forum on the web</source>
+        <translation>&amp;Quilos Forum der Hilfsprogramme im Internet</translation>
+    </message>
+    <message>
+        <source>&amp;Donate on line and support freeware</source>
+        <translation>&amp;Online spenden und Freeware unterstützen</translation>
+    </message>
+    <message>
+        <source>&amp;About...</source>
+        <translation>&amp;Über...</translation>
+    </message>
+    <message>
+        <source>&amp;Refresh file list...</source>
+        <translation>Dateiliste &amp;aktualisieren...</translation>
+    </message>
+    <message>
+        <source>&amp;Change...</source>
+        <translation>&amp;Ändern...</translation>
+    </message>
+    <message>
+        <source>Change&amp;...</source>
+        <translation>Ändern&amp;...</translation>
+    </message>
+    <message>
+        <source>only &amp;JPEG</source>
+        <translation>nur JPE&amp;G</translation>
+    </message>
+    <message>
+        <source>&amp;all files</source>
+        <translation>&amp;alle Dateien</translation>
+    </message>
+    <message>
+        <source>use &quot;create info&quot; time from the photo (&amp;EXIF)</source>
+        <translation>Aufnahmezeit aus dem &amp;Foto (EXIF)</translation>
+    </message>
+    <message>
+        <source>use fi&amp;le creation time</source>
+        <translation>Zeit de&amp;r Datei</translation>
+    </message>
+    <message>
+        <source>if &amp;no EXIF info found, use file creation time</source>
+        <translation>oh&amp;ne EXIF-Zeit die Zeit der Datei</translation>
+    </message>
+    <message>
+        <source>&amp;Prefix</source>
+        <translation>&amp;Präfix</translation>
+    </message>
+    <message>
+        <source>&amp;Year</source>
+        <translation>&amp;Jahr</translation>
+    </message>
+    <message>
+        <source>&amp;Month</source>
+        <translation>&amp;Monat</translation>
+    </message>
+    <message>
+        <source>&amp;Day</source>
+        <translation>&amp;Tag</translation>
+    </message>
+    <message>
+        <source>Ho&amp;ur</source>
+        <translation>&amp;Stunde</translation>
+    </message>
+    <message>
+        <source>Minu&amp;te</source>
+        <translation>M&amp;inute</translation>
+    </message>
+    <message>
+        <source>&amp;Second</source>
+        <translation>Se&amp;kunde</translation>
+    </message>
+    <message>
+        <source>Ori&amp;ginal file name</source>
+        <translation>&amp;Bisheriger Name</translation>
+    </message>
+    <message>
+        <source>Suffi&amp;x</source>
+        <translation>Suffi&amp;x</translation>
+    </message>
+    <message>
+        <source>&amp;keep original time</source>
+        <translation>Zeit beha&amp;lten</translation>
+    </message>
+    <message>
+        <source>add t&amp;ime</source>
+        <translation>Zeit addi&amp;eren</translation>
+    </message>
+    <message>
+        <source>su&amp;btract time</source>
+        <translation>Zeit ab&amp;ziehen</translation>
+    </message>
+    <message>
+        <source>&amp;Rename!</source>
+        <translation>&amp;Umbenennen!</translation>
     </message>
 </context>
 <context>
     <name>fotarel::TOptionsMenu</name>
-    <message>
-        <source>Include subfolders</source>
-        <translation>Unterordner einbeziehen</translation>
-    </message>
-    <message>
-        <source>Date folders</source>
-        <translation>Datumsordner</translation>
-    </message>
-    <message>
-        <source>None</source>
-        <translation>Keine</translation>
-    </message>
-    <message>
-        <source>Year</source>
-        <translation>Jahr</translation>
-    </message>
-    <message>
-        <source>Year/Month</source>
-        <translation>Jahr/Monat</translation>
-    </message>
-    <message>
-        <source>Year/Month/Day</source>
-        <translation>Jahr/Monat/Tag</translation>
-    </message>
-    <message>
-        <source>When the name is taken</source>
-        <translation>Wenn der Name vergeben ist</translation>
-    </message>
-    <message>
-        <source>Skip the photo</source>
-        <translation>Foto überspringen</translation>
-    </message>
-    <message>
-        <source>Add a counter (-1, -2, …)</source>
-        <translation>Zähler anhängen (-1, -2, …)</translation>
-    </message>
-    <message>
-        <source>Set the copies&apos; file time to the capture time</source>
-        <translation>Dateizeit der Kopien auf die Aufnahmezeit setzen</translation>
-    </message>
-    <message>
-        <source>Time zone…</source>
-        <translation>Zeitzone…</translation>
-    </message>
-    <message>
-        <source>Camera clocks…</source>
-        <translation>Kamerauhren…</translation>
-    </message>
-    <message>
-        <source>Verify the copies</source>
-        <translation>Kopien prüfen</translation>
-    </message>
-    <message>
-        <source>Also copy to…</source>
-        <translation>Auch kopieren nach…</translation>
-    </message>
-    <message>
-        <source>Show thumbnails</source>
-        <translation>Vorschaubilder zeigen</translation>
-    </message>
     <message>
         <source>Also copy each photo into this folder</source>
         <translation>Jedes Foto auch in diesen Ordner kopieren</translation>
@@ -767,36 +722,96 @@
         <translation>%1 ist der Ausgabeordner, der seine Kopien ohnehin bekommt: Wählen Sie für die zweite Kopie einen anderen Ordner.</translation>
     </message>
     <message>
-        <source>Year/Year-Month-Day_Event</source>
-        <translation>Jahr/Jahr-Monat-Tag_Ereignis</translation>
+        <source>&amp;Include subfolders</source>
+        <translation>&amp;Unterordner einbeziehen</translation>
     </message>
     <message>
-        <source>More name pieces</source>
-        <translation>Weitere Namensteile</translation>
+        <source>&amp;Date folders</source>
+        <translation>&amp;Datumsordner</translation>
     </message>
     <message>
-        <source>Sub-seconds (two digits)</source>
-        <translation>Sekundenbruchteile (zwei Ziffern)</translation>
+        <source>&amp;None</source>
+        <translation>&amp;Keine</translation>
     </message>
     <message>
-        <source>Camera model</source>
-        <translation>Kameramodell</translation>
+        <source>&amp;Year</source>
+        <translation>&amp;Jahr</translation>
     </message>
     <message>
-        <source>Camera&apos;s file number</source>
-        <translation>Dateinummer der Kamera</translation>
+        <source>Year/&amp;Month</source>
+        <translation>Jahr/&amp;Monat</translation>
     </message>
     <message>
-        <source>Event</source>
-        <translation>Ereignis</translation>
+        <source>Year/Month/&amp;Day</source>
+        <translation>Jahr/Monat/&amp;Tag</translation>
     </message>
     <message>
-        <source>Event…</source>
-        <translation>Ereignis…</translation>
+        <source>Year/Year-Month-Day_&amp;Event</source>
+        <translation>Jahr/Jahr-Monat-Tag_&amp;Ereignis</translation>
     </message>
     <message>
-        <source>Skip photos imported before</source>
-        <translation>Früher importierte Fotos überspringen</translation>
+        <source>&amp;When the name is taken</source>
+        <translation>Wenn der &amp;Name vergeben ist</translation>
+    </message>
+    <message>
+        <source>&amp;Skip the photo</source>
+        <translation>&amp;Foto überspringen</translation>
+    </message>
+    <message>
+        <source>&amp;Add a counter (-1, -2, …)</source>
+        <translation>&amp;Zähler anhängen (-1, -2, …)</translation>
+    </message>
+    <message>
+        <source>Set the copies&apos; &amp;file time to the capture time</source>
+        <translation>Dateizeit der Kopien auf die Aufnahmezeit &amp;setzen</translation>
+    </message>
+    <message>
+        <source>&amp;Verify the copies</source>
+        <translation>Kopien &amp;prüfen</translation>
+    </message>
+    <message>
+        <source>Skip photos imported &amp;before</source>
+        <translation>&amp;Früher importierte Fotos überspringen</translation>
+    </message>
+    <message>
+        <source>&amp;Also copy to…</source>
+        <translation>&amp;Auch kopieren nach…</translation>
+    </message>
+    <message>
+        <source>Time &amp;zone…</source>
+        <translation>&amp;Zeitzone…</translation>
+    </message>
+    <message>
+        <source>&amp;Camera clocks…</source>
+        <translation>&amp;Kamerauhren…</translation>
+    </message>
+    <message>
+        <source>&amp;More name pieces</source>
+        <translation>&amp;Weitere Namensteile</translation>
+    </message>
+    <message>
+        <source>&amp;Sub-seconds (two digits)</source>
+        <translation>&amp;Sekundenbruchteile (zwei Ziffern)</translation>
+    </message>
+    <message>
+        <source>Camera &amp;model</source>
+        <translation>Kamera&amp;modell</translation>
+    </message>
+    <message>
+        <source>Camera&apos;s file &amp;number</source>
+        <translation>&amp;Dateinummer der Kamera</translation>
+    </message>
+    <message>
+        <source>&amp;Event</source>
+        <translation>&amp;Ereignis</translation>
+    </message>
+    <message>
+        <source>&amp;Event…</source>
+        <translation>&amp;Ereignis…</translation>
+    </message>
+    <message>
+        <source>&amp;Show thumbnails</source>
+        <translation>&amp;Vorschaubilder zeigen</translation>
     </message>
 </context>
 <context>
@@ -861,20 +876,20 @@
         <translation>Aus einem Foto bestimmen</translation>
     </message>
     <message>
-        <source>A photo of a clock:</source>
-        <translation>Ein Foto einer Uhr:</translation>
-    </message>
-    <message>
-        <source>The time the clock showed:</source>
-        <translation>Die Zeit, die die Uhr zeigte:</translation>
-    </message>
-    <message>
         <source>No photo is listed</source>
         <translation>Kein Foto ist aufgeführt</translation>
     </message>
     <message>
         <source>(no picture in the file)</source>
         <translation>(kein Bild in der Datei)</translation>
+    </message>
+    <message>
+        <source>A &amp;photo of a clock:</source>
+        <translation>Ein &amp;Foto einer Uhr:</translation>
+    </message>
+    <message>
+        <source>The &amp;time the clock showed:</source>
+        <translation>Die &amp;Zeit, die die Uhr zeigte:</translation>
     </message>
 </context>
 <context>
@@ -888,20 +903,20 @@
         <translation>Zeitzone</translation>
     </message>
     <message>
-        <source>Names in the time of the zone:</source>
-        <translation>Namen in der Zeit der Zone:</translation>
-    </message>
-    <message>
-        <source>Photos that store no offset were taken in:</source>
-        <translation>Fotos ohne gespeicherten Versatz stammen aus:</translation>
-    </message>
-    <message>
         <source>Empty: the names carry the time the camera stored; the camera&apos;s zone is then the machine&apos;s.</source>
         <translation>Leer: Die Namen tragen die Zeit, die die Kamera gespeichert hat; als Zone der Kamera gilt dann die des Rechners.</translation>
     </message>
     <message>
         <source>%1 is not a time zone of the system, nor an offset such as +02:00</source>
         <translation>%1 ist weder eine Zeitzone des Systems noch ein Versatz wie +02:00</translation>
+    </message>
+    <message>
+        <source>&amp;Names in the time of the zone:</source>
+        <translation>&amp;Namen in der Zeit der Zone:</translation>
+    </message>
+    <message>
+        <source>&amp;Photos that store no offset were taken in:</source>
+        <translation>&amp;Fotos ohne gespeicherten Versatz stammen aus:</translation>
     </message>
 </context>
 </TS>
