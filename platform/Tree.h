@@ -7,13 +7,16 @@
 #include <string_view>
 #include <vector>
 
+#include "Folders.h"
+
 namespace fotarel::platform {
 
 struct TreeListing {
   int error = 0;  // errno when the top folder could not be read; the rest is then empty
   // Paths relative to the top folder, "/" between folders: each folder's own files first,
-  // then its subfolders, both in the order of LessIgnoringCase.
-  std::vector<std::string> names;
+  // then its subfolders, both in the order of LessIgnoringCase. In one block: a card of
+  // 300,000 photos lists in their bytes, not in a string each.
+  NameList names;
   std::vector<std::uint64_t> sizes;  // of each of `names`, as the walk found it
   struct Unread {
     std::string folder;  // relative to the top folder

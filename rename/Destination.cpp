@@ -49,16 +49,19 @@ std::string FolderRefusal(const platform::Subfolder& folder, int error) {
 }  // namespace
 
 Destination::Destination(const std::string& folder, ClashRule rule, bool backup, bool dryRun,
-                         SourceOf sourceOf)
+                         SourceOf sourceOf, const platform::NameList& listed)
     : backup_(backup),
+      counting_(rule == ClashRule::Counter),
       dryRun_(dryRun),
       sourceOf_(sourceOf),
       // Opened before the first copy, so that the flush reports every write-back error since.
       sync_(dryRun ? nullptr
                    : std::make_unique<platform::FolderSync>(folder.empty() ? "." : folder)),
       room_(platform::RoomOf(folder)),
-      placer_(backup ? ClashRule::Skip : rule, dryRun, &policy_, sync_.get(), std::move(sourceOf)),
-      output_(dryRun ? std::string() : folder) {
+      placer_(backup ? ClashRule::Skip : rule, dryRun, &policy_, sync_.get(), std::move(sourceOf),
+              &listed),
+      output_(dryRun ? std::string() : folder),
+      copies_(&listed) {
   summary.folder = folder;
   // Until the first copy's turn, nothing says whether the folder holds the run's copies
   // already: each one made ahead looks first, so that such a run moves no data.
@@ -135,11 +138,18 @@ Placement Destination::Place(const std::string& source, const platform::ReadOnly
   latest_ = OpenFolder(dateFolder, refusal);
   if (!latest_) return p;
   // The copies made ahead look first until this one says whether the folder holds copies.
-  if (!placed_ && !dryRun_)
+  const bool first = !placed_;
+  if (first && !dryRun_)
     policy_.lookFirst = platform::NameTaken(platform::JoinPath(latest_->Path(), newName));
   placed_ = true;
   p = placer_.Place(source, latest_->Path(), newName, extension, latest_->exists(), file, prepared,
                     from, number);
+  // Under a counter the photos of a burst, which share a name, are made ahead too; until the
+  // run finds copies of its own there, whose photos' data need not move.
+  if (p.result == Placement::Result::AlreadyThere)
+    policy_.elsewhereIfTaken = false;
+  else if (first && counting_ && !dryRun_)
+    policy_.elsewhereIfTaken = true;
   if (p.result == Placement::Result::Refused) refusal = RefusalReason(p.outcome);
   return p;
 }
@@ -186,7 +196,10 @@ void Destination::Made(std::uint32_t file, std::uint64_t size, const std::string
                        const std::string& name) {
   const std::uint64_t blocks = (size + room_.block - 1) / room_.block * room_.block;
   summary.bytes += blocks;
-  if (!dryRun_) copies_.push_back({file, platform::JoinPath(dateFolder, name)});
+  if (!dryRun_) {
+    copies_.Add(file, platform::JoinPath(dateFolder, name));
+    found_.push_back(false);
+  }
   if (dryRun_) {
     FolderPlan& folder = summary.plan[dateFolder];
     ++folder.files;
@@ -196,7 +209,9 @@ void Destination::Made(std::uint32_t file, std::uint64_t size, const std::string
 
 void Destination::Found(std::uint32_t file, const std::string& dateFolder,
                         const std::string& name) {
-  if (!dryRun_) copies_.push_back({file, platform::JoinPath(dateFolder, name), true});
+  if (dryRun_) return;
+  copies_.Add(file, platform::JoinPath(dateFolder, name));
+  found_.push_back(true);
 }
 
 void Destination::Unmake(const platform::NameList& names, std::uint32_t file,
@@ -218,8 +233,9 @@ void Destination::Flush(const platform::NameList& names, LogSink& log) {
   if (error == 0) return;
   // Which copies the failure took, each one's own flush tells.
   bool lost = false;
-  for (const MadeCopy& copy : copies_) {
-    if (copy.found) continue;
+  for (std::size_t i = 0; i < copies_.size(); ++i) {
+    if (found_[i]) continue;
+    const MadeCopy copy = Copy(i);
     const int alone = platform::FlushFile(platform::JoinPath(summary.folder, copy.path));
     if (alone == 0) continue;
     lost = true;
@@ -240,7 +256,7 @@ void Destination::Verify(const platform::NameList& names, LogSink& log, Progress
   constexpr std::size_t kAhead = 64;
   std::vector<platform::ReadBackResult> backs(kAhead);
   const auto read = [&](std::size_t i) {
-    const MadeCopy& copy = copies_[i];
+    const MadeCopy copy = Copy(i);
     // A copy removed when the flush failed is refused already, and read back no more.
     if (!copy.found && unmade_.contains(copy.file)) return;
     backs[i % kAhead] = platform::CompareWithDisk(sourceOf_(copy.file),
@@ -248,8 +264,8 @@ void Destination::Verify(const platform::NameList& names, LogSink& log, Progress
   };
   const auto turn = [&](std::size_t i) {
     progress.Position(position++);
-    if (!copies_[i].found && unmade_.contains(copies_[i].file)) return true;
-    Judge(copies_[i], backs[i % kAhead], names, log);
+    if (!found_[i] && unmade_.contains(copies_.File(i))) return true;
+    Judge(Copy(i), backs[i % kAhead], names, log);
     return true;
   };
   ReadAhead(copies_.size(), kAhead, workers, read, turn);

@@ -77,7 +77,8 @@ ShotReader::ShotReader(const std::string& listFolder, const platform::NameList& 
       sourceOf_(std::move(sourceOf)),
       input_(listFolder),
       copyAhead_(!options.dryRun && options.copyAhead.value_or(true)),
-      history_(history && history->on() ? history : nullptr) {}
+      history_(history && history->on() ? history : nullptr),
+      headsFirst_(history_ && history_->knowsCopies()) {}
 
 void ShotReader::Read(std::size_t i, ShotReading& s) const {
   const Shot shot = shots_[i];
@@ -97,10 +98,12 @@ void ShotReader::Open(std::uint32_t file, Reading& r) const {
   r.opened = r.file.Open(input_, names_[file]) == platform::ReadOnlyFile::OpenResult::Opened;
   // Read once for all the folders it goes to.
   if (r.opened && destinations_.size() > 1) r.file.CopiedMoreThanOnce();
-  // A dry run reads the header alone; so does a run with a history, until it knows that the
-  // photo is not in the archive already (2,000 photos from a cold disk: the read-ahead of
-  // their heads alone took 0.3 s more than their dates).
-  if (r.opened && (options_.dryRun || history_)) r.file.ReadOnlyWhatIsAsked();
+  // A dry run reads the header alone; so does a run into an archive with copies in the
+  // history, until it knows that the photo is not there already (2,000 photos from a cold
+  // disk: the read-ahead of their heads alone took 0.3 s more than their dates).
+  if (r.opened && (options_.dryRun || headsFirst_)) r.file.ReadOnlyWhatIsAsked();
+  // The header's own read of the head then serves the photo's identity.
+  if (r.opened && history_) r.file.HashHead();
   platform::FileStatus& status = r.status;
   if (r.opened) {
     status = {true, true, r.file.size(), r.file.lastWriteSeconds(), r.file.lastWriteNanoseconds()};
@@ -169,7 +172,7 @@ void ShotReader::NamePart(const Shot& shot, ShotReading& s, std::size_t giver, F
       r.known = history_->Look(*r.identity, platform::JoinPath(named.folder, r.newName), tail);
     // Neither a copy there already nor a photo imported before is copied ahead.
     if (r.known.there || r.known.before) continue;
-    if (history_ && r.opened && !options_.dryRun) r.file.ReadAheadAgain();
+    if (headsFirst_ && r.opened && !options_.dryRun) r.file.ReadAheadAgain();
     Prepare(named.folder, r);
   }
 }
@@ -257,7 +260,7 @@ std::optional<std::size_t> ShotReader::FirstFileTime(const Shot& shot, ShotReadi
 SourceOutcome ShotReader::ReadContent(const std::string& name, platform::ReadOnlyFile& file,
                                       bool xmpSidecar, FileMoment& moment, LogSink& log) const {
   if (options_.reader == PhotoReader::Jpeg)
-    return ObdelajEXIF(file, name, moment.PhotoTime, log, &moment.model);
+    return ObdelajEXIF(file, name, moment.PhotoTime, log, &moment.model, &moment.subSeconds);
   if (xmpSidecar) return ObdelajXmpSidecar(file, name, moment, log);
   return ObdelajCapture(file, name, moment, log);
 }

@@ -96,6 +96,7 @@ class ShotReader {
   const platform::Folder input_;
   const bool copyAhead_;
   const RunHistory* history_;
+  const bool headsFirst_;  // only the heads are read until the history has been asked
 };
 
 }  // namespace fotarel

@@ -41,9 +41,11 @@ SourceOutcome ObdelajFile(const std::string& folder, std::string_view name, TPho
 
 // Both sources for a file that the batch run has opened already: its header and its status
 // come from that one open. With `model`, a date found comes with the camera's Exif Model
-// (empty when none), for the shifts of camera clocks.
+// (empty when none), for the shifts of camera clocks; with `subSeconds`, with the
+// SubSecTimeOriginal as stored (empty when none), for the names of a burst.
 SourceOutcome ObdelajEXIF(platform::ReadOnlyFile& file, std::string_view name,
-                          TPhotoTime& PhotoTime, LogSink& log, std::string* model = nullptr);
+                          TPhotoTime& PhotoTime, LogSink& log, std::string* model = nullptr,
+                          std::string* subSeconds = nullptr);
 SourceOutcome ObdelajFile(const platform::ReadOnlyFile& file, TPhotoTime& PhotoTime);
 
 // Date text to PhotoTime: the digits in order, all else ignored; the first 14 give year (4),

@@ -22,9 +22,9 @@ std::string Joined(const std::vector<std::string>& names) {
   return s;
 }
 
-std::string Paths(const std::vector<ListedFile>& files) {
+std::string Paths(const ListedFiles& files) {
   std::vector<std::string> paths;
-  for (const ListedFile& file : files) paths.push_back(file.path);
+  for (const ListedFile file : files) paths.emplace_back(file.path);
   return Joined(paths);
 }
 
@@ -112,7 +112,7 @@ TEST_F(ImportSession, ListingRecordsWhatItLeavesOut) {
     for (std::size_t i = 0; i < listing.files.size(); ++i) {
       EXPECT_EQ(listing.files[i].index, i);
       struct stat st;
-      ASSERT_EQ(::stat((in_ + "/" + listing.files[i].path).c_str(), &st), 0);
+      ASSERT_EQ(::stat((in_ + "/" + std::string(listing.files[i].path)).c_str(), &st), 0);
       EXPECT_EQ(listing.files[i].size, static_cast<std::uint64_t>(st.st_size));
     }
     // The run had the listed files, and only those.
