@@ -212,7 +212,8 @@ RunSummary RunInto(const std::string& listFolder, const ListedFiles& files,
   ReadShotsAhead(ShotReader(listFolder, names, shots, destinations, options, sourceOf, &history),
                  turns, shots.size(), workers, destinations, options.copyAhead.value_or(true));
   for (const auto& d : destinations) d->Flush(names, log);
-  if (options.verify && !options.dryRun) VerifyAll(destinations, names, log, progress, workers);
+  if (options.verify && !options.dryRun)
+    VerifyAll(destinations, names, sourceOf, log, progress, workers);
   RunSummary summary = TheEnd(destinations, turns, names.size(), options, checkRoom, log);
   // Recorded once the copies are on the disk, and read back whole under verification.
   history.Record(summary, log);
