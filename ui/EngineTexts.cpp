@@ -311,8 +311,10 @@ std::optional<QString> Reason(const QString& reason, Known known) {
     if (auto translated = FromTemplate(kReasonLines[i], Patterns<kReasonLines>()[i], reason, known))
       return translated;
   if (auto translated = Words(reason, Known::Every)) return translated;
-  // A backup folder's: "FOLDER: reason", where the folder's name may hold ": " itself.
-  for (qsizetype colon = reason.indexOf(": "); colon >= 0; colon = reason.indexOf(": ", colon + 2))
+  // A backup folder's: "FOLDER: reason", where the folder (a path from the root, as the
+  // window's picker gives it) may hold ": " itself.
+  for (qsizetype colon = reason.startsWith('/') ? reason.indexOf(": ") : -1; colon >= 0;
+       colon = reason.indexOf(": ", colon + 2))
     if (auto translated = Reason(reason.mid(colon + 2), Known::Every))
       return reason.left(colon + 2) + *translated;
   if (known == Known::AsWritten) return reason;

@@ -41,6 +41,22 @@ const fotarel::OptionItem& Item(const char* value) {
 // The lines the runs below do not meet, each made by the engine's own builders from real
 // folders and files; those that only a failing disk gives (a flush, a read-back, a file time
 // refused), as the run writes them.
+// The engine's English words left in a translated line, the names and paths it carries
+// aside.
+QStringList EnglishIn(const QString& line) {
+  static const QRegularExpression english(
+      "\\b(the|not|copied|copy|copies|could|cannot|be|to|of|into|from|with|folder|disk|"
+      "verified|photo|photos|file|files|error|space|free|history|damaged|read|written|kept|"
+      "flushed|removed|denied|but|already|there|left|run|again)\\b");
+  QStringList words;
+  for (const QString& word : line.split(' '))
+    if (!word.contains(QRegularExpression("[/._]"))) words << word;
+  QStringList found;
+  for (auto match = english.globalMatch(words.join(' ')); match.hasNext();)
+    found << match.next().captured(1);
+  return found;
+}
+
 struct Built {
   const char* name;
   std::string line;
@@ -49,7 +65,7 @@ struct Built {
 
 std::vector<Built> BuiltLines(const TempDir& dir) {
   namespace fs = std::filesystem;
-  const std::string missing = dir.path() + "/missing", file = dir.Write("a file", "x");
+  const std::string missing = dir.path() + "/missing", file = dir.Write("a leaf", "x");
   const std::string out = dir.path() + "/out", backup = dir.path() + "/backup, old";
   fs::create_directories(out);
   fs::create_directories(backup);
@@ -258,6 +274,7 @@ void EngineTextsTest::germanLines() {
     const bool words = english[i].contains(QRegularExpression("[a-z]{3,}[ .]")) &&
                        !english[i].contains(QRegularExpression("^[^ ]+-->[^ ]+$"));
     if (words) QVERIFY2(german[i] != english[i], qPrintable(german[i]));
+    QVERIFY2(EnglishIn(german[i]).isEmpty(), qPrintable(german[i]));
   }
   for (const QString& line :
        {QString("IMG_0003.JPG--> Datei ist leer, übersprungen"),
@@ -312,6 +329,7 @@ void EngineTextsTest::linesOfEveryBuilder() {
     const QString shown = fotarel::TranslatedLine(line);
     QCoreApplication::removeTranslator(&german);
     QVERIFY2(!words || shown != english, qPrintable(QString(name) + ": " + shown));
+    QVERIFY2(EnglishIn(shown).isEmpty(), qPrintable(QString(name) + ": " + shown));
   }
 }
 
