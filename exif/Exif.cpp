@@ -22,6 +22,7 @@ constexpr std::uint16_t kExifPointer = exif::kExifPointer;
 constexpr std::uint16_t kDateTimeOriginal = 0x9003;
 constexpr std::uint16_t kDateTimeDigitized = 0x9004;
 constexpr std::uint16_t kUserComment = 0x9286;
+constexpr std::uint16_t kSubSecTimeOriginal = 0x9291;
 
 // No Exif text is longer than the segment that holds it, whose length field gives at most
 // 64 KiB; the stored count (up to 4 GiB) bounds nothing. A text that starts outside the
@@ -56,6 +57,7 @@ void TExif::Clear() {
   DateTime_.clear();
   DateTimeOriginal_.clear();
   DateTimeDigitized_.clear();
+  SubSecTimeOriginal_.clear();
   UserComment_.clear();
   ExifIFDOffset_ = 0;
 }
@@ -161,6 +163,9 @@ void TExif::TakeExifEntry(BoundedReader& reader, const TiffEntry& e, std::uint64
       break;
     case kUserComment:
       UserComment_ = reader.Text(e, tiff, room);
+      break;
+    case kSubSecTimeOriginal:
+      SubSecTimeOriginal_ = reader.Text(e, tiff, room);
       break;
     default:
       break;

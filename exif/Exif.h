@@ -52,6 +52,8 @@ class TExif {
   const std::string& DateTime() const { return DateTime_; }
   const std::string& DateTimeOriginal() const { return DateTimeOriginal_; }
   const std::string& DateTimeDigitized() const { return DateTimeDigitized_; }
+  // The fraction of DateTimeOriginal's second, as stored ("04" for 0.04 s); empty when none.
+  const std::string& SubSecTimeOriginal() const { return SubSecTimeOriginal_; }
   const std::string& UserComment() const { return UserComment_; }
   std::uint32_t ExifIFDOffset() const { return ExifIFDOffset_; }
 
@@ -71,6 +73,7 @@ class TExif {
   std::string DateTime_;
   std::string DateTimeOriginal_;
   std::string DateTimeDigitized_;
+  std::string SubSecTimeOriginal_;
   std::string UserComment_;
   std::uint32_t ExifIFDOffset_ = 0;
 };

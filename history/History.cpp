@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <thread>
 
 #include "Files.h"
@@ -74,6 +75,12 @@ class Statement {
   }
   // SQLITE_ROW, SQLITE_DONE, or the failure.
   int Step() { return ok() ? sqlite3_step(s_) : rc_; }
+  // Ready to be bound and stepped again: one statement serves every row of a batch.
+  void Reset() {
+    if (!ok()) return;
+    sqlite3_reset(s_);
+    sqlite3_clear_bindings(s_);
+  }
   std::int64_t IntAt(int i) const { return sqlite3_column_int64(s_, i); }
   std::string TextAt(int i) const {
     const auto* text = sqlite3_column_text(s_, i);
@@ -150,6 +157,11 @@ Opened TryOpen(const std::string& file, sqlite3*& db, std::string& why) {
     }
   }
   if ((rc = sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr)) != SQLITE_OK)
+    return failed(rc);
+  // A commit writes the log without flushing it: the log's checkpoints flush. A power cut may
+  // then take the latest records, never a whole store, and a copy whose record it took is
+  // found identical by its bytes the next time: no flush for each batch of a run's records.
+  if ((rc = sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr)) != SQLITE_OK)
     return failed(rc);
   // The tables are made once: a store that has them is opened without a write, so that a run
   // never waits for another's records before its first copy.
@@ -294,42 +306,78 @@ KnownCopies History::CopiesIn(const Place& place, std::string& note) {
   return known;
 }
 
-bool History::Record(const ImportRecord& import, const std::vector<CopyRecord>& copies,
-                     std::string& note) {
-  // IMMEDIATE: the write lock at once, waited for under the busy timeout, so that a run
-  // never finds it taken half-way through its records.
-  if (sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
-    note = Failure("cannot be written");
-    return false;
+namespace {
+
+constexpr const char* kInsertCopy =
+    "INSERT OR REPLACE INTO copies(volume, folder, path, size, capture, model, head, copy_size, "
+    "copy_write_ns, imported, destination, copy_change_ns, copy_inode) "
+    "VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13)";
+
+// The copies' rows into `place`, in the transaction begun; each copy's destination is
+// `destination` when given, else its own.
+bool InsertCopies(sqlite3* db, const Place& place, const std::vector<CopyRecord>& copies,
+                  const std::string* destination) {
+  if (copies.empty()) return true;
+  Statement s(db, kInsertCopy);
+  for (const CopyRecord& c : copies) {
+    s.Text(1, place.volume).Text(2, place.folder);
+    s.Text(3, c.path).Int(4, static_cast<std::int64_t>(c.photo.size)).Text(5, c.photo.capture);
+    s.Text(6, c.photo.model).Int(7, static_cast<std::int64_t>(c.photo.head));
+    s.Int(8, static_cast<std::int64_t>(c.size)).Int(9, c.lastWriteNs).Int(10, c.imported);
+    s.Text(11, destination ? *destination : c.destination).Int(12, c.changeNs);
+    s.Int(13, static_cast<std::int64_t>(c.inode));
+    if (s.Step() != SQLITE_DONE) return false;
+    s.Reset();
   }
-  const auto rollBack = [&] {
-    note = Failure("cannot be written");
-    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-    return false;
-  };
-  Statement i(db_, (std::string("INSERT INTO imports(") + kImportColumns +
-                    ") VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12)")
-                       .c_str());
+  return true;
+}
+
+bool InsertImport(sqlite3* db, const ImportRecord& import) {
+  Statement i(db, (std::string("INSERT INTO imports(") + kImportColumns +
+                   ") VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12)")
+                      .c_str());
   i.Int(1, import.when).Text(2, import.input).Text(3, import.inputPlace.volume);
   i.Text(4, import.inputPlace.folder).Text(5, import.destination);
   i.Text(6, import.destinationPlace.volume).Text(7, import.destinationPlace.folder);
   i.Int(8, import.copied).Int(9, import.alreadyThere).Int(10, import.importedBefore);
   i.Int(11, import.skipped).Int(12, import.refused);
-  if (i.Step() != SQLITE_DONE) return rollBack();
-  for (const CopyRecord& c : copies) {
-    Statement s(db_,
-                "INSERT OR REPLACE INTO copies(volume, folder, path, size, capture, model, head, "
-                "copy_size, copy_write_ns, imported, destination, copy_change_ns, copy_inode) "
-                "VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13)");
-    s.Text(1, import.destinationPlace.volume).Text(2, import.destinationPlace.folder);
-    s.Text(3, c.path).Int(4, static_cast<std::int64_t>(c.photo.size)).Text(5, c.photo.capture);
-    s.Text(6, c.photo.model).Int(7, static_cast<std::int64_t>(c.photo.head));
-    s.Int(8, static_cast<std::int64_t>(c.size)).Int(9, c.lastWriteNs).Int(10, c.imported);
-    s.Text(11, c.destination).Int(12, c.changeNs).Int(13, static_cast<std::int64_t>(c.inode));
-    if (s.Step() != SQLITE_DONE) return rollBack();
+  return i.Step() == SQLITE_DONE;
+}
+
+}  // namespace
+
+History::Written History::Write(const std::function<bool()>& rows, bool wait, std::string& note) {
+  // IMMEDIATE: the write lock at once, waited for under the busy timeout, so that a run
+  // never finds it taken half-way through its records. Without `wait`, a lock that another
+  // run holds is left to it at once.
+  if (!wait) sqlite3_busy_timeout(db_, 0);
+  const int begun = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+  if (!wait) sqlite3_busy_timeout(db_, kBusyMilliseconds);
+  if (begun != SQLITE_OK) {
+    note = Failure("cannot be written");
+    return (begun & 0xff) == SQLITE_BUSY && !wait ? Written::Busy : Written::Failed;
   }
-  if (sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) return rollBack();
-  return true;
+  if (!rows() || sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
+    note = Failure("cannot be written");
+    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    return Written::Failed;
+  }
+  return Written::Done;
+}
+
+bool History::Record(const ImportRecord& import, const std::vector<CopyRecord>& copies,
+                     std::string& note) {
+  const auto rows = [&] {
+    return InsertImport(db_, import) &&
+           InsertCopies(db_, import.destinationPlace, copies, nullptr);
+  };
+  return Write(rows, true, note) == Written::Done;
+}
+
+History::Written History::RecordCopies(const Place& place, const std::string& destination,
+                                       const std::vector<CopyRecord>& copies, bool wait,
+                                       std::string& note) {
+  return Write([&] { return InsertCopies(db_, place, copies, &destination); }, wait, note);
 }
 
 std::vector<ImportRecord> History::Imports(std::string& note) {

@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The import history: which photo was copied into which archive, where its copy lies and how
 // it looked when it was made, kept in an SQLite database in the user's data folder. A run
-// reads an archive's records once before its first copy and writes its own in one
-// transaction after its copies are on the disk, so that two runs at once each see a whole
-// history and a record never stands for a copy that a crash could still lose.
+// reads an archive's records once before its first copy and writes its own in batches, each
+// in one transaction once the flushes have brought its copies to the disk, so that two runs
+// at once each see whole records and a record never stands for a copy that a crash could
+// still lose.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -85,6 +87,12 @@ class History {
   // its path. False, with `note`, when they could not be written.
   bool Record(const ImportRecord& import, const std::vector<CopyRecord>& copies,
               std::string& note);
+  // Copies of a run into the archive at `place`, given as `destination`, in one transaction
+  // (their own `destination` is not read). Without `wait`, Busy at once when another run
+  // holds the write lock; else it is waited for as for Record.
+  enum class Written { Done, Busy, Failed };
+  Written RecordCopies(const Place& place, const std::string& destination,
+                       const std::vector<CopyRecord>& copies, bool wait, std::string& note);
   // Every import, the oldest first.
   std::vector<ImportRecord> Imports(std::string& note);
   // The latest import from the card at `input`.
@@ -99,6 +107,7 @@ class History {
  private:
   History(sqlite3* db, std::string file) : db_(db), file_(std::move(file)) {}
   std::string Failure(const char* doing) const;
+  Written Write(const std::function<bool()>& rows, bool wait, std::string& note);
 
   sqlite3* db_;
   std::string file_;

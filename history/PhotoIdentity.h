@@ -10,12 +10,12 @@
 #include <string>
 
 #include "Files.h"
+#include "HeadHash.h"
 
 namespace fotarel::history {
 
-// The bytes hashed at the start of a file: the head that the header readers read first
-// (BoundedReader::kHeadSize), so that hashing it reads nothing more from the card.
-inline constexpr std::size_t kHeadBytes = 16 * 1024;
+using platform::HashBytes;
+using platform::kHeadBytes;
 
 struct PhotoIdentity {
   std::uint64_t size = 0;
@@ -31,12 +31,8 @@ struct PhotoIdentity {
   friend bool operator==(const PhotoIdentity&, const PhotoIdentity&) = default;
 };
 
-// A fast 64-bit hash of the bytes (not a cryptographic one: no file's content is chosen
-// against it here), of the words as this machine stores them.
-std::uint64_t HashBytes(const void* bytes, std::size_t n);
-
-// The hash of the first kHeadBytes of `file` (all of a smaller one), or nullopt when they
-// cannot be read.
+// The hash of the first kHeadBytes of `file` (all of a smaller one): the one its header read
+// made, else read now; nullopt when they cannot be read.
 std::optional<std::uint64_t> HeadHash(platform::ReadOnlyFile& file);
 
 // The identity of the open `file`, with the capture time and the camera model its reader

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "Files.h"
+#include "HeadHash.h"
 
 namespace fotarel::platform {
 
@@ -54,7 +55,8 @@ struct TextRoom {
 class BoundedReader {
  public:
   // Most photos keep their whole Exif header, texts included, in the first few kilobytes.
-  static constexpr std::size_t kHeadSize = 16 * 1024;
+  // Read in one piece, it gives the file its head's hash (ReadOnlyFile::HashHead).
+  static constexpr std::size_t kHeadSize = kHeadBytes;
   static constexpr std::size_t kWindowSize = 8 * 1024;
   static constexpr std::uint64_t kNoEnd = std::numeric_limits<std::uint64_t>::max();
 

@@ -41,6 +41,7 @@
 #include "Files.h"
 #include "Flush.h"
 #include "Folders.h"
+#include "OutputFolder.h"
 #include "System.h"
 
 namespace fotarel::platform {
@@ -512,6 +513,18 @@ bool Exists(const Target& target) {
   return ::fstatat(target.at, target.name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
+// Whether the file of the name `to` may hold the copy of `in`: alike in its size and last
+// bytes, or not to be looked at. Anything else there is another file.
+bool MayHoldItsCopy(const Source& in, const Target& to) {
+  struct stat st;
+  if (::fstatat(to.at, to.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return true;
+  if (!S_ISREG(st.st_mode) || static_cast<std::uint64_t>(st.st_size) != in.size()) return false;
+  const Descriptor there(
+      ::openat(to.at, to.name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW));
+  const Likeness theirs = LikenessOf(there.get());
+  return !theirs.regular || theirs == LikenessOf(in.descriptor());
+}
+
 }  // namespace
 
 CopyOutcome CopyNoReplace(const std::string& source, const std::string& target,
@@ -534,7 +547,8 @@ void PreparedCopy::Prepare(const Folder& folder, const std::string& name,
                            const ReadOnlyFile& source, CopyPolicy& policy, FolderSync* flush) {
   if (policy.firstWay != CopyWay::UnnamedFile) return;
   const Target to{folder.at(), folder.Name(name)};
-  if (policy.lookFirst && Exists(to)) return;
+  if (policy.lookFirst && Exists(to) && (!policy.elsewhereIfTaken || MayHoldItsCopy(source, to)))
+    return;
   const auto unnamed = [&](const std::string& in) {
     return ::openat(to.at, in.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, source.mode() & 0777);
   };

@@ -16,6 +16,7 @@
 
 #include "CopyWays.h"
 #include "Folders.h"
+#include "HeadHash.h"
 #include "System.h"
 
 namespace fotarel::platform {
@@ -65,6 +66,7 @@ ReadOnlyFile::OpenResult ReadOnlyFile::Open(const Folder& folder, const std::str
 
 ReadOnlyFile::OpenResult ReadOnlyFile::Opened(int fd) {
   fd_.Reset(fd);
+  headHash_.reset();
   if (!fd_.ok()) {
     error_ = errno;
     return IsGone(error_) ? OpenResult::Missing : OpenResult::Failed;
@@ -100,6 +102,10 @@ std::ptrdiff_t ReadOnlyFile::ReadAt(std::uint64_t offset, void* buffer, std::siz
     }
     done += static_cast<std::size_t>(n);
   }
+  // Its size when opened: a file that grew since is hashed as it was then, as a later read
+  // of its head alone would be.
+  const std::size_t head = static_cast<std::size_t>(std::min<std::uint64_t>(kHeadBytes, size_));
+  if (hashHead_ && offset == 0 && done >= head && !headHash_) headHash_ = HashBytes(out, head);
   return static_cast<std::ptrdiff_t>(done);
 }
 

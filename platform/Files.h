@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -79,6 +80,11 @@ class ReadOnlyFile {
   // later copies find them in memory, never past it (direct I/O) to be read from the disk again.
   void CopiedMoreThanOnce() { copiedAgain_ = true; }
   bool copiedMoreThanOnce() const { return copiedAgain_; }
+  // The first kHeadBytes (all of a smaller file) are hashed by the first read from the start
+  // that has them: the header readers' own read then serves the photo's identity too.
+  void HashHead() { hashHead_ = true; }
+  // That hash, once such a read was made.
+  std::optional<std::uint64_t> headHash() const { return headHash_; }
   void Close();
 
  private:
@@ -91,6 +97,8 @@ class ReadOnlyFile {
   std::int32_t lastWriteNanoseconds_ = 0;
   int error_ = 0;
   bool copiedAgain_ = false;
+  bool hashHead_ = false;
+  std::optional<std::uint64_t> headHash_;
 };
 
 }  // namespace fotarel::platform

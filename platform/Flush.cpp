@@ -75,6 +75,16 @@ std::uint64_t FolderSync::Written() {
   return begun_;
 }
 
+std::uint64_t FolderSync::Moment() {
+  const std::lock_guard lock(mutex_);
+  return begun_;
+}
+
+bool FolderSync::CoveredNow(std::uint64_t moment) {
+  const std::lock_guard lock(mutex_);
+  return !failed_ && ended_ > moment;
+}
+
 void FolderSync::ReadersIdle(bool idle) {
   const std::lock_guard lock(mutex_);
   idle_ = idle;

@@ -39,6 +39,11 @@ class FolderSync {
   // ended. False once a flush has failed: which data it lost, only each file's own flush can
   // tell.
   bool Covered(std::uint64_t moment);
+  // The moment now, for what was written or named before it, without counting it as a copy
+  // written: the flushes of the copies' groups carry it to the disk in time.
+  std::uint64_t Moment();
+  // Whether a flush that began after `moment` has ended well, without waiting for one.
+  bool CoveredNow(std::uint64_t moment);
   // No more copies will be written into it (`idle`), or none until a copy that waits has been
   // named: the copies that wait need not wait for more. False: copies are written again.
   void ReadersIdle(bool idle);

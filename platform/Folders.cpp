@@ -170,29 +170,6 @@ bool EqualIgnoringCase(std::string_view a, std::string_view b) {
   return true;
 }
 
-template <class T>
-void GrowingBlock<T>::Append(const T* values, std::size_t n) {
-  if (n == 0) return;
-  if (n > capacity_ - size_) {
-    const std::size_t least = std::max<std::size_t>(4096 / sizeof(T), 2 * capacity_);
-    const std::size_t capacity = std::max(least, size_ + n);
-    void* grown = std::realloc(data_, capacity * sizeof(T));
-    if (!grown) throw std::bad_alloc();
-    data_ = static_cast<T*>(grown);
-    capacity_ = capacity;
-  }
-  std::memcpy(data_ + size_, values, n * sizeof(T));
-  size_ += n;
-}
-
-template <class T>
-void GrowingBlock<T>::Release(T* data) {
-  std::free(data);
-}
-
-template class GrowingBlock<char>;
-template class GrowingBlock<std::uint32_t>;
-
 NameList::NameList(const std::vector<std::string>& names) {
   for (const std::string& name : names) Add(name);
 }
@@ -225,12 +202,20 @@ void NameList::Clear() {
   starts_.Clear();
 }
 
-void NameList::SortIgnoringCase() {
+void NameList::DropFrom(std::size_t from) {
+  if (from >= size()) return;
+  // Sorted or not, the names added last lie after every earlier one's characters.
+  const std::uint32_t* starts = starts_.data();
+  chars_.Shrink(*std::min_element(starts + from, starts + size()));
+  starts_.Shrink(from);
+}
+
+void NameList::SortIgnoringCase(std::size_t from) {
   // LessIgnoringCase orders any two different names, so a plain sort gives the stable order
   // without the stable sort's buffer; only the starts move.
   const char* chars = chars_.data();
   std::sort(
-      starts_.data(), starts_.data() + starts_.size(),
+      starts_.data() + std::min(from, starts_.size()), starts_.data() + starts_.size(),
       [chars](std::uint32_t a, std::uint32_t b) { return LessIgnoringCase(chars + a, chars + b); });
 }
 

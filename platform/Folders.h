@@ -2,9 +2,13 @@
 // Folders: listing by wildcard mask, the working folder, the home folder.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <initializer_list>
+#include <new>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -44,6 +48,7 @@ class GrowingBlock {
   std::size_t size() const { return size_; }
   void Append(const T* values, std::size_t n);
   void Clear() { size_ = 0; }
+  void Shrink(std::size_t size) { size_ = std::min(size_, size); }
 
  private:
   static void Release(T* data);
@@ -56,6 +61,26 @@ class GrowingBlock {
   T* data_ = nullptr;
   std::size_t size_ = 0, capacity_ = 0;
 };
+
+template <class T>
+inline void GrowingBlock<T>::Append(const T* values, std::size_t n) {
+  if (n == 0) return;
+  if (n > capacity_ - size_) {
+    const std::size_t least = std::max<std::size_t>(4096 / sizeof(T), 2 * capacity_);
+    const std::size_t capacity = std::max(least, size_ + n);
+    void* grown = std::realloc(data_, capacity * sizeof(T));
+    if (!grown) throw std::bad_alloc();
+    data_ = static_cast<T*>(grown);
+    capacity_ = capacity;
+  }
+  std::memcpy(data_ + size_, values, n * sizeof(T));
+  size_ += n;
+}
+
+template <class T>
+inline void GrowingBlock<T>::Release(T* data) {
+  std::free(data);
+}
 
 // Names in one block of characters, each ended by a NUL, and where each starts: 100,000
 // listed names cost their bytes and five more each, not a string and its heap block each.
@@ -77,8 +102,10 @@ class NameList {
   // A file name never holds a NUL; a name that does is refused (std::invalid_argument).
   void Add(std::string_view name);
   void Clear();
-  // In the order of LessIgnoringCase.
-  void SortIgnoringCase();
+  // Lets go of the names from `from` on, which were added after every name before it.
+  void DropFrom(std::size_t from);
+  // In the order of LessIgnoringCase; from name `from` on, those before it kept in place.
+  void SortIgnoringCase(std::size_t from = 0);
   std::vector<std::string> Strings() const;
 
   friend bool operator==(const NameList& a, const NameList& b);

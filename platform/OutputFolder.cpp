@@ -110,29 +110,37 @@ Comparison CompareFiles(const std::string& source, const std::string& existing) 
   }
 }
 
-Likeness LikenessOf(const std::string& path) {
+Likeness LikenessOf(int fd) {
   Likeness like;
-  const Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW));
   struct stat st;
-  if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return like;
+  if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return like;
   // The photos of a burst mostly share their headers; their image data end apart.
   constexpr off_t kTail = 16384;
-  char buffer[kTail];
+  std::uint64_t words[kTail / 8] = {};
+  char* buffer = reinterpret_cast<char*>(words);
   const off_t from = std::max<off_t>(0, st.st_size - kTail);
   const std::size_t want = static_cast<std::size_t>(st.st_size - from);
   std::size_t n = 0;
   while (n < want) {
-    const ssize_t got = ::pread(fd.get(), buffer + n, want - n, from + static_cast<off_t>(n));
+    const ssize_t got = ::pread(fd, buffer + n, want - n, from + static_cast<off_t>(n));
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) return like;  // an error, or a file cut meanwhile
     n += static_cast<std::size_t>(got);
   }
-  std::uint64_t h = 14695981039346656037ull;  // FNV-1a
-  for (std::size_t i = 0; i < n; ++i) h = (h ^ static_cast<unsigned char>(buffer[i])) * 1099511628211ull;
+  // FNV-1a over 64-bit words, the last one padded with zeros: only to tell files apart within
+  // one run, never kept.
+  std::uint64_t h = 14695981039346656037ull;
+  for (std::size_t i = 0; i < (n + 7) / 8; ++i) h = (h ^ words[i]) * 1099511628211ull;
   like.regular = true;
   like.size = static_cast<std::uint64_t>(st.st_size);
   like.tail = h;
   return like;
+}
+
+Likeness LikenessOf(const std::string& path) {
+  const Descriptor fd(
+      ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW));
+  return LikenessOf(fd.get());
 }
 
 std::uint64_t FolderDevice(const std::string& path) {

@@ -55,6 +55,8 @@ struct Likeness {
   bool operator==(const Likeness&) const = default;
 };
 Likeness LikenessOf(const std::string& path);
+// The same of the file open as `fd` (read with pread: its offset stays).
+Likeness LikenessOf(int fd);
 
 // The device of the file system that holds the folder `path`; 0 when it cannot be looked at.
 std::uint64_t FolderDevice(const std::string& path);

@@ -25,6 +25,7 @@ struct Walk {
   std::set<FolderId> seen;
   TreeListing& listing;
   bool subfolders = true;
+  bool sizes = true;
 };
 
 bool Less(const std::string& a, const std::string& b) {
@@ -48,13 +49,18 @@ Kind KindOf(int folder, const struct dirent& entry) {
   return S_ISREG(st.st_mode) ? Kind::File : Kind::Other;
 }
 
-// One folder's entries by what they are, each in the order of LessIgnoringCase.
+// One folder's entries by what they are, each in the order of LessIgnoringCase; its files
+// go straight into the listing, after `prefix`, from `firstFile` on.
 struct Entries {
-  std::vector<std::string> files, folders, leftOut, hidden, links;
+  NameList& files;
+  const std::string& prefix;
+  std::size_t firstFile = files.size();
+  std::vector<std::string> folders{}, leftOut{}, hidden{}, links{};
 };
 
 // Reads the entries of the folder `dir`, open at `fd`; returns 0 or the errno.
 int Read(DIR* dir, int fd, const std::vector<std::string_view>& patterns, Entries& entries) {
+  std::string path = entries.prefix;
   for (;;) {
     errno = 0;
     const struct dirent* entry = ::readdir(dir);
@@ -72,13 +78,20 @@ int Read(DIR* dir, int fd, const std::vector<std::string_view>& patterns, Entrie
     bool matched = false;
     for (std::string_view pattern : patterns) {
       if (!MatchesPattern(pattern, name)) continue;
-      entries.files.emplace_back(name);
+      path.resize(entries.prefix.size());
+      entries.files.Add(path.append(name));
       matched = true;
     }
     if (!matched) entries.leftOut.emplace_back(name);
   }
-  if (errno != 0) return errno;
-  for (auto* names : {&entries.files, &entries.folders, &entries.leftOut, &entries.hidden})
+  if (errno != 0) {
+    const int error = errno;
+    entries.files.DropFrom(entries.firstFile);  // a folder not read lists nothing
+    return error;
+  }
+  // The files share their prefix, so that their order is that of their names.
+  entries.files.SortIgnoringCase(entries.firstFile);
+  for (auto* names : {&entries.folders, &entries.leftOut, &entries.hidden})
     std::stable_sort(names->begin(), names->end(), Less);
   return 0;
 }
@@ -122,13 +135,13 @@ int List(int fd, const std::string& prefix, Walk& walk) {
     ::close(fd);
     return error;
   }
-  Entries entries;
-  if (const int error = Read(dir.get(), fd, walk.patterns, entries)) return error;
   TreeListing& listing = walk.listing;
-  for (const std::string& file : entries.files) {
+  Entries entries{.files = listing.names, .prefix = prefix};
+  if (const int error = Read(dir.get(), fd, walk.patterns, entries)) return error;
+  for (std::size_t i = entries.firstFile; i < listing.names.size(); ++i) {
+    const std::string_view path = listing.names.View(i);
     struct stat st;
-    const bool sized = ::fstatat(fd, file.c_str(), &st, 0) == 0;
-    listing.names.push_back(prefix + file);
+    const bool sized = walk.sizes && ::fstatat(fd, path.data() + prefix.size(), &st, 0) == 0;
     listing.sizes.push_back(sized ? static_cast<std::uint64_t>(st.st_size) : 0);
   }
   Append(listing.leftOut, prefix, entries.leftOut);
@@ -155,9 +168,9 @@ TreeListing ListTree(const std::string& folder, std::string_view mask,
 }
 
 TreeListing ListTree(const std::string& folder, std::string_view mask,
-                     const std::vector<std::string>& leaveOut, bool subfolders) {
+                     const std::vector<std::string>& leaveOut, bool subfolders, bool sizes) {
   TreeListing listing;
-  Walk walk{SplitMask(mask), {}, listing, subfolders};
+  Walk walk{SplitMask(mask), {}, listing, subfolders, sizes};
   struct stat st;
   for (const std::string& out : leaveOut) {
     if (!out.empty() && ::stat(out.c_str(), &st) == 0 && S_ISDIR(st.st_mode))

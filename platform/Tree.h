@@ -7,13 +7,16 @@
 #include <string_view>
 #include <vector>
 
+#include "Folders.h"
+
 namespace fotarel::platform {
 
 struct TreeListing {
   int error = 0;  // errno when the top folder could not be read; the rest is then empty
   // Paths relative to the top folder, "/" between folders: each folder's own files first,
-  // then its subfolders, both in the order of LessIgnoringCase.
-  std::vector<std::string> names;
+  // then its subfolders, both in the order of LessIgnoringCase. In one block: a card of
+  // 300,000 photos lists in their bytes, not in a string each.
+  NameList names;
   std::vector<std::uint64_t> sizes;  // of each of `names`, as the walk found it
   struct Unread {
     std::string folder;  // relative to the top folder
@@ -36,8 +39,9 @@ TreeListing ListTree(const std::string& folder, std::string_view mask,
 // The same, leaving out each of `leaveOut` (the output folder and the backup folders).
 TreeListing ListTree(const std::string& folder, std::string_view mask,
                      const std::vector<std::string>& leaveOut);
-// With `subfolders` false, the top folder alone, its subfolders said as not entered.
+// With `subfolders` false, the top folder alone, its subfolders said as not entered. With
+// `sizes` false, no file is looked at for its size: each is 0.
 TreeListing ListTree(const std::string& folder, std::string_view mask,
-                     const std::vector<std::string>& leaveOut, bool subfolders);
+                     const std::vector<std::string>& leaveOut, bool subfolders, bool sizes = true);
 
 }  // namespace fotarel::platform

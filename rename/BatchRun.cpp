@@ -127,19 +127,18 @@ RunSummary NotStarted(const std::string& why, LogSink& log) {
 }
 
 // The bytes that `options`' run would copy into each of its folders, from a dry run of it.
-std::vector<std::uint64_t> PlannedBytes(const std::string& listFolder,
-                                        const std::vector<ListedFile>& files,
+std::vector<std::uint64_t> PlannedBytes(const std::string& listFolder, const ListedFiles& files,
                                         const std::string& outputFolder, RunOptions options);
 
 // The folders the run copies into: the output folder, then the backup folders.
 Destinations MakeDestinations(const std::string& outputFolder, const RunOptions& options,
-                              const SourceOf& sourceOf) {
+                              const SourceOf& sourceOf, const platform::NameList& listed) {
   Destinations destinations;
-  destinations.push_back(
-      std::make_unique<Destination>(outputFolder, options.clash, false, options.dryRun, sourceOf));
+  destinations.push_back(std::make_unique<Destination>(outputFolder, options.clash, false,
+                                                       options.dryRun, sourceOf, listed));
   for (const std::string& backup : options.backups)
-    destinations.push_back(
-        std::make_unique<Destination>(backup, options.clash, true, options.dryRun, sourceOf));
+    destinations.push_back(std::make_unique<Destination>(backup, options.clash, true,
+                                                         options.dryRun, sourceOf, listed));
   return destinations;
 }
 
@@ -173,7 +172,7 @@ RunSummary TheEnd(const Destinations& destinations, const Turns& turns, std::siz
   return summary;
 }
 
-RunSummary RunInto(const std::string& listFolder, const std::vector<ListedFile>& files,
+RunSummary RunInto(const std::string& listFolder, const ListedFiles& files,
                    const std::string& outputFolder, const RunOptions& options, LogSink& log,
                    ProgressSink& progress, bool checkRoom) {
   if (files.empty()) {
@@ -185,9 +184,9 @@ RunSummary RunInto(const std::string& listFolder, const std::vector<ListedFile>&
     return NotStarted(why, log);
   // Each source's path is made from the listing where it is needed, and kept no longer.
   const SourceOf sourceOf = [&](std::uint32_t file) {
-    return platform::JoinPath(listFolder, files[file].path);
+    return platform::JoinPath(listFolder, files.paths().View(file));
   };
-  Destinations destinations = MakeDestinations(outputFolder, options, sourceOf);
+  Destinations destinations = MakeDestinations(outputFolder, options, sourceOf, files.paths());
   if (!files.empty()) {
     const std::string sample = sourceOf(0);
     for (const auto& d : destinations) d->ClonesFrom(sample);
@@ -198,8 +197,7 @@ RunSummary RunInto(const std::string& listFolder, const std::vector<ListedFile>&
     });
     if (!why.empty()) return NotStarted(why, log);
   }
-  platform::NameList names;
-  for (const ListedFile& file : files) names.Add(file.path);
+  const platform::NameList& names = files.paths();
   for (const std::string& line : CameraShiftLines(options.cameras, options.shift)) log.Line(line);
   progress.Begin(static_cast<int>(names.size()) - 1);
   const Shots shots(names);
@@ -208,13 +206,14 @@ RunSummary RunInto(const std::string& listFolder, const std::vector<ListedFile>&
   RunOptions own = options;
   if (!checkRoom) own.historyFile.clear();
   RunHistory history(own, listFolder, outputFolder, log);
+  history.FlushedBy(destinations.front()->flush());
   Turns turns(names, shots, destinations, options, log, progress, &history);
   turns.summary.skippingImported = history.on() && options.skipImported;
   ReadShotsAhead(ShotReader(listFolder, names, shots, destinations, options, sourceOf, &history),
-                 turns,
-                 shots.size(), workers, destinations, options.copyAhead.value_or(true));
+                 turns, shots.size(), workers, destinations, options.copyAhead.value_or(true));
   for (const auto& d : destinations) d->Flush(names, log);
-  if (options.verify && !options.dryRun) VerifyAll(destinations, names, log, progress, workers);
+  if (options.verify && !options.dryRun)
+    VerifyAll(destinations, names, sourceOf, log, progress, workers);
   RunSummary summary = TheEnd(destinations, turns, names.size(), options, checkRoom, log);
   // Recorded once the copies are on the disk, and read back whole under verification.
   history.Record(summary, log);
@@ -222,8 +221,7 @@ RunSummary RunInto(const std::string& listFolder, const std::vector<ListedFile>&
   return summary;
 }
 
-std::vector<std::uint64_t> PlannedBytes(const std::string& listFolder,
-                                        const std::vector<ListedFile>& files,
+std::vector<std::uint64_t> PlannedBytes(const std::string& listFolder, const ListedFiles& files,
                                         const std::string& outputFolder, RunOptions options) {
   options.dryRun = true;
   options.verify = false;
@@ -241,14 +239,14 @@ RunSummary RunBatch(const std::string& listFolder, const platform::NameList& nam
                     const std::string& outputFolder, const RunOptions& options, LogSink& log,
                     ProgressSink& progress) {
   // Listed as given, each file's size from a look at it, as a listing of the folder has it.
-  std::vector<ListedFile> files(names.size());
+  std::vector<std::uint64_t> sizes(names.size());
   for (std::size_t i = 0; i < names.size(); ++i) {
-    files[i] = {static_cast<std::uint32_t>(i), names[i], 0};
     const platform::FileStatus status =
         platform::StatFile(platform::JoinPath(listFolder, names.View(i)));
-    if (status.exists && status.regular) files[i].size = status.size;
+    if (status.exists && status.regular) sizes[i] = status.size;
   }
-  return RunInto(listFolder, files, outputFolder, options, log, progress, true);
+  return RunInto(listFolder, ListedFiles(names, std::move(sizes)), outputFolder, options, log,
+                 progress, true);
 }
 
 RunSummary RunBatch(const std::string& listFolder, const InputListing& listing,

@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "CopyNames.h"
 #include "CopyWays.h"
 #include "Disk.h"
 #include "Files.h"
@@ -54,8 +55,8 @@ struct DestinationSummary {
   }
 };
 
-// A copy that a run made into a folder, kept for what the run does with it after the last
-// file: flush it alone when the flush of all of them failed, read it back from the disk.
+// A copy that a run made into a folder, as what the run does with it after the last file
+// sees it: flush it alone when the flush of all of them failed, read it back from the disk.
 struct MadeCopy {
   std::uint32_t file;  // the listed file's number
   std::string path;    // below the folder: "2006/08/20060830-IMG_0001.JPG"
@@ -66,9 +67,10 @@ class Destination {
  public:
   // `backup`: a folder that takes the names that the output folder's copies got, never a
   // counter of its own; its lines name it. `dryRun`: nothing is written. `sourceOf`: a listed
-  // file's path, for the dry run's clashes and the read-back.
+  // file's path, for the dry run's clashes and the read-back. `listed`: the run's listed
+  // paths, which outlive this.
   Destination(const std::string& folder, ClashRule rule, bool backup, bool dryRun,
-              SourceOf sourceOf);
+              SourceOf sourceOf, const platform::NameList& listed);
   Destination(const Destination&) = delete;
   Destination& operator=(const Destination&) = delete;
 
@@ -107,12 +109,17 @@ class Destination {
   // After the last file: the copies flushed to the disk. When that fails, each one is flushed
   // alone, and one that fails too is removed, logged and counted as refused.
   void Flush(const platform::NameList& names, LogSink& log);
-  // Each copy read back from the disk and compared with its photo; one that differs is
-  // removed, logged and counted as refused. `position`: the bar's, moved on for each.
-  // `workers`: threads that read back at once beside this one (0: one after another).
-  void Verify(const platform::NameList& names, LogSink& log, ProgressSink& progress, int& position,
-              int workers);
   std::size_t copies() const { return copies_.size(); }
+  MadeCopy Copy(std::size_t i) const { return {copies_.File(i), copies_.Name(i), found_[i]}; }
+  // Whether its copy `k` (in the order they were made or found) is to be read back: one
+  // removed when the flush failed is refused already. Its listed file and its full path.
+  bool ToReadBack(std::size_t k) const;
+  std::uint32_t FileOf(std::size_t k) const { return copies_.File(k); }
+  std::string PathOf(std::size_t k) const;
+  // Its copies read back from the disk (`backs[k]` of copy k) and compared with their photos,
+  // judged in their order: one that differs is removed, logged and counted as refused.
+  void Judge(const std::vector<platform::ReadBackResult>& backs, const platform::NameList& names,
+             LogSink& log);
 
   // Counts placement `p` of the listed file `name` as `target` (below the folder) and says
   // it: the output folder's lines tell every copy, a backup folder's only what went wrong.
@@ -135,6 +142,7 @@ class Destination {
               const std::string& why, LogSink& log);
 
   bool backup_;
+  bool counting_;  // the run's names take a counter when taken (a backup's: the output's)
   bool dryRun_;
   SourceOf sourceOf_;
   // Set by the files' turns and the readings, read by the readings of the files after them.
@@ -146,9 +154,10 @@ class Destination {
   // next; `latest_` is the latest copy's.
   std::map<std::string, std::unique_ptr<platform::Subfolder>> folders_;
   const platform::Subfolder* latest_ = nullptr;
-  std::set<std::string> cleaned_;  // date folders rid of earlier runs' temporaries
-  const platform::Folder output_;  // where the copies made ahead are made
-  std::vector<MadeCopy> copies_;    // in the order they were made or found
+  std::set<std::string> cleaned_;   // date folders rid of earlier runs' temporaries
+  const platform::Folder output_;   // where the copies made ahead are made
+  CopyNames copies_;                // in the order they were made or found, by path below
+  std::vector<bool> found_;         // each of them: found there already
   std::set<std::uint32_t> unmade_;  // files whose copies were removed after the flush failed
   bool fromDisk_ = true;            // its read-backs come from the disk
   bool placed_ = false;             // a copy has had its turn
@@ -162,8 +171,11 @@ using Destinations = std::vector<std::unique_ptr<Destination>>;
 // not be flushed to disk, which is said instead.
 void SayTheEnd(const Destinations& destinations, bool stopped, LogSink& log);
 // The copies of every folder read back from the disk, the bar going over them again, on
-// `workers` threads beside this one.
-void VerifyAll(const Destinations& destinations, const platform::NameList& names, LogSink& log,
-               ProgressSink& progress, int workers);
+// `workers` threads beside this one. Each photo is read again from its card once, for its
+// copies in every folder; `wholes`, when given (one for each listed file), gets the hash of
+// each photo read whole and found alike a copy (platform::WholeHash), else stays as it is.
+void VerifyAll(const Destinations& destinations, const platform::NameList& names,
+               const SourceOf& sourceOf, LogSink& log, ProgressSink& progress, int workers,
+               std::vector<std::uint64_t>* wholes = nullptr);
 
 }  // namespace fotarel

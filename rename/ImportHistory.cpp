@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ImportHistory.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <iterator>
+#include <system_error>
 
 #include "BatchRun.h"
 #include "Disk.h"
@@ -161,26 +164,92 @@ RunHistory::Known RunHistory::Look(const history::PhotoIdentity& photo, const st
   return known;
 }
 
+namespace {
+
+// Copies kept before their batch is written: the flushes of their groups (256 copies) have
+// mostly ended by then, and a transaction costs about as much for one record as for a
+// thousand.
+constexpr std::size_t kBatch = 1024;
+
+}  // namespace
+
 void RunHistory::Keep(const history::PhotoIdentity& photo, std::string path) {
-  if (store_ && write_) kept_.push_back({photo, std::move(path)});
+  if (!store_ || !write_) return;
+  const std::uint64_t moment = flush_ ? flush_->Moment() : 0;
+  const std::lock_guard lock(mutex_);
+  kept_.push_back({photo, std::move(path), moment});
+  if (verify_ || !flush_ || ++sinceBatch_ < kBatch) return;
+  sinceBatch_ = 0;
+  if (!writer_.joinable()) {
+    try {
+      writer_ = std::jthread([this](std::stop_token stop) { WriteWhileKept(stop); });
+    } catch (const std::system_error&) {  // then every record is written at the end
+      return;
+    }
+  }
+  batchDue_ = true;
+  due_.notify_one();
+}
+
+std::vector<history::CopyRecord> RunHistory::RecordsOf(const std::vector<Kept>& kept) const {
+  const std::int64_t now = Now();
+  std::vector<history::CopyRecord> copies;
+  copies.reserve(kept.size());
+  for (const Kept& k : kept) {
+    const platform::FileStatus status = platform::StatFile(platform::JoinPath(output_, k.path));
+    // One that the flush or the verification took away again is no copy.
+    if (!status.exists || !status.regular) continue;
+    copies.push_back({k.photo, k.path, status.size, Nanoseconds(status), now, {},
+                      status.changeNanoseconds, status.inode});
+  }
+  return copies;
+}
+
+void RunHistory::WriteWhileKept(std::stop_token stop) {
+  std::unique_lock lock(mutex_);
+  while (due_.wait(lock, stop, [&] { return batchDue_; })) {
+    batchDue_ = false;
+    std::size_t n = 0;
+    while (n < kept_.size() && flush_->CoveredNow(kept_[n].moment)) ++n;
+    if (n == 0) continue;
+    const auto end = kept_.begin() + static_cast<std::ptrdiff_t>(n);
+    std::vector<Kept> batch(std::make_move_iterator(kept_.begin()), std::make_move_iterator(end));
+    kept_.erase(kept_.begin(), end);
+    lock.unlock();
+    std::string note;
+    const bool written = store_->RecordCopies(outputPlace_, output_, RecordsOf(batch), false,
+                                              note) == history::History::Written::Done;
+    lock.lock();
+    // A store that is busy or failed now is tried again with the next batch, and at the end,
+    // which says why it could not be written.
+    if (!written)
+      kept_.insert(kept_.begin(), std::make_move_iterator(batch.begin()),
+                   std::make_move_iterator(batch.end()));
+  }
 }
 
 void RunHistory::Record(const RunSummary& summary, LogSink& log) {
   if (!store_ || !write_) return;
   // A disk that failed under the run may still have said its flush went well, and still show
-  // the copies from memory; its folder's own flush then fails. Nothing is recorded of a disk
-  // that cannot be trusted: the next run reads those copies again.
+  // the copies from memory; its folder's own flush then fails. Nothing more is recorded of a
+  // disk that cannot be trusted: the next run reads those copies again.
   if (platform::FlushFile(output_.empty() ? "." : output_) != 0) return;
-  const std::int64_t now = Now();
-  std::vector<history::CopyRecord> copies;
-  for (const Kept& k : kept_) {
-    const platform::FileStatus status = platform::StatFile(platform::JoinPath(output_, k.path));
-    // One that the flush or the verification took away again is no copy.
-    if (!status.exists || !status.regular) continue;
-    copies.push_back({k.photo, k.path, status.size, Nanoseconds(status), now, output_,
-                      status.changeNanoseconds, status.inode});
+  if (writer_.joinable()) {
+    writer_.request_stop();
+    writer_.join();
   }
-  const history::ImportRecord import{now,
+  std::string note;
+  for (auto from = kept_.begin(); from != kept_.end();) {
+    const auto to = from + std::min<std::ptrdiff_t>(kept_.end() - from, kBatch);
+    if (store_->RecordCopies(outputPlace_, output_, RecordsOf(std::vector<Kept>(from, to)), true,
+                             note) != history::History::Written::Done) {
+      log.Refusal(note);
+      return;
+    }
+    from = to;
+  }
+  kept_.clear();
+  const history::ImportRecord import{Now(),
                                      input_,
                                      inputPlace_,
                                      output_,
@@ -190,8 +259,7 @@ void RunHistory::Record(const RunSummary& summary, LogSink& log) {
                                      summary.importedBefore,
                                      summary.skipped - summary.importedBefore,
                                      summary.refused};
-  std::string note;
-  if (!store_->Record(import, copies, note)) log.Refusal(note);
+  if (!store_->Record(import, {}, note)) log.Refusal(note);
 }
 
 }  // namespace fotarel

@@ -4,15 +4,19 @@
 // once they are on the disk.
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "CaptureSource.h"
 #include "Files.h"
+#include "Flush.h"
 #include "History.h"
 #include "LogSink.h"
 #include "PhotoIdentity.h"
@@ -66,16 +70,34 @@ class RunHistory {
   Known Look(const history::PhotoIdentity& photo, const std::string& wanted,
              std::string_view extension) const;
 
-  // At a turn: the copy of listed file `file` into the output folder at `path` is there,
-  // made now or found identical; it is recorded after the last file if it is there then.
+  // Whether the output folder has copies in the history: only then may a photo turn out to
+  // need no more than its head read.
+  bool knowsCopies() const { return store_ && known_.size() > 0; }
+
+  // The flush of the output folder's file system, whose groups bring the copies to the disk
+  // during the run; none: the copies are recorded after the last file.
+  void FlushedBy(platform::FolderSync* flush) { flush_ = flush; }
+  // At a turn: the photo's copy into the output folder at `path` is there, made now or found
+  // identical. It is recorded once a flush has brought it to the disk, in a batch with the
+  // others, if it is there then; under verification after the last file, once read back.
   void Keep(const history::PhotoIdentity& photo, std::string path);
-  // After the copies were flushed (and verified): the run and the copies still there.
+  // After the copies were flushed (and verified): the copies still there, and the run.
   void Record(const RunSummary& summary, LogSink& log);
 
   bool on() const { return store_ != nullptr; }
 
  private:
   bool Unchanged(const history::CopyRecord& record) const;
+  struct Kept {
+    history::PhotoIdentity photo;
+    std::string path;
+    std::uint64_t moment;  // of the flushes, when it was kept
+  };
+  // The copies `kept` as records, as they are on the disk now; those gone are left out.
+  std::vector<history::CopyRecord> RecordsOf(const std::vector<Kept>& kept) const;
+  // On a thread of its own while the turns go on: each batch of the kept copies that the
+  // flushes have brought to the disk written, unless another run holds the store.
+  void WriteWhileKept(std::stop_token stop);
 
   std::unique_ptr<history::History> store_;
   history::KnownCopies known_;
@@ -84,11 +106,13 @@ class RunHistory {
   bool skipImported_ = false;
   bool verify_ = false;  // the verdict asks whether a skipped photo's copy is there still
   bool write_ = false;   // not in a dry run
-  struct Kept {
-    history::PhotoIdentity photo;
-    std::string path;
-  };
-  std::vector<Kept> kept_;
+  platform::FolderSync* flush_ = nullptr;
+  std::mutex mutex_;
+  std::condition_variable_any due_;
+  bool batchDue_ = false;
+  std::vector<Kept> kept_;  // in the order of their turns, not yet recorded
+  std::size_t sinceBatch_ = 0;
+  std::jthread writer_;  // the last member: stopped before the others go
 };
 
 }  // namespace fotarel

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Listing.h"
 
+#include <stdexcept>
 #include <utility>
 
 #include "CameraSystemFiles.h"
@@ -27,24 +28,42 @@ std::vector<std::string> CopiedInto(const std::string& outputFolder,
   return folders;
 }
 
+ListedFiles::ListedFiles(platform::NameList paths, std::vector<std::uint64_t> sizes)
+    : paths_(std::move(paths)), sizes_(std::move(sizes)) {
+  if (sizes_.size() != paths_.size()) throw std::invalid_argument("a size for each listed path");
+}
+
+void ListedFiles::Add(std::string_view path, std::uint64_t size) {
+  paths_.Add(path);
+  sizes_.push_back(size);
+}
+
 InputListing ListInput(const std::string& folder, const ListingChoices& choices,
                        const std::vector<std::string>& leaveOut) {
   platform::TreeListing tree =
-      platform::ListTree(folder, choices.mask, leaveOut, choices.subfolders);
+      platform::ListTree(folder, choices.mask, leaveOut, choices.subfolders, choices.sizes);
   InputListing listing;
   listing.error = tree.error;
-  listing.files.reserve(tree.names.size());
-  for (std::size_t i = 0; i < tree.names.size(); ++i) {
-    if (IsCameraSystemFile(tree.names[i])) {
-      listing.cameraFiles.push_back(std::move(tree.names[i]));
-      continue;
+  const auto listed = [&](std::size_t i) {
+    const std::string_view path = tree.names.View(i);
+    if (IsCameraSystemFile(path)) return false;
+    return !choices.selection || choices.selection->contains(std::string(path));
+  };
+  std::size_t kept = 0;
+  while (kept < tree.names.size() && listed(kept)) ++kept;
+  if (kept == tree.names.size()) {
+    // Every file listed, as mostly: the tree's block is the listing's, never copied.
+    listing.files = ListedFiles(std::move(tree.names), std::move(tree.sizes));
+  } else {
+    for (std::size_t i = 0; i < tree.names.size(); ++i) {
+      const std::string_view path = tree.names.View(i);
+      if (listed(i))
+        listing.files.Add(path, tree.sizes[i]);
+      else if (IsCameraSystemFile(path))
+        listing.cameraFiles.emplace_back(path);
+      else
+        listing.leftOutBySelection.emplace_back(path);
     }
-    if (choices.selection && !choices.selection->contains(tree.names[i])) {
-      listing.leftOutBySelection.push_back(std::move(tree.names[i]));
-      continue;
-    }
-    const auto index = static_cast<std::uint32_t>(listing.files.size());
-    listing.files.push_back({index, std::move(tree.names[i]), tree.sizes[i]});
   }
   listing.leftOutByMask = std::move(tree.leftOut);
   listing.hidden = std::move(tree.hidden);

@@ -5,12 +5,15 @@
 #pragma once
 
 #include <cstdint>
+#include <iterator>
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "CaptureSource.h"
+#include "Folders.h"
 
 namespace fotarel {
 
@@ -20,17 +23,68 @@ struct ListingChoices {
   bool subfolders = false;            // the folders below too
   // The paths below the input folder that the user chose; unset: every file the mask takes.
   std::optional<std::set<std::string>> selection;
+  // Each file's size looked at as it is listed, which the room check before the first copy
+  // needs; without, the sizes are 0.
+  bool sizes = true;
 };
 
 // Which formats: the JPEGs, those whose capture time is read, or every file.
 enum class FileKinds { Jpeg, Known, All };
 std::string MaskOf(FileKinds kinds);
 
-// One file of the listing, made as it is listed and passed down as it is.
+// One file of the listing, as it was listed.
 struct ListedFile {
   std::uint32_t index = 0;  // its place in the listing
-  std::string path;         // below the input folder, "/" between folders
+  std::string_view path;    // below the input folder, "/" between folders; held by the listing
   std::uint64_t size = 0;   // as it was listed
+};
+
+// The listed files, their paths in one block: 300,000 of them take their bytes and a dozen
+// more each, not a string and its heap block each.
+class ListedFiles {
+ public:
+  ListedFiles() = default;
+  // `sizes` has one for each of `paths`.
+  ListedFiles(platform::NameList paths, std::vector<std::uint64_t> sizes);
+
+  void Add(std::string_view path, std::uint64_t size);
+  std::size_t size() const { return sizes_.size(); }
+  bool empty() const { return sizes_.empty(); }
+  ListedFile operator[](std::size_t i) const {
+    return {static_cast<std::uint32_t>(i), paths_.View(i), sizes_[i]};
+  }
+  const platform::NameList& paths() const { return paths_; }
+
+  class Iterator {
+   public:
+    using iterator_category = std::input_iterator_tag;
+    using value_type = ListedFile;
+    using difference_type = std::ptrdiff_t;
+    using pointer = void;
+    using reference = ListedFile;
+    Iterator(const ListedFiles* files, std::size_t i) : files_(files), i_(i) {}
+    ListedFile operator*() const { return (*files_)[i_]; }
+    Iterator& operator++() {
+      ++i_;
+      return *this;
+    }
+    Iterator operator++(int) {
+      Iterator before = *this;
+      ++i_;
+      return before;
+    }
+    bool operator==(const Iterator& other) const { return i_ == other.i_; }
+
+   private:
+    const ListedFiles* files_;
+    std::size_t i_;
+  };
+  Iterator begin() const { return {this, 0}; }
+  Iterator end() const { return {this, size()}; }
+
+ private:
+  platform::NameList paths_;
+  std::vector<std::uint64_t> sizes_;
 };
 
 struct UnreadFolder {
@@ -40,7 +94,7 @@ struct UnreadFolder {
 
 struct InputListing {
   int error = 0;  // errno when the input folder itself could not be read; all else is empty
-  std::vector<ListedFile> files;
+  ListedFiles files;
   // Beside the files, by paths below the input folder: files that the mask left out, files
   // that the selection left out, names beginning with "." (never listed), folders not
   // entered (links to folders, the folders copied into, and without subfolders every one),

@@ -112,8 +112,8 @@ platform::CopyOutcome Placer::Take(const std::string& source, std::uint32_t numb
     return file ? to.copies->Copy(*file, name, prepared)
                 : platform::CopyNoReplace(source, target, policy_);
   }
-  if (const auto earlier = planned_.find(target); earlier != planned_.end()) {
-    holder = sourceOf_(earlier->second);
+  if (const auto earlier = PlannedFor(folder, name)) {
+    holder = sourceOf_(*earlier);
     return {platform::CopyResult::Exists, EEXIST};
   }
   // What the copy would refuse, found without writing; a date folder still to be made holds
@@ -123,15 +123,23 @@ platform::CopyOutcome Placer::Take(const std::string& source, std::uint32_t numb
         file ? to.copies->Check(name) : platform::CheckCopy(source, target);
     if (check.result != platform::CopyResult::Copied) return check;
   }
-  planned_.emplace(target, number);
+  const auto known = plannedFolders_.try_emplace(folder, plannedFolders_.size()).first;
+  planned_.Add(number, name, known->second);
   return {};
 }
 
+std::optional<std::uint32_t> Placer::PlannedFor(const std::string& folder,
+                                                const std::string& name) const {
+  const auto known = plannedFolders_.find(folder);
+  if (known == plannedFolders_.end()) return std::nullopt;
+  const auto i = planned_.Find(name, known->second);
+  if (!i) return std::nullopt;
+  return planned_.File(*i);
+}
+
 std::string Placer::HolderOf(const std::string& folder, const std::string& name) const {
-  std::string target = platform::JoinPath(folder, name);
-  if (const auto planned = planned_.find(target); planned != planned_.end())
-    return sourceOf_(planned->second);
-  return target;
+  if (const auto planned = PlannedFor(folder, name)) return sourceOf_(*planned);
+  return platform::JoinPath(folder, name);
 }
 
 platform::Comparison Placer::Compare(const std::string& source, const std::string& holder,
@@ -148,13 +156,19 @@ int Placer::EarlierCopy(const std::string& source, const std::string& folder,
                         const std::string& newName, std::string_view extension, Counter& counter,
                         std::optional<platform::Likeness>& mine, platform::Comparison& same) {
   for (Taken& t : counter.taken) {
-    const std::string holder =
-        HolderOf(folder, t.counter == 0 ? newName : CounterName(newName, extension, t.counter));
+    // Made only for the few names looked at: a burst's photo passes every name before its own.
+    const auto holder = [&] {
+      return HolderOf(folder,
+                      t.counter == 0 ? newName : CounterName(newName, extension, t.counter));
+    };
     if (!t.known) {
-      t.like = platform::LikenessOf(holder);
+      t.like = platform::LikenessOf(holder());
       t.known = true;
     }
-    same = Compare(source, holder, t.like, mine);
+    if (!t.like.regular) continue;
+    if (!mine) mine = platform::LikenessOf(source);
+    if (mine->regular && *mine != t.like) continue;
+    same = Compare(source, holder(), t.like, mine);
     if (same.result == platform::Sameness::Same) return t.counter;
     if (same.result == platform::Sameness::SourceUnread) return -1;
   }
@@ -236,9 +250,8 @@ bool Placer::FreeFor(const std::string& source, const std::string& folder, const
                      bool folderExists) {
   const std::string target = platform::JoinPath(folder, name);
   std::string holder = target;
-  if (const auto earlier = dryRun_ ? planned_.find(target) : planned_.end();
-      earlier != planned_.end()) {
-    holder = sourceOf_(earlier->second);
+  if (const auto earlier = dryRun_ ? PlannedFor(folder, name) : std::nullopt) {
+    holder = sourceOf_(*earlier);
   } else if (!folderExists || !platform::NameTaken(target)) {
     return true;
   }
@@ -248,7 +261,15 @@ bool Placer::FreeFor(const std::string& source, const std::string& folder, const
 
 int Placer::SharedCounter(const std::vector<ShotFile>& files, const std::string& folder,
                           bool folderExists) {
-  for (int k = 0; k <= kLastCounter; ++k) {
+  // Below the counter that the run remembers for a file's name, each name is taken: a burst
+  // of shots looks at its next counter, not at every one before it. A shot whose copies are
+  // there under one of those names is found by each file's own placement.
+  int from = 0;
+  for (const ShotFile& f : files) {
+    const auto known = counters_.find(platform::JoinPath(folder, f.newName));
+    if (known != counters_.end()) from = std::max(from, known->second.next);
+  }
+  for (int k = from; k <= kLastCounter; ++k) {
     const bool free = std::all_of(files.begin(), files.end(), [&](const ShotFile& f) {
       return FreeFor(f.source, folder, k == 0 ? f.newName : CounterName(f.newName, f.extension, k),
                      folderExists);

@@ -13,10 +13,11 @@
 #include <unordered_map>
 #include <vector>
 
+#include "CopyNames.h"
 #include "CopyWays.h"
-#include "OutputFolder.h"
 #include "Files.h"
 #include "Folders.h"
+#include "OutputFolder.h"
 #include "PhotoTime.h"
 
 namespace fotarel {
@@ -61,14 +62,17 @@ class Placer {
   // `policy`: how the copies go into the folder that the date folders are in, which a name
   // found taken sets to look first (none: the placer's own). `flush`: the flush of the
   // output's file system after which the copies made ahead are named. `sourceOf`: for a dry
-  // run, the path of a source by the number it was placed with.
+  // run, the path of a source by the number it was placed with; `listed`, the listed paths
+  // by those numbers, lets its plan keep less of each name.
   explicit Placer(ClashRule rule, bool dryRun, platform::CopyPolicy* policy = nullptr,
-                  platform::FolderSync* flush = nullptr, SourceOf sourceOf = {})
+                  platform::FolderSync* flush = nullptr, SourceOf sourceOf = {},
+                  const platform::NameList* listed = nullptr)
       : rule_(rule),
         dryRun_(dryRun),
         policy_(policy ? policy : &own_),
         flush_(flush),
-        sourceOf_(std::move(sourceOf)) {}
+        sourceOf_(std::move(sourceOf)),
+        planned_(listed, true) {}
   Placer(const Placer&) = delete;
   Placer& operator=(const Placer&) = delete;
   // `extension` is the listed name's (".JPG", or empty); `folderExists` false in a dry run
@@ -153,9 +157,14 @@ class Placer {
   platform::FolderSync* flush_;
   SourceOf sourceOf_;
   std::map<std::string, Target> targets_;  // by folder (see NewFolder)
-  // A dry run's plan: each target path taken so far, and the number of the source that took
-  // it, whose path is made again only for a later source that meets the name.
-  std::unordered_map<std::string, std::uint32_t> planned_;
+  // The source that a dry run's plan gave `name` in `folder`, if one did.
+  std::optional<std::uint32_t> PlannedFor(const std::string& folder, const std::string& name) const;
+
+  // A dry run's plan: each name taken so far in each folder (by its number in
+  // `plannedFolders_`), and the number of the source that took it, whose path is made again
+  // only for a later source that meets the name.
+  CopyNames planned_;
+  std::unordered_map<std::string, std::uint32_t> plannedFolders_;
 };
 
 }  // namespace fotarel

@@ -23,10 +23,9 @@ std::uint64_t InBlocks(std::uint64_t size, std::uint64_t block) {
 }
 
 // The listed files' bytes, as they would take room in each folder.
-void AddListed(const std::vector<ListedFile>& files,
-               const std::vector<const Destination*>& destinations,
+void AddListed(const ListedFiles& files, const std::vector<const Destination*>& destinations,
                std::map<std::uint64_t, Need>& needs) {
-  for (const ListedFile& file : files) {
+  for (const ListedFile file : files) {
     for (const Destination* d : destinations) {
       const platform::DiskRoom& room = d->room();
       // A clone shares its photo's blocks.
@@ -90,8 +89,7 @@ std::string CheckBackups(const std::string& outputFolder, const std::vector<std:
   return {};
 }
 
-std::string CheckRoom(const std::vector<ListedFile>& files,
-                      const std::vector<const Destination*>& destinations,
+std::string CheckRoom(const ListedFiles& files, const std::vector<const Destination*>& destinations,
                       const std::function<std::vector<std::uint64_t>()>& plan) {
   std::map<std::uint64_t, Need> needs = NeedsOf(destinations);
   if (needs.empty()) return {};

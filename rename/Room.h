@@ -24,8 +24,7 @@ std::string CheckBackups(const std::string& outputFolder, const std::vector<std:
 // dry run's): it is asked only when the listed files do not fit, to find out which of them
 // are there already. What does not fit, said as the line that stops the run ("Not enough space
 // in FOLDER: N MB needed, M MB free"), or empty.
-std::string CheckRoom(const std::vector<ListedFile>& files,
-                      const std::vector<const Destination*>& destinations,
+std::string CheckRoom(const ListedFiles& files, const std::vector<const Destination*>& destinations,
                       const std::function<std::vector<std::uint64_t>()>& plan);
 
 // The same judgement from what a run would copy into each of `destinations`, in their order:

@@ -67,17 +67,16 @@ void Settle(Reading& r, const SourceOutcome& time) {
 
 ShotReader::ShotReader(const std::string& listFolder, const platform::NameList& names,
                        const Shots& shots, const Destinations& destinations,
-                       const RunOptions& options, SourceOf sourceOf,
-                       const RunHistory* history)
-    : listFolder_(listFolder),
-      names_(names),
+                       const RunOptions& options, SourceOf sourceOf, const RunHistory* history)
+    : names_(names),
       shots_(shots),
       destinations_(destinations),
       options_(options),
       sourceOf_(std::move(sourceOf)),
       input_(listFolder),
       copyAhead_(!options.dryRun && options.copyAhead.value_or(true)),
-      history_(history && history->on() ? history : nullptr) {}
+      history_(history && history->on() ? history : nullptr),
+      headsFirst_(history_ && history_->knowsCopies()) {}
 
 void ShotReader::Read(std::size_t i, ShotReading& s) const {
   const Shot shot = shots_[i];
@@ -97,10 +96,12 @@ void ShotReader::Open(std::uint32_t file, Reading& r) const {
   r.opened = r.file.Open(input_, names_[file]) == platform::ReadOnlyFile::OpenResult::Opened;
   // Read once for all the folders it goes to.
   if (r.opened && destinations_.size() > 1) r.file.CopiedMoreThanOnce();
-  // A dry run reads the header alone; so does a run with a history, until it knows that the
-  // photo is not in the archive already (2,000 photos from a cold disk: the read-ahead of
-  // their heads alone took 0.3 s more than their dates).
-  if (r.opened && (options_.dryRun || history_)) r.file.ReadOnlyWhatIsAsked();
+  // A dry run reads the header alone; so does a run into an archive with copies in the
+  // history, until it knows that the photo is not there already (2,000 photos from a cold
+  // disk: the read-ahead of their heads alone took 0.3 s more than their dates).
+  if (r.opened && (options_.dryRun || headsFirst_)) r.file.ReadOnlyWhatIsAsked();
+  // The header's own read of the head then serves the photo's identity.
+  if (r.opened && history_) r.file.HashHead();
   platform::FileStatus& status = r.status;
   if (r.opened) {
     status = {true, true, r.file.size(), r.file.lastWriteSeconds(), r.file.lastWriteNanoseconds()};
@@ -169,7 +170,7 @@ void ShotReader::NamePart(const Shot& shot, ShotReading& s, std::size_t giver, F
       r.known = history_->Look(*r.identity, platform::JoinPath(named.folder, r.newName), tail);
     // Neither a copy there already nor a photo imported before is copied ahead.
     if (r.known.there || r.known.before) continue;
-    if (history_ && r.opened && !options_.dryRun) r.file.ReadAheadAgain();
+    if (headsFirst_ && r.opened && !options_.dryRun) r.file.ReadAheadAgain();
     Prepare(named.folder, r);
   }
 }
@@ -192,7 +193,7 @@ ShotParts ShotReader::TimesOfShot(const Shot& shot, ShotReading& s,
                                   std::vector<FileMoment>& moments) const {
   const std::vector<std::size_t> order = shot.TimeOrder();
   if (options_.source == TimeSource::FileTime)
-    return Whole(shot, FirstFileTime(shot, s, order, false, moments));
+    return Whole(shot, FirstFileTime(s, order, false, moments));
   std::vector<std::optional<OwnClock>> clocks(shot.size());
   bool found = false;
   for (const std::size_t k : order) {
@@ -224,7 +225,7 @@ ShotParts ShotReader::TimesOfShot(const Shot& shot, ShotReading& s,
       return Whole(shot, k);
     }
   }
-  if (options_.fallback) return Whole(shot, FirstFileTime(shot, s, order, true, moments));
+  if (options_.fallback) return Whole(shot, FirstFileTime(s, order, true, moments));
   for (std::size_t k = 0; k < shot.size(); ++k) {
     Reading& r = s.files[k];
     if (r.step != Reading::Step::Place) continue;
@@ -237,7 +238,7 @@ ShotParts ShotReader::TimesOfShot(const Shot& shot, ShotReading& s,
 // The first file in `order` whose file time can be read. `fresh`: a fresh look at the file
 // by its name, so that what is no longer a photo there now is not named from a time that
 // it once had.
-std::optional<std::size_t> ShotReader::FirstFileTime(const Shot& shot, ShotReading& s,
+std::optional<std::size_t> ShotReader::FirstFileTime(ShotReading& s,
                                                      const std::vector<std::size_t>& order,
                                                      bool fresh,
                                                      std::vector<FileMoment>& moments) const {
@@ -245,7 +246,7 @@ std::optional<std::size_t> ShotReader::FirstFileTime(const Shot& shot, ShotReadi
     Reading& r = s.files[k];
     if (r.step != Reading::Step::Place) continue;
     const platform::ReadOnlyFile* open = r.opened && !fresh ? &r.file : nullptr;
-    const SourceOutcome time = FileTime(names_[shot[k].index], open, r.status, moments[k]);
+    const SourceOutcome time = FileTime(r.source, open, r.status, moments[k]);
     if (time.result == SourceResult::Found) return k;
     Settle(r, time);
   }
@@ -257,18 +258,19 @@ std::optional<std::size_t> ShotReader::FirstFileTime(const Shot& shot, ShotReadi
 SourceOutcome ShotReader::ReadContent(const std::string& name, platform::ReadOnlyFile& file,
                                       bool xmpSidecar, FileMoment& moment, LogSink& log) const {
   if (options_.reader == PhotoReader::Jpeg)
-    return ObdelajEXIF(file, name, moment.PhotoTime, log, &moment.model);
+    return ObdelajEXIF(file, name, moment.PhotoTime, log, &moment.model, &moment.subSeconds);
   if (xmpSidecar) return ObdelajXmpSidecar(file, name, moment, log);
   return ObdelajCapture(file, name, moment, log);
 }
 
 // A file time is the machine's local time, so its offset is what separates it from the
 // file's time stamp. It names no camera: the general shift applies.
-SourceOutcome ShotReader::FileTime(const std::string& name, const platform::ReadOnlyFile* file,
+SourceOutcome ShotReader::FileTime(const std::string& source, const platform::ReadOnlyFile* file,
                                    const platform::FileStatus& status, FileMoment& moment) const {
   moment = {};
+  // Else looked at afresh, by the path its reading has.
   const SourceOutcome time = file ? ObdelajFile(*file, moment.PhotoTime)
-                                  : ObdelajFile(listFolder_, name, moment.PhotoTime);
+                                  : ObdelajFile(platform::StatFile(source), moment.PhotoTime);
   if (const auto local = CalendarSeconds(moment.PhotoTime); local && options_.zones)
     moment.offset = static_cast<std::int32_t>(*local - status.lastWriteSeconds);
   return time;

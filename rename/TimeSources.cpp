@@ -38,7 +38,7 @@ namespace {
 // The date of `exif` once read by `read`, or why there is none.
 template <typename Read>
 SourceOutcome ExifDate(std::string_view name, TPhotoTime& PhotoTime, LogSink& log, Read read,
-                       std::string* model = nullptr) {
+                       std::string* model = nullptr, std::string* subSeconds = nullptr) {
   TExif exif;
   try {
     read(exif);
@@ -51,6 +51,7 @@ SourceOutcome ExifDate(std::string_view name, TPhotoTime& PhotoTime, LogSink& lo
   }
   if (ParseExifDate(exif.DateTimeOriginal(), PhotoTime)) {
     if (model) *model = exif.Model();
+    if (subSeconds) *subSeconds = exif.SubSecTimeOriginal();
     return {};
   }
   log.Line(std::string(name) + "--> No EXIF found");
@@ -73,10 +74,12 @@ SourceOutcome ObdelajEXIF(const std::string& folder, std::string_view name, TPho
 }
 
 SourceOutcome ObdelajEXIF(platform::ReadOnlyFile& file, std::string_view name,
-                          TPhotoTime& PhotoTime, LogSink& log, std::string* model) {
+                          TPhotoTime& PhotoTime, LogSink& log, std::string* model,
+                          std::string* subSeconds) {
   const std::string path(name);
   return ExifDate(
-      name, PhotoTime, log, [&](TExif& exif) { exif.ReadFromFile(file, path); }, model);
+      name, PhotoTime, log, [&](TExif& exif) { exif.ReadFromFile(file, path); }, model,
+      subSeconds);
 }
 
 SourceOutcome ObdelajFile(const platform::ReadOnlyFile& file, TPhotoTime& PhotoTime) {
@@ -84,7 +87,10 @@ SourceOutcome ObdelajFile(const platform::ReadOnlyFile& file, TPhotoTime& PhotoT
 }
 
 SourceOutcome ObdelajFile(const std::string& folder, std::string_view name, TPhotoTime& PhotoTime) {
-  const platform::FileStatus status = platform::StatFile(platform::JoinPath(folder, name));
+  return ObdelajFile(platform::StatFile(platform::JoinPath(folder, name)), PhotoTime);
+}
+
+SourceOutcome ObdelajFile(const platform::FileStatus& status, TPhotoTime& PhotoTime) {
   if (!status.exists) {
     return {platform::IsGone(status.error) ? SourceResult::Missing : SourceResult::NotRead,
             status.error};

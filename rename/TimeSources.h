@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "Files.h"
 #include "LogSink.h"
 #include "PhotoTime.h"
 
@@ -38,12 +39,16 @@ SourceOutcome ObdelajEXIF(const std::string& folder, std::string_view name, TPho
 // The file-time source: the last-write time in local time. Missing or NotRead leave
 // PhotoTime untouched.
 SourceOutcome ObdelajFile(const std::string& folder, std::string_view name, TPhotoTime& PhotoTime);
+// The same from the status of the file, taken already.
+SourceOutcome ObdelajFile(const platform::FileStatus& status, TPhotoTime& PhotoTime);
 
 // Both sources for a file that the batch run has opened already: its header and its status
 // come from that one open. With `model`, a date found comes with the camera's Exif Model
-// (empty when none), for the shifts of camera clocks.
+// (empty when none), for the shifts of camera clocks; with `subSeconds`, with the
+// SubSecTimeOriginal as stored (empty when none), for the names of a burst.
 SourceOutcome ObdelajEXIF(platform::ReadOnlyFile& file, std::string_view name,
-                          TPhotoTime& PhotoTime, LogSink& log, std::string* model = nullptr);
+                          TPhotoTime& PhotoTime, LogSink& log, std::string* model = nullptr,
+                          std::string* subSeconds = nullptr);
 SourceOutcome ObdelajFile(const platform::ReadOnlyFile& file, TPhotoTime& PhotoTime);
 
 // Date text to PhotoTime: the digits in order, all else ignored; the first 14 give year (4),

@@ -228,7 +228,7 @@ bool TFileListBox::Recheck() {
     return true;
   }
   const platform::FileStatus status = platform::StatFile(directory_);
-  if (!status.exists && (status.error == ENOENT || status.error == ENOTDIR)) {
+  if (!status.exists && platform::IsGone(status.error)) {
     Await(directory_, status.error);
     return true;
   }
@@ -273,8 +273,7 @@ void TFileListBox::Follow() {
 
 std::int64_t TFileListBox::Stamp(const std::string& folder) {
   const platform::FileStatus status = platform::StatFile(folder);
-  return status.exists ? status.lastWriteSeconds * 1'000'000'000 + status.lastWriteNanoseconds
-                       : -1;
+  return status.exists ? status.lastWriteSeconds * 1'000'000'000 + status.lastWriteNanoseconds : -1;
 }
 
 std::vector<std::int64_t> TFileListBox::Stamps() const {
@@ -323,7 +322,7 @@ void TFileListBox::Reread() {
       ListInput(directory_, {.mask = mask_, .subfolders = subfolders_, .selection = {}}, leaveOut_);
   std::vector<std::string> names;
   names.reserve(listing.files.size());
-  for (ListedFile& file : listing.files) names.push_back(std::move(file.path));
+  for (const ListedFile file : listing.files) names.emplace_back(file.path);
   if (subfolders_) {
     std::set<std::string> below;
     for (const std::string& entry : names)

@@ -169,18 +169,38 @@ TEST_F(BatchCapture, TheCopysTimeIsTheMomentOfItsName) {
             CalendarSeconds({2021, 7, 1, 11, 0, 0}));
 }
 
-TEST_F(BatchCapture, SubSecondsOfTheReaderOfEveryFormat) {
+// Two frames of one second are told apart by their sub-seconds, whichever reader names them.
+TEST_F(BatchCapture, SubSecondsWhateverTheReader) {
   Photo("b.jpg", "2020:04:17 10:03:42", "iPhone XR", "262", "-06:00");
   Photo("a.jpg", "2020:04:17 10:03:42", "iPhone XR", "042", "-06:00");
-  RunOptions options;
-  options.reader = PhotoReader::AllFormats;
-  options.name = ToTheSecond();
-  options.name.subsec = true;
-  EXPECT_EQ(
-      Run({"a.jpg", "b.jpg"}, options),
-      (Lines{"a.jpg-->20200417-100342042-a.jpg", "b.jpg-->20200417-100342262-b.jpg", "Finished."}));
-  options.reader = PhotoReader::Jpeg;  // the window's reader reads no sub-seconds
-  EXPECT_EQ(Run({"a.jpg"}, options), (Lines{"a.jpg-->20200417-100342-a.jpg", "Finished."}));
+  Photo("c.jpg", "2020:04:17 10:03:42", "iPhone XR", "", "-06:00");
+  const struct Case {
+    std::string_view name;
+    PhotoReader reader;
+    bool NameOptions::*piece;
+    Lines lines;
+  } cases[] = {
+      {"every format, as stored", PhotoReader::AllFormats, &NameOptions::subsec,
+       {"a.jpg-->20200417-100342042-a.jpg", "b.jpg-->20200417-100342262-b.jpg",
+        "c.jpg-->20200417-100342-c.jpg", "Finished."}},
+      {"only JPEG, as stored", PhotoReader::Jpeg, &NameOptions::subsec,
+       {"a.jpg-->20200417-100342042-a.jpg", "b.jpg-->20200417-100342262-b.jpg",
+        "c.jpg-->20200417-100342-c.jpg", "Finished."}},
+      {"every format, hundredths", PhotoReader::AllFormats, &NameOptions::hundredths,
+       {"a.jpg-->20200417-10034204-a.jpg", "b.jpg-->20200417-10034226-b.jpg",
+        "c.jpg-->20200417-10034200-c.jpg", "Finished."}},
+      {"only JPEG, hundredths", PhotoReader::Jpeg, &NameOptions::hundredths,
+       {"a.jpg-->20200417-10034204-a.jpg", "b.jpg-->20200417-10034226-b.jpg",
+        "c.jpg-->20200417-10034200-c.jpg", "Finished."}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RunOptions options;
+    options.reader = c.reader;
+    options.name = ToTheSecond();
+    options.name.*c.piece = true;
+    EXPECT_EQ(Run({"a.jpg", "b.jpg", "c.jpg"}, options), c.lines);
+  }
 }
 
 // The pieces for bursts and events come from the file that names the shot: its sidecar, which

@@ -19,6 +19,7 @@
 
 #include "BatchRun.h"
 #include "Files.h"
+#include "Flush.h"
 #include "History.h"
 #include "Import.h"
 #include "ImportHistory.h"
@@ -320,6 +321,64 @@ TEST_F(HistoryRun, TwoRunsAtOnceIntoOneArchive) {
   EXPECT_EQ(Records(), 0u);
   EXPECT_EQ(test::RunProgram(FOTAREL_CLI, {"--history"}, scratch).out.find(out_),
             std::string::npos);
+}
+
+// A run's records go into the store in batches while it goes on, each copy only once a flush
+// of its file system that began after it was made has ended: a record never stands for a
+// copy that a power cut could still take. The rest follow after the last file.
+TEST_F(HistoryRun, RecordsFollowTheFlushesThatCoverTheirCopies) {
+  constexpr int kBatch = 1024;  // the copies kept before a batch is written
+  RunOptions options;
+  options.historyFile = store_;
+  test::RecordingLog log;
+  RunHistory history(options, card_, out_, log);
+  ASSERT_TRUE(history.on());
+  platform::FolderSync flush(out_);
+  history.FlushedBy(&flush);
+  int made = 0;
+  const auto keep = [&](int n) {
+    for (const int end = made + n; made < end; ++made) {
+      const std::string name = "copy" + std::to_string(made) + ".JPG";
+      dir_.Write("out/" + name, name);
+      history.Keep({static_cast<std::uint64_t>(name.size()), "2024:07:14 12:00:00", "X",
+                    static_cast<std::uint64_t>(made)},
+                   name);
+    }
+  };
+  // Waits a while for the writer's batch to reach `count` records, then for any more.
+  const auto recordsAfterAWhile = [&](std::size_t count) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (Records() < count && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    return Records();
+  };
+  keep(kBatch);
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  EXPECT_EQ(Records(), 0u) << "recorded before any flush";
+  ASSERT_EQ(flush.Sync(), 0);
+  keep(kBatch);
+  EXPECT_EQ(recordsAfterAWhile(kBatch), std::size_t{kBatch}) << "the copies after the flush too";
+  keep(100);
+  // One that is gone by the end is no copy.
+  std::filesystem::remove(out_ + "/copy2100.JPG");
+  ASSERT_EQ(flush.Sync(), 0);
+  RunSummary summary;
+  summary.copied = made;
+  history.Record(summary, log);
+  EXPECT_EQ(log.lines, Lines{});
+  EXPECT_EQ(Records(), std::size_t(made - 1));
+  std::string note;
+  const auto store = history::History::Open(store_, note);
+  ASSERT_TRUE(store) << note;
+  const auto imports = store->Imports(note);
+  ASSERT_EQ(imports.size(), 1u);
+  EXPECT_EQ(imports[0].copied, made);
+  const history::KnownCopies known = store->CopiesIn(PlaceOf(out_), note);
+  const auto* record = known.Find({9, "2024:07:14 12:00:00", "X", 7});
+  ASSERT_NE(record, nullptr);
+  EXPECT_EQ(record->front().path, "copy7.JPG");
+  EXPECT_EQ(record->front().destination, out_);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -21,9 +22,11 @@
 #include "ImportHistory.h"
 #include "JpegBuilder.h"
 #include "LoopVolume.h"
+#include "RecordingSinks.h"
 #include "ScopedEnv.h"
 #include "ScopedTz.h"
 #include "TempDir.h"
+#include "TimeSources.h"
 #include "Volume.h"
 
 namespace fotarel {
@@ -187,6 +190,49 @@ TEST(ImportHistory, BurstFramesOfOneSecondAreTwoPhotos) {
   const std::string b = dir.Write("b.jpg", test::CameraJpeg("2024:07:14 12:00:00", "X", "20"));
   EXPECT_EQ(Identify(a).capture, "2024:07:14 12:00:00.10");
   EXPECT_NE(Identify(a), Identify(b));
+}
+
+// A photo's identity costs no read of its own: the reader's read of the header hashed its
+// head, so that the identity is had from a file closed after it was read. Every container's
+// reader, and the window's JPEG reader, reads the head in one piece from the start.
+TEST(ImportHistory, HeadHashedByTheHeadersOwnRead) {
+  const struct Case {
+    std::string_view name;
+    std::string_view file;
+    PhotoReader reader;
+  } cases[] = {
+      {"JPEG", "../formats/Canon_EOS-RP_subsec-offset.jpg", PhotoReader::AllFormats},
+      {"JPEG, the window's reader", "../formats/Canon_EOS-RP_subsec-offset.jpg", PhotoReader::Jpeg},
+      {"HEIC", "../formats/Apple_iPhone13Pro.heic", PhotoReader::AllFormats},
+      {"CR3", "../formats/Canon_EOS-R6_pruned.cr3", PhotoReader::AllFormats},
+      {"RAF", "../formats/Fujifilm_X-T1_header65k.raf", PhotoReader::AllFormats},
+      {"NEF", "../formats/Nikon_D7100_head256k.nef", PhotoReader::AllFormats},
+      {"MOV", "../formats/Apple_iPhoneX.mov", PhotoReader::AllFormats},
+      {"PNG", "../formats/Canon_EOS70D_eXIf_header.png", PhotoReader::AllFormats},
+      {"WebP", "../formats/HTC_Desire.webp", PhotoReader::AllFormats},
+      {"TIFF", "../formats/Nikon_D1X.tif", PhotoReader::AllFormats},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = CorpusFile(c.file);
+    const std::string bytes = ReadFile(path);
+    platform::ReadOnlyFile file;
+    ASSERT_EQ(file.Open(path), platform::ReadOnlyFile::OpenResult::Opened);
+    file.HashHead();
+    FileMoment moment;
+    test::RecordingLog log;
+    const SourceOutcome read =
+        c.reader == PhotoReader::Jpeg
+            ? ObdelajEXIF(file, c.file, moment.PhotoTime, log, &moment.model, &moment.subSeconds)
+            : ObdelajCapture(file, c.file, moment, log);
+    EXPECT_EQ(read.result, SourceResult::Found);
+    file.Close();
+    const auto identity = IdentityOfPhoto(file, &moment);
+    ASSERT_TRUE(identity) << "the identity read the file again";
+    EXPECT_EQ(identity->head,
+              history::HashBytes(bytes.data(), std::min(bytes.size(), history::kHeadBytes)));
+    EXPECT_EQ(identity->size, bytes.size());
+  }
 }
 
 // Two disks whose archives sit at the same path from their roots: one's records never stand

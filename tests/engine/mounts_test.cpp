@@ -1,12 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The mount table, the cards in it, its watch and a card's eject, on a real loop-mounted
 // volume; fotarel-cli --eject after its verdict, and never otherwise. UDisks2 is kept out of
-// reach (a bus address that leads nowhere), so the eject is this process's own unmount.
+// reach (a bus address that leads nowhere), so the eject is this process's own unmount; or
+// runs on a bus of the test's own, with a udev of the test's own that tells it of the card.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -142,7 +145,7 @@ class PrivateBus : public ::testing::Test {
     address_ = std::make_unique<test::ScopedEnv>("DBUS_SYSTEM_BUS_ADDRESS",
                                                  "unix:path=" + (dir_ / "socket"));
     for (int i = 0; i < 100 && ::access((dir_ / "socket").c_str(), F_OK) != 0; ++i) ::usleep(20000);
-    udisks_ = Spawn({"/usr/libexec/udisks2/udisksd", "--no-sigint"});
+    udisks_ = Spawn({"/usr/libexec/udisks2/udisksd", "--no-sigint"}, dir_ / "udisksd.log");
     // Up once its name is on the bus: the ResolveDevice call of an eject then reaches it.
     for (int i = 0; i < 150 && !NameOwned(); ++i) ::usleep(20000);
     if (!NameOwned()) GTEST_SKIP() << "udisksd does not start on a private bus here";
@@ -154,15 +157,16 @@ class PrivateBus : public ::testing::Test {
       ::waitpid(pid, nullptr, 0);
     }
   }
-  static pid_t Spawn(const std::vector<std::string>& args) {
+  // Its output to `log`, or nowhere.
+  static pid_t Spawn(const std::vector<std::string>& args, const std::string& log = "/dev/null") {
     std::vector<char*> argv;
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     pid_t pid = -1;
     posix_spawn_file_actions_t quiet;
     posix_spawn_file_actions_init(&quiet);
-    posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&quiet, 1, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+    posix_spawn_file_actions_adddup2(&quiet, 1, 2);
     if (posix_spawn(&pid, argv[0], &quiet, nullptr, argv.data(), environ) != 0) pid = -1;
     posix_spawn_file_actions_destroy(&quiet);
     return pid;
@@ -188,6 +192,79 @@ TEST_F(PrivateBus, CardUnknownToUDisksIsUnmounted) {
   EXPECT_FALSE(ejected.throughUDisks);
   EXPECT_NE(MountOfFolder(volume.mount())->folder, volume.mount());
   EXPECT_TRUE(NameOwned()) << "udisksd went away";
+}
+
+// The same with a udev of the test's own, started before UDisks2: it hears of the loop device
+// as it is set up, probes its file system (its one rule: blkid on loop devices), and passes
+// it on to UDisks2, which then unmounts the card itself. All that udev writes goes to folders
+// of this process's own mount table: /run and the rules under a tmpfs, /dev/block and
+// /dev/char (its links to every device node) too.
+class PrivateUdev : public PrivateBus {
+ protected:
+  void SetUp() override {
+    static constexpr const char* kUdevd = "/lib/systemd/systemd-udevd";
+    if (::access(kUdevd, X_OK) != 0) GTEST_SKIP() << kUdevd << " is not installed (Debian: udev)";
+    if (!kOwnMounts) GTEST_SKIP() << "no mount table of the test's own here for udev's folders";
+    for (const char* folder : {"/run", "/usr/lib/udev/rules.d", "/etc/udev/rules.d"}) {
+      ASSERT_EQ(::mount("fotarel-test", folder, "tmpfs", 0, "size=1m"), 0) << folder;
+      mounted_.push_back(folder);
+    }
+    for (const char* folder : {"/dev/block", "/dev/char"}) {
+      if (::mkdir(folder, 0755) == 0) made_.push_back(folder);
+      ASSERT_EQ(::mount("fotarel-test", folder, "tmpfs", 0, "size=1m"), 0) << folder;
+      mounted_.push_back(folder);
+    }
+    std::filesystem::create_directories("/run/udev/rules.d");
+    test::WriteFile("/run/udev/rules.d/90-fotarel-test.rules",
+                    "SUBSYSTEM==\"block\", KERNEL==\"loop*\", IMPORT{builtin}=\"blkid\"\n");
+    udevd_ = Spawn({kUdevd}, dir_ / "udevd.log");
+    for (int i = 0; i < 100 && ::access("/run/udev/control", F_OK) != 0; ++i) ::usleep(20000);
+    ASSERT_EQ(::access("/run/udev/control", F_OK), 0) << test::ReadFile(dir_ / "udevd.log");
+    PrivateBus::SetUp();
+  }
+  void TearDown() override {
+    PrivateBus::TearDown();
+    if (udevd_ > 0) {
+      ::kill(udevd_, SIGTERM);
+      ::waitpid(udevd_, nullptr, 0);
+    }
+    for (auto folder = mounted_.rbegin(); folder != mounted_.rend(); ++folder)
+      ::umount2(*folder, MNT_DETACH);
+    // Left to another test's udev where one runs at the same time (it has them mounted).
+    for (const char* folder : made_) ::rmdir(folder);
+  }
+
+  pid_t udevd_ = -1;
+  std::vector<const char*> mounted_, made_;
+};
+
+// UDisks2 unmounts the card. A loop device has no drive to power off, so that is all it can
+// do here: the card is unmounted, not powered off.
+TEST_F(PrivateUdev, CardKnownToUDisksIsUnmountedByIt) {
+  if (const std::string why = test::WhyNoLoopVolume("ext4"); !why.empty()) GTEST_SKIP() << why;
+  test::LoopVolume volume("ext4", dir_.Mkdir("card"), std::uint64_t{16} << 20);
+  ASSERT_EQ(volume.why(), "");
+  std::filesystem::create_directory(volume.mount() + "/DCIM");
+  const Mount card = *MountOfFolder(volume.mount());
+  // Until udev has told UDisks2 of the device: its file system is then among UDisks2's.
+  for (int i = 0; i < 150; ++i) {
+    const test::ProgramResult r = test::RunProgram(
+        "/usr/bin/busctl",
+        {"--system", "call", "org.freedesktop.UDisks2", "/org/freedesktop/UDisks2/Manager",
+         "org.freedesktop.UDisks2.Manager", "GetBlockDevices", "a{sv}", "0"},
+        dir_.path());
+    if (r.out.find("/" + std::filesystem::path(card.device).filename().string() + "\"") !=
+        std::string::npos)
+      break;
+    ::usleep(20000);
+  }
+  const EjectResult ejected = EjectCard(card);
+  EXPECT_EQ(ejected.error, "");
+  EXPECT_TRUE(ejected.throughUDisks);
+  EXPECT_FALSE(ejected.poweredOff);
+  EXPECT_NE(MountOfFolder(volume.mount())->folder, volume.mount());
+  EXPECT_NE(test::ReadFile(dir_ / "udisksd.log").find("Unmounted " + card.device), std::string::npos)
+      << test::ReadFile(dir_ / "udisksd.log");
 }
 
 struct CliCard {

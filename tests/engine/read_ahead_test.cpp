@@ -468,6 +468,77 @@ TEST(ReadAhead, CopiesMadeAheadAreFlushedInGroups) {
   EXPECT_EQ(platform::Flushes().files - before.files, 20u);
 }
 
+// A burst of shots that all get one name under the counter: each copy is made ahead like any
+// other and named at its turn under the next free counter after a flush of many, none of its
+// own; a name that another run took in the middle is passed and left as it is; the JPEG and
+// the RAW file of a shot share their counter. A run again finds every copy there and moves no
+// data. Both read a few photos' worth for each photo, not one for every name before it.
+TEST(ReadAhead, BurstOfOneNameIsMadeAheadAndNamedUnderTheCounter) {
+  // More than are read ahead (1,024), so that readings come after the first name is taken.
+  constexpr int kShots = 1100;
+  constexpr std::size_t kSize = 6000;  // one size for all, each with its own last bytes
+  test::TempDir dir;
+  dir.Mkdir("in");
+  std::vector<std::string> names;
+  std::map<std::string, std::string> card;
+  for (int i = 0; i < kShots; ++i) {
+    char stem[32];
+    std::snprintf(stem, sizeof stem, "IMG_%04d", i);
+    const auto add = [&](const std::string& name, std::string bytes) {
+      const std::string end = std::to_string(10000000 + i);
+      bytes += std::string(kSize - bytes.size() - end.size(), 'x') + end;
+      dir.Write("in/" + name, bytes);
+      names.push_back(name);
+      card[name] = bytes;
+    };
+    add(std::string(stem) + ".JPG", test::CameraJpeg("2024:01:01 10:00:00"));
+    if (i % 5 == 0)
+      add(std::string(stem) + ".CR2", test::JpegBuilder().Date("2024:01:01 10:00:00").Tiff());
+  }
+  for (const int workers : {0, 2}) {
+    SCOPED_TRACE(testing::Message() << workers << " threads reading ahead");
+    const std::string out = dir.Mkdir("out" + std::to_string(workers));
+    dir.Write("out" + std::to_string(workers) + "/20240101-3.JPG", "from another run");
+    RunOptions options;
+    options.workers = workers;
+    options.clash = ClashRule::Counter;
+    options.name.Minus1 = false;
+    options.name.FN = false;
+    test::RecordingLog log;
+    test::RecordingProgress progress;
+    const platform::FlushCount before = platform::Flushes();
+    std::uint64_t read = test::ProcessIo("rchar:");
+    const RunSummary summary = RunBatch(dir / "in", names, out, options, log, progress);
+    const platform::FlushCount after = platform::Flushes();
+    EXPECT_LT(test::ProcessIo("rchar:") - read, 8 * names.size() * kSize);
+    EXPECT_EQ(summary.copied, static_cast<int>(names.size()));
+    EXPECT_EQ(after.files - before.files, 0u);
+    EXPECT_LE(after.fileSystems - before.fileSystems, names.size() / 256 + 2);
+    // Each copy holds its own photo, under a counter of its shot's alone.
+    std::map<std::string, std::string> shotOf;  // by the copy's name without its extension
+    for (const std::string& line : log.lines) {
+      const auto arrow = line.find("-->");
+      if (arrow == std::string::npos) continue;
+      const std::string name = line.substr(0, arrow), target = line.substr(arrow + 3);
+      EXPECT_EQ(test::ReadFile(out + "/" + target), card[name]) << line;
+      const std::string shot = name.substr(0, name.size() - 4);
+      EXPECT_EQ(shotOf.emplace(target.substr(0, target.size() - 4), shot).first->second, shot)
+          << line;
+    }
+    EXPECT_EQ(shotOf.size(), std::size_t{kShots});
+    EXPECT_FALSE(shotOf.contains("20240101-3"));
+    EXPECT_EQ(test::ReadFile(out + "/20240101-3.JPG"), "from another run");
+
+    log = {};
+    const std::uint64_t written = BytesWritten();
+    read = test::ProcessIo("rchar:");
+    const RunSummary again = RunBatch(dir / "in", names, out, options, log, progress);
+    EXPECT_EQ(again.alreadyThere, static_cast<int>(names.size()));
+    EXPECT_LT(BytesWritten() - written, 2 * kSize);
+    EXPECT_LT(test::ProcessIo("rchar:") - read, 8 * names.size() * kSize);
+  }
+}
+
 // Where no thread can be started (here a limit on memory, elsewhere one on processes), the run
 // goes one file after another and still copies every photo.
 TEST(ReadAhead, WithoutThreadsToBeHadGoesOneFileAfterAnother) {

@@ -21,9 +21,9 @@ namespace {
 namespace fs = std::filesystem;
 constexpr std::string_view kPhotos = "*.jpg;*.jpeg;*.jpe";
 
-std::string Joined(const std::vector<std::string>& names) {
+std::string Joined(const NameList& names) {
   std::string s;
-  for (const auto& n : names) s += (s.empty() ? "" : " ") + n;
+  for (std::size_t i = 0; i < names.size(); ++i) s += (s.empty() ? "" : " ") + names[i];
   return s;
 }
 

@@ -162,6 +162,40 @@ TEST(ReadBack, ACopyChangedOnTheDiskIsCaughtWhereverTheChange) {
   }
 }
 
+// A photo whose bytes the card's disk holds otherwise than memory does, as after a bad first
+// read: read again from the card, the change shows, on a card mounted to be written and on a
+// read-only one (a locked card), whose direct reads may be answered from memory.
+TEST(ReadBack, APhotoReadAgainComesFromTheCardNotFromMemory) {
+  if (const std::string why = test::WhyNoLoopVolume("ext4"); !why.empty()) GTEST_SKIP() << why;
+  for (const bool readOnly : {false, true}) {
+    SCOPED_TRACE(readOnly ? "read-only card" : "card mounted to be written");
+    test::TempDir dir;
+    test::LoopVolume card("ext4", dir.Mkdir("card"), std::uint64_t{32} << 20);
+    ASSERT_EQ(card.why(), "");
+    const std::string bytes = BigPhoto(3);
+    const std::string photo = card.mount() + "/IMG_0001.JPG";
+    test::WriteFile(photo, bytes);
+    ASSERT_EQ(platform::FlushFile(photo), 0);
+    ASSERT_EQ(card.Remount(), "");
+    if (readOnly) {
+      ASSERT_EQ(::mount(nullptr, card.mount().c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0);
+    }
+    const std::string copy = dir.Write("copy.jpg", bytes);
+    EXPECT_EQ(test::ReadFile(photo), bytes);  // now in memory, as a copy leaves it
+    for (const std::size_t at : {std::size_t{0}, (std::size_t{1} << 20) + 1, bytes.size() - 1}) {
+      SCOPED_TRACE("changed at " + std::to_string(at));
+      const std::int64_t where = card.ImageOffset(photo, at);
+      ASSERT_GE(where, 0);
+      ASSERT_EQ(card.WriteImage(static_cast<std::uint64_t>(where),
+                                std::string(1, static_cast<char>(~bytes[at]))),
+                "");
+      EXPECT_EQ(platform::CompareWithDisk(photo, copy).result, platform::ReadBack::Different);
+      ASSERT_EQ(card.WriteImage(static_cast<std::uint64_t>(where), std::string(1, bytes[at])), "");
+      EXPECT_EQ(test::ReadFile(photo), bytes);  // in memory again
+    }
+  }
+}
+
 // A card read wrong once, as a worn card is: the copy is made of the wrong bytes, and only the
 // photo read again from the card, past its cache, shows it.
 TEST(ReadBack, AWrongReadOfTheCardIsCaughtByReadingThePhotoAgain) {

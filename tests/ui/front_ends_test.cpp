@@ -14,9 +14,11 @@
 #include <map>
 #include <regex>
 
+#include "Arguments.h"
 #include "Cards.h"
 #include "Folders.h"
 #include "History.h"
+#include "Import.h"
 #include "Options.h"
 #include "RunProgram.h"
 #include "ScopedEnv.h"
@@ -43,6 +45,9 @@ struct OptionSet {
   const char* last = "Finished.";  // the log's last line
   bool noOutput = false;           // both are given an output folder that does not exist
   bool damagedHistory = false;     // each front end finds the import history damaged
+  // Before each front end's run, a run with the same options into its folder, stopped once
+  // this many files had their turns, as Stop stops it: the front end's run resumes it.
+  int stoppedAfter = 0;
 };
 
 // The import history's store, as the runs of this test find it.
@@ -200,6 +205,21 @@ const OptionSet kOptionSets[] = {
      "Finished.",
      false,
      true},
+    // The photos copied before the stop are found there as the history recorded them, without
+    // a comparison, and only the rest is copied.
+    {"a resume after Stop",
+     Photos::Card,
+     CardArgs({}),
+     CardClicks,
+     {"DCIM/101APPLE/IMG_3580.JPG-->20200417-100342.JPG (already there, identical)",
+      "DCIM/101APPLE/IMG_3589.MOV-->20200417-100347.MOV"},
+     false,
+     {},
+     1,
+     "Finished.",
+     false,
+     false,
+     4},
     // Said once before any file, in the same words, and nothing made; the last line is
     // checked below, since it names the folder.
     {"an output folder that is not there",
@@ -213,6 +233,34 @@ const OptionSet kOptionSets[] = {
      nullptr,
      true},
 };
+
+// Asks to stop once `after` files have had their turns.
+class StopAfter : public fotarel::ProgressSink {
+ public:
+  explicit StopAfter(int after) : after_(after) {}
+  void Begin(int) override {}
+  void Position(int) override {}
+  void Done(int files) override { done_ = files; }
+  void End() override {}
+  bool StopRequested() override { return done_ >= after_; }
+
+ private:
+  int after_, done_ = 0;
+};
+
+// The run of fotarel-cli's `args`, stopped after `after` files.
+void StoppedRun(const std::vector<std::string>& args, int after) {
+  const fotarel::cli::Arguments a = fotarel::cli::ParseArguments(args);
+  const fotarel::FileKinds kinds = a.allFiles ? fotarel::FileKinds::All : fotarel::FileKinds::Known;
+  class : public fotarel::LogSink {
+    void Line(std::string_view) override {}
+  } silent;
+  StopAfter stop(after);
+  const fotarel::ImportResult result = fotarel::Import(
+      {a.inputFolder, {fotarel::MaskOf(kinds), a.recursive, {}}, a.outputFolder, a.run}, silent,
+      stop);
+  QVERIFY(result.run.stopped);
+}
 
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;
@@ -270,6 +318,7 @@ void FrontEndsTest::sameLinesAndTree() {
   };
   fotarel::test::ProgramResult cli;
   damage();
+  if (set.stoppedAfter) StoppedRun(args, set.stoppedAfter);
   for (int run = 0; run < set.runs; ++run)
     cli = fotarel::test::RunProgram(FOTAREL_CLI, args, dir.path());
   damage();
@@ -285,6 +334,11 @@ void FrontEndsTest::sameLinesAndTree() {
   Click(form.Button1);
   fixture.seams.Pick(byWindow);
   Click(form.Button2);
+  if (set.stoppedAfter) {
+    std::vector<std::string> own{in, byWindow + "/"};
+    own.insert(own.end(), set.cli.begin(), set.cli.end());
+    StoppedRun(own, set.stoppedAfter);
+  }
   for (int run = 0; run < set.runs; ++run) set.check ? form.Check1->trigger() : Click(form.Button3);
 
   // The log, then the summary: the CLI's on standard error without the time it took, and the

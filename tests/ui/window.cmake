@@ -9,6 +9,8 @@ fotarel_add_ui_test(front_ends_test front_ends_test.cpp Cards.h StandIns.h Windo
 target_compile_definitions(front_ends_test PRIVATE FOTAREL_CLI="$<TARGET_FILE:fotarel-cli>"
                            FOTAREL_FORMATS_DIR="${FOTAREL_FORMATS_DIR}")
 add_dependencies(front_ends_test fotarel-cli)
+# The run stopped before a resume is made from fotarel-cli's own options.
+target_link_libraries(front_ends_test PRIVATE fotarel_cli_lib)
 fotarel_add_ui_test(options_test options_test.cpp Cards.h StandIns.h WindowFixture.h)
 target_compile_definitions(options_test PRIVATE FOTAREL_CLI="$<TARGET_FILE:fotarel-cli>"
                            FOTAREL_FORMATS_DIR="${FOTAREL_FORMATS_DIR}")
