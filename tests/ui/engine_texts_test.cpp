@@ -20,6 +20,7 @@
 #include "Options.h"
 #include "RecordingSinks.h"
 #include "Room.h"
+#include "ScopedEnv.h"
 #include "Summary.h"
 #include "System.h"
 #include "Text.h"
@@ -113,8 +114,10 @@ std::vector<Built> BuiltLines(const TempDir& dir) {
   add("output folder a file", fotarel::CheckOutput(file));
   add("output on the card", fotarel::CheckOffTheCard(dir.path(), out, {}));
   add("backup on the card", fotarel::CheckOffTheCard(dir.path(), "/proc", {backup}));
-  const fotarel::Destination into(out, fotarel::ClashRule::Skip, false, true,
-                                  [](std::uint32_t) { return std::string(); });
+  const fotarel::platform::NameList none;
+  const fotarel::Destination into(
+      out, fotarel::ClashRule::Skip, false, true, [](std::uint32_t) { return std::string(); },
+      none);
   add("not enough space", fotarel::CheckPlannedRoom({&into}, {std::uint64_t{1} << 62}));
 
   fotarel::test::RecordingLog log;
@@ -195,6 +198,9 @@ class EngineTextsTest : public QObject {
       }
       QCoreApplication::installTranslator(&translator);
     }
+    // An import history of these runs' own, which the runs in each language start without.
+    fixture.Prepare();
+    const fotarel::test::ScopedEnv data("XDG_DATA_HOME", fixture.home().path() + "/data");
     fixture.Start();
     card = std::make_unique<TempDir>();
     sorted = std::make_unique<TempDir>();
