@@ -36,19 +36,28 @@ CREATE TABLE IF NOT EXISTS copies(
   copy_size INTEGER NOT NULL, copy_write_ns INTEGER NOT NULL,
   imported INTEGER NOT NULL, destination TEXT NOT NULL,
   copy_change_ns INTEGER NOT NULL DEFAULT 0, copy_inode INTEGER NOT NULL DEFAULT 0,
+  whole INTEGER NOT NULL DEFAULT 0,
   PRIMARY KEY(volume, folder, path));
 CREATE INDEX IF NOT EXISTS copies_of_archive ON copies(volume, folder);
-PRAGMA user_version = 2;
+PRAGMA user_version = 3;
 COMMIT;
 )";
 
 // Version 1 had no change time nor inode of a copy: its records, with 0 for both, never
-// vouch for a copy again.
+// vouch for a copy again. Version 2 had no whole photo's hash: its records, with 0, keep
+// the identity they had.
 constexpr const char* kFromVersion1 = R"(
 BEGIN IMMEDIATE;
 ALTER TABLE copies ADD COLUMN copy_change_ns INTEGER NOT NULL DEFAULT 0;
 ALTER TABLE copies ADD COLUMN copy_inode INTEGER NOT NULL DEFAULT 0;
-PRAGMA user_version = 2;
+ALTER TABLE copies ADD COLUMN whole INTEGER NOT NULL DEFAULT 0;
+PRAGMA user_version = 3;
+COMMIT;
+)";
+constexpr const char* kFromVersion2 = R"(
+BEGIN IMMEDIATE;
+ALTER TABLE copies ADD COLUMN whole INTEGER NOT NULL DEFAULT 0;
+PRAGMA user_version = 3;
 COMMIT;
 )";
 
@@ -172,6 +181,8 @@ Opened TryOpen(const std::string& file, sqlite3*& db, std::string& why) {
     return failed(rc);
   if (found == 1 && (rc = sqlite3_exec(db, kFromVersion1, nullptr, nullptr, nullptr)) != SQLITE_OK)
     return failed(rc);
+  if (found == 2 && (rc = sqlite3_exec(db, kFromVersion2, nullptr, nullptr, nullptr)) != SQLITE_OK)
+    return failed(rc);
   return Opened::Ok;
 }
 
@@ -203,6 +214,7 @@ CopyRecord RecordAt(const Statement& s) {
   r.destination = s.TextAt(8);
   r.changeNs = s.IntAt(9);
   r.inode = static_cast<std::uint64_t>(s.IntAt(10));
+  r.photo.whole = static_cast<std::uint64_t>(s.IntAt(11));
   return r;
 }
 
@@ -235,6 +247,19 @@ void KnownCopies::Add(CopyRecord record) {
   });
   copies.insert(at, std::move(record));
   ++count_;
+}
+
+bool SamePhoto(const PhotoIdentity& recorded, const PhotoIdentity& photo) {
+  return recorded.size == photo.size && recorded.head == photo.head &&
+         recorded.capture == photo.capture && recorded.model == photo.model &&
+         (recorded.whole == 0 || photo.whole == 0 || recorded.whole == photo.whole);
+}
+
+bool KnownCopies::Knows(const PhotoIdentity& photo) const {
+  const std::vector<CopyRecord>* records = Find(photo);
+  return records && std::any_of(records->begin(), records->end(), [&](const CopyRecord& r) {
+           return SamePhoto(r.photo, photo);
+         });
 }
 
 const std::vector<CopyRecord>* KnownCopies::Find(const PhotoIdentity& p) const {
@@ -295,7 +320,8 @@ KnownCopies History::CopiesIn(const Place& place, std::string& note) {
   KnownCopies known;
   Statement s(db_,
               "SELECT path, size, capture, model, head, copy_size, copy_write_ns, imported, "
-              "destination, copy_change_ns, copy_inode FROM copies WHERE volume = ?1 AND folder = ?2");
+              "destination, copy_change_ns, copy_inode, whole FROM copies "
+              "WHERE volume = ?1 AND folder = ?2");
   s.Text(1, place.volume).Text(2, place.folder);
   int rc;
   while ((rc = s.Step()) == SQLITE_ROW) known.Add(RecordAt(s));
@@ -310,8 +336,8 @@ namespace {
 
 constexpr const char* kInsertCopy =
     "INSERT OR REPLACE INTO copies(volume, folder, path, size, capture, model, head, copy_size, "
-    "copy_write_ns, imported, destination, copy_change_ns, copy_inode) "
-    "VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13)";
+    "copy_write_ns, imported, destination, copy_change_ns, copy_inode, whole) "
+    "VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14)";
 
 // The copies' rows into `place`, in the transaction begun; each copy's destination is
 // `destination` when given, else its own.
@@ -325,7 +351,7 @@ bool InsertCopies(sqlite3* db, const Place& place, const std::vector<CopyRecord>
     s.Text(6, c.photo.model).Int(7, static_cast<std::int64_t>(c.photo.head));
     s.Int(8, static_cast<std::int64_t>(c.size)).Int(9, c.lastWriteNs).Int(10, c.imported);
     s.Text(11, destination ? *destination : c.destination).Int(12, c.changeNs);
-    s.Int(13, static_cast<std::int64_t>(c.inode));
+    s.Int(13, static_cast<std::int64_t>(c.inode)).Int(14, static_cast<std::int64_t>(c.photo.whole));
     if (s.Step() != SQLITE_DONE) return false;
     s.Reset();
   }

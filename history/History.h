@@ -54,14 +54,20 @@ struct ImportRecord {
   long long copied = 0, alreadyThere = 0, importedBefore = 0, skipped = 0, refused = 0;
 };
 
+// Whether a photo `recorded` is `photo`: the same identity, and the same whole file where
+// the hashes of both are known.
+bool SamePhoto(const PhotoIdentity& recorded, const PhotoIdentity& photo);
+
 // An archive's records, looked up by photo from any thread.
 class KnownCopies {
  public:
   void Add(CopyRecord record);
   std::size_t size() const { return count_; }
-  // The records of the photo's copies here, the latest first; nullptr when it was never
-  // copied here.
+  // The records of the copies here of photos with the identity of `photo` but for the
+  // whole file's hash, the latest first; nullptr when there are none.
   const std::vector<CopyRecord>* Find(const PhotoIdentity& photo) const;
+  // Whether a copy of the photo is recorded here (SamePhoto).
+  bool Knows(const PhotoIdentity& photo) const;
 
  private:
   using Key = std::tuple<std::uint64_t, std::uint64_t, std::string, std::string>;

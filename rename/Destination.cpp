@@ -141,18 +141,15 @@ Placement Destination::Place(const std::string& source, const platform::ReadOnly
   latest_ = OpenFolder(dateFolder, refusal);
   if (!latest_) return p;
   // The copies made ahead look first until this one says whether the folder holds copies.
-  const bool first = !placed_;
-  if (first && !dryRun_)
+  if (!placed_ && !dryRun_)
     policy_.lookFirst = platform::NameTaken(platform::JoinPath(latest_->Path(), newName));
   placed_ = true;
   p = placer_.Place(source, latest_->Path(), newName, extension, latest_->exists(), file, prepared,
                     from, number);
-  // Under a counter the photos of a burst, which share a name, are made ahead too; until the
-  // run finds copies of its own there, whose photos' data need not move.
-  if (p.result == Placement::Result::AlreadyThere)
-    policy_.elsewhereIfTaken = false;
-  else if (first && counting_ && !dryRun_)
-    policy_.elsewhereIfTaken = true;
+  // Under a counter a name found taken mostly sends the copy on to the next (the photos of a
+  // burst share one name): such copies are made ahead too while the latest copy here was made,
+  // not found there, so that a run into a folder holding its copies moves no data.
+  if (counting_ && !dryRun_) policy_.elsewhereIfTaken = p.result != Placement::Result::AlreadyThere;
   if (p.result == Placement::Result::Refused) refusal = RefusalReason(p.outcome);
   return p;
 }

@@ -166,8 +166,13 @@ void ShotReader::NamePart(const Shot& shot, ShotReading& s, std::size_t giver, F
     if (r.step != Reading::Step::Place || r.part != part) continue;
     const std::string_view tail = Tail(names_.View(shot[k].index), shot[k]);
     r.newName = stem + std::string(tail);
-    if (history_ && r.identity)
-      r.known = history_->Look(*r.identity, platform::JoinPath(named.folder, r.newName), tail);
+    if (history_ && r.identity) {
+      const auto whole = [&r] {
+        return r.opened ? history::WholeHashOf(r.file).value_or(0) : std::uint64_t{0};
+      };
+      r.known =
+          history_->Look(*r.identity, platform::JoinPath(named.folder, r.newName), tail, whole);
+    }
     // Neither a copy there already nor a photo imported before is copied ahead.
     if (r.known.there || r.known.before) continue;
     if (headsFirst_ && r.opened && !options_.dryRun) r.file.ReadAheadAgain();

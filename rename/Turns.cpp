@@ -150,7 +150,7 @@ bool Turns::Place(std::uint32_t index, const std::string& name, std::string_view
     if (p.result == Placement::Result::AlreadyThere) to.Found(index, s.folder, p.name);
     to.Count(p, name, target, refusal, log_);
     if (d == 0 && !recorded && history_ && r.identity && p.result != Placement::Result::Refused)
-      history_->Keep(*r.identity, target);
+      history_->Keep(index, *r.identity, target);
     if (d == 0 && p.result == Placement::Result::Refused) refused = true;
   }
   return refused;
