@@ -24,6 +24,7 @@
 #include "History.h"
 #include "Import.h"
 #include "ImportHistory.h"
+#include "LoopVolume.h"
 #include "PhotoIdentity.h"
 #include "RecordingSinks.h"
 #include "RunProgram.h"
@@ -498,6 +499,33 @@ TEST_F(HistoryRun, AnEarlierStoreKeepsItsRecords) {
   EXPECT_EQ(known.size(), 2u);
   EXPECT_EQ(known.Find(photo)->front().photo.whole, 77u);
   EXPECT_EQ(Records(), 2u);
+}
+
+// A video copied through a buffer of ours (read and written directly, past the page cache)
+// leaves its whole hash in the record without --verify: the copy read all of it anyway.
+TEST_F(HistoryRun, ACopyReadThroughOurBufferKeepsTheWholePhotosHash) {
+  if (const std::string why = test::WhyNoLoopVolume("ext4"); !why.empty()) GTEST_SKIP() << why;
+  test::LoopVolume card("ext4", dir_.Mkdir("video-card"), std::uint64_t{160} << 20);
+  ASSERT_EQ(card.why(), "");
+  std::string video = ReadFile(test::CorpusFile("Canon_40D.jpg"));
+  video.resize(std::size_t{80} << 20);
+  for (std::size_t i = 1 << 20; i < video.size(); i += 4096) video[i] = static_cast<char>(i >> 12);
+  test::WriteFile(card.mount() + "/MVI_0001.JPG", video);
+  ASSERT_EQ(card.Remount(), "");  // cold, so that the copy goes past the page cache
+  RunOptions options;
+  options.historyFile = store_;
+  test::RecordingLog log;
+  test::RecordingProgress progress;
+  const RunSummary summary =
+      RunBatch(card.mount(), {"MVI_0001.JPG"}, out_, options, log, progress);
+  ASSERT_EQ(summary.copied, 1) << log.lines.front();
+  const history::PhotoIdentity read = IdentityOn(card.mount() + "/MVI_0001.JPG", true);
+  std::string note;
+  const auto store = history::History::Open(store_, note);
+  ASSERT_TRUE(store) << note;
+  const history::KnownCopies known = store->CopiesIn(PlaceOf(out_), note);
+  ASSERT_TRUE(known.Find(read));
+  EXPECT_EQ(known.Find(read)->front().photo.whole, read.whole);
 }
 
 }  // namespace
