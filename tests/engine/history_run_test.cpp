@@ -22,6 +22,7 @@
 #include "Flush.h"
 #include "History.h"
 #include "Import.h"
+#include "JpegBuilder.h"
 #include "ImportHistory.h"
 #include "RecordingSinks.h"
 #include "RunProgram.h"
@@ -323,6 +324,35 @@ TEST_F(HistoryRun, TwoRunsAtOnceIntoOneArchive) {
             std::string::npos);
 }
 
+// The history asks nothing more of the card than the run does: each photo's identity comes
+// from the read of its header, so a first import makes as many reads with it as without.
+TEST_F(HistoryRun, AFirstImportReadsTheCardNoMoreThanWithout) {
+  constexpr int kPhotos = 200;
+  std::vector<std::string> names;
+  for (int i = 0; i < kPhotos; ++i) {
+    names.push_back("IMG_" + std::to_string(1000 + i) + ".JPG");
+    // Small, as header-only files are: the header's read is the whole file.
+    dir_.Write("card/" + names.back(),
+               test::CameraJpeg("2006:08:30 18:42:" + std::to_string(10 + i % 50)) + names.back());
+  }
+  const auto reads = [&](const std::string& history, const std::string& into) {
+    RunOptions options;
+    options.historyFile = history;
+    test::RecordingLog log;
+    test::RecordingProgress progress;
+    const std::uint64_t before = test::ProcessIo("syscr:");
+    const RunSummary summary = RunBatch(card_, names, dir_.Mkdir(into), options, log, progress);
+    EXPECT_EQ(summary.copied, kPhotos);
+    return test::ProcessIo("syscr:") - before;
+  };
+  const std::uint64_t without = reads("", "plain");
+  const std::uint64_t with = reads(store_, "kept");
+  // The store's own reads of its pages are few, whatever the count of photos.
+  EXPECT_LT(with, without + kPhotos / 4) << "without the history: " << without;
+  out_ = dir_ / "kept";
+  EXPECT_EQ(Records(), std::size_t{kPhotos});
+}
+
 // A run's records go into the store in batches while it goes on, each copy only once a flush
 // of its file system that began after it was made has ended: a record never stands for a
 // copy that a power cut could still take. The rest follow after the last file.
@@ -357,11 +387,21 @@ TEST_F(HistoryRun, RecordsFollowTheFlushesThatCoverTheirCopies) {
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   EXPECT_EQ(Records(), 0u) << "recorded before any flush";
   ASSERT_EQ(flush.Sync(), 0);
+  // Another run writes its records meanwhile: this one's batch waits for a later one, and the
+  // run does not wait.
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(store_.c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+  keep(kBatch);
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(other);
+  EXPECT_EQ(Records(), 0u);
   keep(kBatch);
   EXPECT_EQ(recordsAfterAWhile(kBatch), std::size_t{kBatch}) << "the copies after the flush too";
   keep(100);
   // One that is gone by the end is no copy.
-  std::filesystem::remove(out_ + "/copy2100.JPG");
+  std::filesystem::remove(out_ + "/copy3100.JPG");
   ASSERT_EQ(flush.Sync(), 0);
   RunSummary summary;
   summary.copied = made;
