@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <functional>
 #include <thread>
+#include <tuple>
 
 #include "Files.h"
 #include "Folders.h"
@@ -227,19 +228,46 @@ ImportRecord ImportAt(const Statement& s) {
 
 }  // namespace
 
-void KnownCopies::Add(CopyRecord record) {
-  const PhotoIdentity& p = record.photo;
-  std::vector<CopyRecord>& copies = records_[Key{p.size, p.head, p.capture, p.model}];
-  const auto at = std::find_if(copies.begin(), copies.end(), [&](const CopyRecord& c) {
-    return c.imported < record.imported;
-  });
-  copies.insert(at, std::move(record));
-  ++count_;
+namespace {
+
+std::uint64_t TextsOf(const PhotoIdentity& p) {
+  // The NUL between them: no capture text holds one, so no two pairs give the same bytes.
+  const std::string both = p.capture + '\0' + p.model;
+  return HashBytes(both.data(), both.size());
 }
 
-const std::vector<CopyRecord>* KnownCopies::Find(const PhotoIdentity& p) const {
-  const auto it = records_.find(Key{p.size, p.head, p.capture, p.model});
-  return it == records_.end() ? nullptr : &it->second;
+}  // namespace
+
+void KnownCopies::Add(const CopyRecord& r) {
+  const auto [at, added] =
+      destinationIndex_.try_emplace(r.destination, static_cast<std::uint32_t>(destinations_.size()));
+  if (added) destinations_.push_back(r.destination);
+  records_.push_back({r.photo.size, r.photo.head, TextsOf(r.photo), r.size, r.inode,
+                      r.lastWriteNs, r.imported, r.changeNs, r.path, at->second});
+}
+
+void KnownCopies::Sort() {
+  std::sort(records_.begin(), records_.end(), [](const Stored& a, const Stored& b) {
+    return std::tie(a.size, a.head, a.texts, b.imported) <
+           std::tie(b.size, b.head, b.texts, a.imported);
+  });
+  destinationIndex_.clear();
+}
+
+std::vector<CopyRecord> KnownCopies::Find(const PhotoIdentity& p) const {
+  Stored photo;
+  photo.size = p.size;
+  photo.head = p.head;
+  photo.texts = TextsOf(p);
+  const auto [from, to] =
+      std::equal_range(records_.begin(), records_.end(), photo, [](const Stored& a, const Stored& b) {
+        return std::tie(a.size, a.head, a.texts) < std::tie(b.size, b.head, b.texts);
+      });
+  std::vector<CopyRecord> found;
+  for (auto r = from; r != to; ++r)
+    found.push_back({p, r->path, r->copySize, r->lastWriteNs, r->imported,
+                     destinations_[r->destination], r->changeNs, r->inode});
+  return found;
 }
 
 std::unique_ptr<History> History::Open(const std::string& file, std::string& note, bool mend) {
@@ -293,6 +321,9 @@ std::string History::Failure(const char* doing) const {
 
 KnownCopies History::CopiesIn(const Place& place, std::string& note) {
   KnownCopies known;
+  Statement count(db_, "SELECT COUNT(*) FROM copies WHERE volume = ?1 AND folder = ?2");
+  count.Text(1, place.volume).Text(2, place.folder);
+  if (count.Step() == SQLITE_ROW) known.Reserve(static_cast<std::size_t>(count.IntAt(0)));
   Statement s(db_,
               "SELECT path, size, capture, model, head, copy_size, copy_write_ns, imported, "
               "destination, copy_change_ns, copy_inode FROM copies WHERE volume = ?1 AND folder = ?2");
@@ -303,6 +334,7 @@ KnownCopies History::CopiesIn(const Place& place, std::string& note) {
     note = Failure("cannot be read");
     return {};
   }
+  known.Sort();
   return known;
 }
 

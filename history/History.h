@@ -13,7 +13,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <tuple>
 #include <vector>
 
 #include "PhotoIdentity.h"
@@ -54,19 +53,34 @@ struct ImportRecord {
   long long copied = 0, alreadyThere = 0, importedBefore = 0, skipped = 0, refused = 0;
 };
 
-// An archive's records, looked up by photo from any thread.
+// An archive's records, looked up by photo from any thread. Kept compact, as an archive holds
+// a record for each of its copies: a photo's capture text and model as a 64-bit hash beside
+// its exact size and head hash, and each record's destination once for all the records that
+// share it (100,000 records: about 13 MB, against 30 MB as whole CopyRecords in a map).
 class KnownCopies {
  public:
-  void Add(CopyRecord record);
-  std::size_t size() const { return count_; }
-  // The records of the photo's copies here, the latest first; nullptr when it was never
-  // copied here.
-  const std::vector<CopyRecord>* Find(const PhotoIdentity& photo) const;
+  std::size_t size() const { return records_.size(); }
+  // The records of the photo's copies here, the latest first; none when it was never copied
+  // here.
+  std::vector<CopyRecord> Find(const PhotoIdentity& photo) const;
 
  private:
-  using Key = std::tuple<std::uint64_t, std::uint64_t, std::string, std::string>;
-  std::map<Key, std::vector<CopyRecord>> records_;
-  std::size_t count_ = 0;
+  friend class History;
+  void Reserve(std::size_t n) { records_.reserve(n); }
+  void Add(const CopyRecord& record);
+  // After the last Add, before any Find.
+  void Sort();
+
+  struct Stored {
+    std::uint64_t size = 0, head = 0, texts = 0;  // the photo: texts hashes capture and model
+    std::uint64_t copySize = 0, inode = 0;
+    std::int64_t lastWriteNs = 0, imported = 0, changeNs = 0;
+    std::string path;
+    std::uint32_t destination = 0;  // in destinations_
+  };
+  std::vector<Stored> records_;  // by photo, then the latest first
+  std::vector<std::string> destinations_;
+  std::map<std::string, std::uint32_t, std::less<>> destinationIndex_;
 };
 
 class History {

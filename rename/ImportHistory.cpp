@@ -146,18 +146,19 @@ bool RunHistory::Unchanged(const history::CopyRecord& record) const {
 RunHistory::Known RunHistory::Look(const history::PhotoIdentity& photo, const std::string& wanted,
                                    std::string_view extension) const {
   Known known;
-  const std::vector<history::CopyRecord>* records = store_ ? known_.Find(photo) : nullptr;
-  if (!records) return known;
+  if (!store_) return known;
+  const std::vector<history::CopyRecord> records = known_.Find(photo);
+  if (records.empty()) return known;
   if (skipImported_) {
-    known.before = &records->front();
+    known.before = records.front();
     // Only the verdict needs to know: without it, nothing of the archive is looked at.
-    for (const history::CopyRecord& r : *records)
+    for (const history::CopyRecord& r : records)
       known.beforeThere = known.beforeThere || (verify_ && Unchanged(r));
     return known;
   }
-  for (const history::CopyRecord& r : *records) {
+  for (const history::CopyRecord& r : records) {
     if (NameOrCounterName(r.path, wanted, extension) && Unchanged(r)) {
-      known.there = &r;
+      known.there = r;
       break;
     }
   }

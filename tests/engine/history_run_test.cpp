@@ -415,10 +415,10 @@ TEST_F(HistoryRun, RecordsFollowTheFlushesThatCoverTheirCopies) {
   ASSERT_EQ(imports.size(), 1u);
   EXPECT_EQ(imports[0].copied, made);
   const history::KnownCopies known = store->CopiesIn(PlaceOf(out_), note);
-  const auto* record = known.Find({9, "2024:07:14 12:00:00", "X", 7});
-  ASSERT_NE(record, nullptr);
-  EXPECT_EQ(record->front().path, "copy7.JPG");
-  EXPECT_EQ(record->front().destination, out_);
+  const std::vector<history::CopyRecord> records = known.Find({9, "2024:07:14 12:00:00", "X", 7});
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records[0].path, "copy7.JPG");
+  EXPECT_EQ(records[0].destination, out_);
 }
 
 }  // namespace
