@@ -13,9 +13,11 @@ video  ten videos of 1.4-1.9 GB on an ext4 image of their own, mounted again bef
        run, copied into the work folder's file system.
 
 The limits: `cat` of every file for a copy; one 16 KiB O_DIRECT read of each file for the
-dates alone; the copy alone for the copy with --verify or --backup, and for --verify also the
-copy followed by one more O_DIRECT read of every photo (its floor); and for the videos the
-O_DIRECT write of the same bytes, with no reading at all. bench/direct_io does the direct
+dates alone; the copy alone for the copy with --backup and for the floor of --verify, the copy
+followed by one more O_DIRECT read of every photo (with --backup too: the card is read once
+more for the copies in both folders); and for the videos the O_DIRECT write of the same bytes,
+with no reading at all, and for their --verify its floor: a direct read of every video beside
+the direct write, then a direct read of every video beside one of every copy. bench/direct_io does the direct
 reads and writes. Every run of a round goes in a new shuffled order into empty output folders,
 with the disks flushed before it.
 """
@@ -253,16 +255,24 @@ def photo_rows(a, src, out, backup, peers=True):
     rows = [Row(cat, "cat -- * >/dev/null", src, shell=True),
             Row(copy, [cli, "--fallback", src, out], limit=cat)]
     if takes(cli, "--verify"):
-        rows.append(Row(copy + " --verify", [cli, "--fallback", "--verify", src, out], limit=copy))
         # The floor of a verification that reads the photos again from the card past its
         # cache: the copy, then one more read of every photo from the device.
-        rows.append(Row(copy + ", then every photo read again (O_DIRECT)",
-                        "%s --fallback %s %s && %s reads %s" % (q(cli), q(src), q(out),
-                                                                  q(direct), q(src)),
+        floor = copy + ", then every photo read again (O_DIRECT)"
+        rows.append(Row(floor, "%s --fallback %s %s && %s reads %s" % (q(cli), q(src), q(out),
+                                                                     q(direct), q(src)),
                         limit=copy, shell=True))
+        rows.append(Row(copy + " --verify", [cli, "--fallback", "--verify", src, out],
+                        limit=floor))
     if takes(cli, "--backup"):
-        rows.append(Row(copy + " --backup=SECOND", [cli, "--fallback", "--backup=" + backup, src,
-                                                     out], limit=copy))
+        backed = copy + " --backup=SECOND"
+        rows.append(Row(backed, [cli, "--fallback", "--backup=" + backup, src, out], limit=copy))
+        if takes(cli, "--verify"):
+            # With a backup the card is still read once more, for the copies in both folders.
+            floor = backed + ", then every photo read again (O_DIRECT)"
+            rows.append(Row(floor, "%s --fallback --backup=%s %s %s && %s reads %s" % (
+                q(cli), q(backup), q(src), q(out), q(direct), q(src)), limit=backed, shell=True))
+            rows.append(Row(backed + " --verify", [cli, "--fallback", "--verify",
+                                                   "--backup=" + backup, src, out], limit=floor))
     rows += [Row(heads, [direct, "heads", src]),
              Row("fotarel-cli --fallback --dry-run", [cli, "--fallback", "--dry-run", src, out],
                  limit=heads)]
@@ -442,6 +452,16 @@ def video_part(a, c, log):
             Row("O_DIRECT read of every file beside the O_DIRECT write",
                 "%s reads %s & %s write %s %s; wait" % (q(a.direct_io), q(src), q(a.direct_io),
                                                          q(src), q(out)), limit=write, shell=True)]
+    if takes(a.cli, "--verify"):
+        # The floor of a verification on the same disks: that copy, then every video read
+        # again beside every copy read back.
+        floor = "the direct read beside the write, then every video beside its copy read (O_DIRECT)"
+        d = q(a.direct_io)
+        rows += [Row(floor, "%s reads %s & %s write %s %s; wait; %s reads %s & %s reads %s; wait"
+                     % (d, q(src), d, q(src), q(out), d, q(src), d, q(out)), limit=write,
+                     shell=True),
+                 Row("fotarel-cli --fallback --verify", [a.cli, "--fallback", "--verify", src, out],
+                     limit=floor)]
     start = load()
     try:
         def before():

@@ -64,6 +64,9 @@ void Read(const std::string& folder, off_t length) {
     const std::string path = folder + "/" + name;
     const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECT | O_CLOEXEC);
     if (fd < 0) Die(path);
+    // Direct reads of pages memory holds may be answered from memory (ext4 mounted
+    // read-only): the clean ones are let go of first, so that every read reaches the disk.
+    ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
     for (off_t at = 0; length < 0 || at < length; at += static_cast<off_t>(chunk)) {
       const ssize_t n = ::pread(fd, buffer.get(), chunk, at);
       if (n < 0) Die(path);

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // libheif reads through the callbacks below, so every byte comes from the opened file by
-// ReadAt, within kHeifReadMax: a file whose boxes send it further gives no thumbnail.
+// ReadAt, within kHeifReadMax: a file whose boxes send it further gives no thumbnail. (It
+// reads the metadata items whole, Exif and XMP, and sizes its buffer by their stored
+// length, which it checks against the file's size only.)
 #include "HeifThumbnail.h"
 
 #include <libheif/heif.h>
@@ -18,23 +20,33 @@ namespace {
 struct Source {
   platform::ReadOnlyFile file;
   std::uint64_t at = 0, read = 0;
+  bool failed = false;  // a read beyond the budget, or one the file refused
 };
 
 Source& Of(void* userdata) { return *static_cast<Source*>(userdata); }
 
 std::int64_t Position(void* userdata) { return static_cast<std::int64_t>(Of(userdata).at); }
 
+// libheif asserts that a read inside the file succeeds, and the program would abort: a read
+// beyond the budget, or one that fails (a card pulled out), gives zeros instead, and the
+// picture is not taken.
 int Read(void* data, std::size_t size, void* userdata) {
   Source& s = Of(userdata);
-  if (size > kHeifReadMax - s.read) return 1;
-  for (std::size_t done = 0; done < size;) {
-    const std::ptrdiff_t n =
-        s.file.ReadAt(s.at + done, static_cast<unsigned char*>(data) + done, size - done);
-    if (n <= 0) return 1;
-    done += static_cast<std::size_t>(n);
+  unsigned char* bytes = static_cast<unsigned char*>(data);
+  std::size_t done = 0;
+  if (size <= kHeifReadMax - s.read) {
+    while (done < size) {
+      const std::ptrdiff_t n = s.file.ReadAt(s.at + done, bytes + done, size - done);
+      if (n <= 0) break;
+      done += static_cast<std::size_t>(n);
+    }
+    s.read += done;
+  }
+  if (done < size) {
+    std::memset(bytes + done, 0, size - done);
+    s.failed = true;
   }
   s.at += size;
-  s.read += size;
   return 0;
 }
 
@@ -65,7 +77,7 @@ using Image = std::unique_ptr<heif_image, Freer<heif_image, FreeImage>>;
 
 bool IsHeif(Source& s) {
   unsigned char head[12];
-  return s.file.size() >= sizeof head && Read(head, sizeof head, &s) == 0 &&
+  return s.file.size() >= sizeof head && Read(head, sizeof head, &s) == 0 && !s.failed &&
          Seek(0, &s) == 0 && heif_check_filetype(head, sizeof head) == heif_filetype_yes_supported;
 }
 
@@ -133,6 +145,7 @@ Picture DecodeHeifThumbnail(const std::string& path) {
           .code != heif_error_Ok)
     return {};
   const Image image(decoded);
+  if (source.failed) return {};  // read in part from zeros
   return Pixels(image.get(), heif_image_handle_get_width(thumbnail.get()),
                 heif_image_handle_get_height(thumbnail.get()));
 }

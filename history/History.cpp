@@ -37,19 +37,28 @@ CREATE TABLE IF NOT EXISTS copies(
   copy_size INTEGER NOT NULL, copy_write_ns INTEGER NOT NULL,
   imported INTEGER NOT NULL, destination TEXT NOT NULL,
   copy_change_ns INTEGER NOT NULL DEFAULT 0, copy_inode INTEGER NOT NULL DEFAULT 0,
+  whole INTEGER NOT NULL DEFAULT 0,
   PRIMARY KEY(volume, folder, path));
 CREATE INDEX IF NOT EXISTS copies_of_archive ON copies(volume, folder);
-PRAGMA user_version = 2;
+PRAGMA user_version = 3;
 COMMIT;
 )";
 
 // Version 1 had no change time nor inode of a copy: its records, with 0 for both, never
-// vouch for a copy again.
+// vouch for a copy again. Version 2 had no whole photo's hash: its records, with 0, keep
+// the identity they had.
 constexpr const char* kFromVersion1 = R"(
 BEGIN IMMEDIATE;
 ALTER TABLE copies ADD COLUMN copy_change_ns INTEGER NOT NULL DEFAULT 0;
 ALTER TABLE copies ADD COLUMN copy_inode INTEGER NOT NULL DEFAULT 0;
-PRAGMA user_version = 2;
+ALTER TABLE copies ADD COLUMN whole INTEGER NOT NULL DEFAULT 0;
+PRAGMA user_version = 3;
+COMMIT;
+)";
+constexpr const char* kFromVersion2 = R"(
+BEGIN IMMEDIATE;
+ALTER TABLE copies ADD COLUMN whole INTEGER NOT NULL DEFAULT 0;
+PRAGMA user_version = 3;
 COMMIT;
 )";
 
@@ -173,6 +182,8 @@ Opened TryOpen(const std::string& file, sqlite3*& db, std::string& why) {
     return failed(rc);
   if (found == 1 && (rc = sqlite3_exec(db, kFromVersion1, nullptr, nullptr, nullptr)) != SQLITE_OK)
     return failed(rc);
+  if (found == 2 && (rc = sqlite3_exec(db, kFromVersion2, nullptr, nullptr, nullptr)) != SQLITE_OK)
+    return failed(rc);
   return Opened::Ok;
 }
 
@@ -204,6 +215,7 @@ CopyRecord RecordAt(const Statement& s) {
   r.destination = s.TextAt(8);
   r.changeNs = s.IntAt(9);
   r.inode = static_cast<std::uint64_t>(s.IntAt(10));
+  r.photo.whole = static_cast<std::uint64_t>(s.IntAt(11));
   return r;
 }
 
@@ -242,8 +254,8 @@ void KnownCopies::Add(const CopyRecord& r) {
   const auto [at, added] =
       destinationIndex_.try_emplace(r.destination, static_cast<std::uint32_t>(destinations_.size()));
   if (added) destinations_.push_back(r.destination);
-  records_.push_back({r.photo.size, r.photo.head, TextsOf(r.photo), r.size, r.inode,
-                      r.lastWriteNs, r.imported, r.changeNs, r.path, at->second});
+  records_.push_back({r.photo.size, r.photo.head, TextsOf(r.photo), r.photo.whole, r.size,
+                      r.inode, r.lastWriteNs, r.imported, r.changeNs, r.path, at->second});
 }
 
 void KnownCopies::Sort() {
@@ -264,10 +276,24 @@ std::vector<CopyRecord> KnownCopies::Find(const PhotoIdentity& p) const {
         return std::tie(a.size, a.head, a.texts) < std::tie(b.size, b.head, b.texts);
       });
   std::vector<CopyRecord> found;
-  for (auto r = from; r != to; ++r)
+  for (auto r = from; r != to; ++r) {
     found.push_back({p, r->path, r->copySize, r->lastWriteNs, r->imported,
                      destinations_[r->destination], r->changeNs, r->inode});
+    found.back().photo.whole = r->whole;
+  }
   return found;
+}
+
+bool SamePhoto(const PhotoIdentity& recorded, const PhotoIdentity& photo) {
+  return recorded.size == photo.size && recorded.head == photo.head &&
+         recorded.capture == photo.capture && recorded.model == photo.model &&
+         (recorded.whole == 0 || photo.whole == 0 || recorded.whole == photo.whole);
+}
+
+bool KnownCopies::Knows(const PhotoIdentity& photo) const {
+  const std::vector<CopyRecord> records = Find(photo);
+  return std::any_of(records.begin(), records.end(),
+                     [&](const CopyRecord& r) { return SamePhoto(r.photo, photo); });
 }
 
 std::unique_ptr<History> History::Open(const std::string& file, std::string& note, bool mend) {
@@ -326,7 +352,8 @@ KnownCopies History::CopiesIn(const Place& place, std::string& note) {
   if (count.Step() == SQLITE_ROW) known.Reserve(static_cast<std::size_t>(count.IntAt(0)));
   Statement s(db_,
               "SELECT path, size, capture, model, head, copy_size, copy_write_ns, imported, "
-              "destination, copy_change_ns, copy_inode FROM copies WHERE volume = ?1 AND folder = ?2");
+              "destination, copy_change_ns, copy_inode, whole FROM copies "
+              "WHERE volume = ?1 AND folder = ?2");
   s.Text(1, place.volume).Text(2, place.folder);
   int rc;
   while ((rc = s.Step()) == SQLITE_ROW) known.Add(RecordAt(s));
@@ -342,8 +369,8 @@ namespace {
 
 constexpr const char* kInsertCopy =
     "INSERT OR REPLACE INTO copies(volume, folder, path, size, capture, model, head, copy_size, "
-    "copy_write_ns, imported, destination, copy_change_ns, copy_inode) "
-    "VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13)";
+    "copy_write_ns, imported, destination, copy_change_ns, copy_inode, whole) "
+    "VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14)";
 
 // The copies' rows into `place`, in the transaction begun; each copy's destination is
 // `destination` when given, else its own.
@@ -357,7 +384,7 @@ bool InsertCopies(sqlite3* db, const Place& place, const std::vector<CopyRecord>
     s.Text(6, c.photo.model).Int(7, static_cast<std::int64_t>(c.photo.head));
     s.Int(8, static_cast<std::int64_t>(c.size)).Int(9, c.lastWriteNs).Int(10, c.imported);
     s.Text(11, destination ? *destination : c.destination).Int(12, c.changeNs);
-    s.Int(13, static_cast<std::int64_t>(c.inode));
+    s.Int(13, static_cast<std::int64_t>(c.inode)).Int(14, static_cast<std::int64_t>(c.photo.whole));
     if (s.Step() != SQLITE_DONE) return false;
     s.Reset();
   }

@@ -53,6 +53,10 @@ struct ImportRecord {
   long long copied = 0, alreadyThere = 0, importedBefore = 0, skipped = 0, refused = 0;
 };
 
+// Whether a photo `recorded` is `photo`: the same identity, and the same whole file where
+// the hashes of both are known.
+bool SamePhoto(const PhotoIdentity& recorded, const PhotoIdentity& photo);
+
 // An archive's records, looked up by photo from any thread. Kept compact, as an archive holds
 // a record for each of its copies: a photo's capture text and model as a 64-bit hash beside
 // its exact size and head hash, and each record's destination once for all the records that
@@ -60,9 +64,11 @@ struct ImportRecord {
 class KnownCopies {
  public:
   std::size_t size() const { return records_.size(); }
-  // The records of the photo's copies here, the latest first; none when it was never copied
-  // here.
+  // The records of the copies here of photos with the identity of `photo` but for the
+  // whole file's hash, the latest first; none when there are none.
   std::vector<CopyRecord> Find(const PhotoIdentity& photo) const;
+  // Whether a copy of the photo is recorded here (SamePhoto).
+  bool Knows(const PhotoIdentity& photo) const;
 
  private:
   friend class History;
@@ -73,6 +79,7 @@ class KnownCopies {
 
   struct Stored {
     std::uint64_t size = 0, head = 0, texts = 0;  // the photo: texts hashes capture and model
+    std::uint64_t whole = 0;
     std::uint64_t copySize = 0, inode = 0;
     std::int64_t lastWriteNs = 0, imported = 0, changeNs = 0;
     std::string path;

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "PhotoIdentity.h"
 
+#include "HeadHash.h"
+
 #include <algorithm>
 #include <vector>
 
@@ -18,6 +20,20 @@ std::optional<std::uint64_t> HeadHash(platform::ReadOnlyFile& file) {
     got += static_cast<std::size_t>(n);
   }
   return HashBytes(head.data(), got);
+}
+
+std::optional<std::uint64_t> WholeHashOf(platform::ReadOnlyFile& file) {
+  std::vector<unsigned char> chunk(std::min<std::uint64_t>(std::uint64_t{1} << 20, file.size()));
+  platform::WholeFileHash hash;
+  for (std::uint64_t at = 0; at < file.size();) {
+    const std::ptrdiff_t n = file.ReadAt(at, chunk.data(),
+                                         static_cast<std::size_t>(std::min<std::uint64_t>(
+                                             chunk.size(), file.size() - at)));
+    if (n <= 0) return std::nullopt;  // shorter than it was, or unreadable
+    hash.Add(chunk.data(), static_cast<std::size_t>(n));
+    at += static_cast<std::uint64_t>(n);
+  }
+  return hash.Value();
 }
 
 std::optional<PhotoIdentity> IdentityOf(platform::ReadOnlyFile& file, std::string capture,

@@ -27,6 +27,10 @@ struct PhotoIdentity {
   // The first kHeadBytes hashed: the Exif block of a JPEG, the maker notes' serial and shot
   // numbers, the first pixels; two frames of one burst differ there.
   std::uint64_t head = 0;
+  // The whole file's hash (platform::WholeHash), where the run read it whole anyway: the
+  // verification reads the photo again from the card. 0 when it is not known. Two photos of
+  // one head and size whose whole differs are two (see SamePhoto).
+  std::uint64_t whole = 0;
 
   friend bool operator==(const PhotoIdentity&, const PhotoIdentity&) = default;
 };
@@ -34,6 +38,10 @@ struct PhotoIdentity {
 // The hash of the first kHeadBytes of `file` (all of a smaller one): the one its header read
 // made, else read now; nullopt when they cannot be read.
 std::optional<std::uint64_t> HeadHash(platform::ReadOnlyFile& file);
+
+// The whole file's hash (platform::WholeHash) of the open `file`, read to its size; nullopt
+// when it cannot be read.
+std::optional<std::uint64_t> WholeHashOf(platform::ReadOnlyFile& file);
 
 // The identity of the open `file`, with the capture time and the camera model its reader
 // found; nullopt when its head cannot be read.

@@ -29,6 +29,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -41,6 +42,7 @@
 #include "Files.h"
 #include "Flush.h"
 #include "Folders.h"
+#include "HeadHash.h"
 #include "OutputFolder.h"
 #include "System.h"
 
@@ -115,7 +117,7 @@ bool CannotDo(CopyWay way, int error) {
 
 // Plain read/write, for file systems that cannot copy in the kernel. Reads from the start,
 // wherever the source's offset is.
-int CopyByBuffer(int in, int out) {
+int CopyByBuffer(int in, int out, WholeFileHash* whole) {
   std::vector<char> buffer(1 << 20);
   for (off_t at = 0;;) {
     ssize_t n = ::pread(in, buffer.data(), buffer.size(), at);
@@ -125,6 +127,7 @@ int CopyByBuffer(int in, int out) {
       return errno;
     }
     at += n;
+    whole->Add(buffer.data(), static_cast<std::size_t>(n));
     for (ssize_t done = 0; done < n;) {
       ssize_t w = ::write(out, buffer.data() + done, static_cast<std::size_t>(n - done));
       if (w < 0) {
@@ -165,11 +168,18 @@ bool Clone(int in, int out) {
 
 // Returns 0 or the errno. Copies the `size` bytes that the source's status gave, from its
 // start into the new, empty `out`: asking for more only to be told 0 costs a call per file.
-// `direct`: a large file may go past the page cache.
-int CopyData(int in, std::uint64_t size, int out, bool direct) {
+// `direct`: a large file may go past the page cache. `whole`: set to the data's hash where
+// they passed through a buffer of ours.
+int CopyData(int in, std::uint64_t size, int out, bool direct, std::optional<std::uint64_t>& whole) {
+  WholeFileHash hash;
+  const auto hashed = [&](int error) {
+    if (error == 0) whole = hash.Value();
+    return error;
+  };
   if (size >= kDirectCopyFrom) {
     if (Clone(in, out)) return 0;
-    if (const int error = direct ? CopyDirectly(in, size, out) : -1; error >= 0) return error;
+    if (const int error = direct ? CopyDirectly(in, size, out, &hash) : -1; error >= 0)
+      return hashed(error);
   }
   loff_t at = 0;
   while (static_cast<std::uint64_t>(at) < size) {
@@ -182,7 +192,7 @@ int CopyData(int in, std::uint64_t size, int out, bool direct) {
       if (at == 0 && (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP ||
                       errno == EPERM || errno == EBADF)) {
         const int sent = CopyBySendfile(in, size, out);
-        return sent >= 0 ? sent : CopyByBuffer(in, out);
+        return sent >= 0 ? sent : hashed(CopyByBuffer(in, out, &hash));
       }
       return errno;
     }
@@ -200,7 +210,10 @@ struct CopyTimes {
 
 // The data and the source's last-write time into `out`.
 int Fill(const Source& in, int out) {
-  if (int error = CopyData(in.descriptor(), in.size(), out, !in.copiedMoreThanOnce())) return error;
+  std::optional<std::uint64_t> whole;
+  if (int error = CopyData(in.descriptor(), in.size(), out, !in.copiedMoreThanOnce(), whole))
+    return error;
+  if (whole) in.KeepWholeHash(*whole);
   const CopyTimes times(in);
   if (::futimens(out, times.times) != 0) return errno;
   return 0;

@@ -36,7 +36,7 @@ struct CopyPolicy {
   std::atomic<bool> lookFirst{false};
   // Whether a copy made ahead that finds its name taken by another file is made all the same:
   // under a counter it goes under the next free name at its turn. Not where the file there is
-  // alike (it may be the copy), nor once the run has found one of its copies there already.
+  // alike (it may be the copy), nor while the run finds its copies there already.
   std::atomic<bool> elsewhereIfTaken{false};
   // Whether the copies here are clones of their sources (reflinks) which the file system logs
   // before the link that names them (XFS): a copy is then cloned at its turn, and named with no

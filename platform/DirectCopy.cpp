@@ -97,7 +97,7 @@ ssize_t ReadAt(int fd, char* buffer, std::size_t n, off_t at) {
 
 }  // namespace
 
-int CopyDirectly(int in, std::uint64_t size, int out) {
+int CopyDirectly(int in, std::uint64_t size, int out, WholeFileHash* whole) {
   const std::size_t from = DirectAlignment(in), to = DirectAlignment(out);
   const std::size_t align = std::max(from, to);
   if (from == 0 || to == 0 || kChunk % align != 0 || MostlyCached(in, size)) return -1;
@@ -114,11 +114,12 @@ int CopyDirectly(int in, std::uint64_t size, int out) {
         ReadAt(in, buffer.get(), (n + align - 1) / align * align, static_cast<off_t>(at));
     if (got < 0) return at == 0 && errno == EINVAL ? -1 : errno;
     const std::size_t have = std::min(static_cast<std::size_t>(got), n);
-    const std::size_t whole = have / align * align;
-    if (int error = WriteAll(out, buffer.get(), whole, writing)) return error;
-    if (have > whole) {
+    if (whole) whole->Add(buffer.get(), have);
+    const std::size_t blocks = have / align * align;
+    if (int error = WriteAll(out, buffer.get(), blocks, writing)) return error;
+    if (have > blocks) {
       writing.Off();  // the last part of a block, which direct I/O cannot write
-      if (int error = WriteAll(out, buffer.get() + whole, have - whole, writing)) return error;
+      if (int error = WriteAll(out, buffer.get() + blocks, have - blocks, writing)) return error;
     }
     if (have < n) return 0;  // the file got shorter since its status was read
     at += n;

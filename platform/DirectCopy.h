@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "HeadHash.h"
+
 namespace fotarel::platform {
 
 // Files from this size on are copied directly where both file systems take it.
@@ -19,7 +21,8 @@ constexpr std::uint64_t kDirectCopyFrom = std::uint64_t{64} << 20;
 // is in the page cache, and is copied faster from there (a video of 1.4 GB copied a moment
 // after it was read took 2.5 times as long directly). Then nothing was written. Both
 // descriptors have their flags as before when it returns. A source that gets shorter is
-// copied as far as it goes, as the other copies do.
-int CopyDirectly(int in, std::uint64_t size, int out);
+// copied as far as it goes, as the other copies do. `whole`, when given, is shown every byte
+// copied, in order.
+int CopyDirectly(int in, std::uint64_t size, int out, WholeFileHash* whole = nullptr);
 
 }  // namespace fotarel::platform

@@ -56,12 +56,16 @@ std::optional<std::uint64_t> LargestFileOf(const std::string& type) {
 // Direct I/O wants its buffer, and the lengths it reads, aligned to the disk's blocks.
 constexpr std::size_t kAlign = kDiskAlign;
 constexpr std::size_t kChunk = std::size_t{1} << 20;
+// Files from this size are read in chunks of kBigChunk: a video of 1.9 GB in 1 MiB reads
+// waits for the disk 1,800 times.
+constexpr std::size_t kBigFile = std::size_t{16} << 20;
+constexpr std::size_t kBigChunk = std::size_t{8} << 20;
 
-// Reads a chunk; a short read is the end of the file, past which direct I/O may not read
-// again (its offset is no longer aligned). The count, or -1.
-ssize_t ReadChunk(int fd, char* buffer, std::size_t size) {
+// Reads a chunk at `at`; a short read is the end of the file, past which direct I/O may not
+// read again (its offset is no longer aligned). The count, or -1.
+ssize_t ReadChunk(int fd, char* buffer, std::size_t size, std::uint64_t at) {
   for (;;) {
-    const ssize_t n = ::read(fd, buffer, size);
+    const ssize_t n = ::pread(fd, buffer, size, static_cast<off_t>(at));
     if (n >= 0 || errno != EINTR) return n;
   }
 }
@@ -132,37 +136,85 @@ int RemoveFile(const std::string& path) {
 }
 
 ReadBackResult CompareWithDisk(const std::string& source, const std::string& copy) {
+  std::vector<ReadBackResult> results;
+  CompareWithDisk(source, {copy}, results);
+  return results.front();
+}
+
+void CompareWithDisk(const std::string& source, const std::vector<std::string>& copies,
+                     std::vector<ReadBackResult>& results, const SeenBytes& seen,
+                     ByteRange range) {
+  results.assign(copies.size(), ReadBackResult{});
+  const auto all = [&](ReadBack result, int error) {
+    for (ReadBackResult& r : results)
+      if (r.result == ReadBack::Same) r = {result, error};
+  };
   const Descriptor in(OpenFromDisk(source));
-  if (in.get() < 0) return {ReadBack::SourceUnread, errno};
-  const Descriptor back(OpenFromDisk(copy));
-  if (back.get() < 0) return {ReadBack::CopyUnread, errno};
-  if (const int error = LetGoOfFuseDevice(in.get(), source)) return {ReadBack::SourceUnread, error};
-  if (const int error = LetGoOfFuseDevice(back.get(), copy)) return {ReadBack::CopyUnread, error};
-  struct stat a, b;
-  if (::fstat(in.get(), &a) != 0) return {ReadBack::SourceUnread, errno};
-  if (::fstat(back.get(), &b) != 0) return {ReadBack::CopyUnread, errno};
-  if (a.st_size != b.st_size) return {ReadBack::Different, 0};
-  // As much as the file holds, up to a chunk: small files cost small buffers.
-  const std::size_t chunk = std::min(
-      kChunk,
-      std::max(kAlign, (static_cast<std::size_t>(a.st_size) + kAlign - 1) / kAlign * kAlign));
-  const std::unique_ptr<char, FreeAligned> disk(
-      static_cast<char*>(std::aligned_alloc(kAlign, chunk)));
+  struct stat a;
+  int error = in.get() < 0 ? errno : LetGoOfFuseDevice(in.get(), source);
+  if (error == 0 && ::fstat(in.get(), &a) != 0) error = errno;
+  if (error != 0) return all(ReadBack::SourceUnread, error);
+  // The copies still alike the photo, each open from its disk.
+  std::vector<Descriptor> backs;
+  std::vector<std::size_t> open;
+  for (std::size_t k = 0; k < copies.size(); ++k) {
+    Descriptor back(OpenFromDisk(copies[k]));
+    struct stat b;
+    int failed = back.get() < 0 ? errno : LetGoOfFuseDevice(back.get(), copies[k]);
+    if (failed == 0 && ::fstat(back.get(), &b) != 0) failed = errno;
+    if (failed != 0) {
+      results[k] = {ReadBack::CopyUnread, failed};
+    } else if (a.st_size != b.st_size) {
+      results[k] = {ReadBack::Different, 0};
+    } else {
+      backs.push_back(std::move(back));
+      open.push_back(k);
+    }
+  }
+  if (open.empty()) return;
+  // As much as the file holds, up to a chunk: small files cost small buffers, and a big one
+  // is read in few requests, each of which direct I/O makes the disk answer before the next.
+  const std::uint64_t size = static_cast<std::uint64_t>(a.st_size);
+  const std::uint64_t end =
+      range.at >= size ? range.at : range.at + std::min(range.length, size - range.at);
+  const std::size_t chunk = static_cast<std::size_t>(
+      std::min<std::uint64_t>(size >= kBigFile ? kBigChunk : kChunk,
+                              std::max<std::uint64_t>(kAlign, (end - range.at + kAlign - 1) /
+                                                                  kAlign * kAlign)));
   const std::unique_ptr<char, FreeAligned> photo(
       static_cast<char*>(std::aligned_alloc(kAlign, chunk)));
-  if (!disk || !photo) return {ReadBack::CopyUnread, ENOMEM};
-  // Both are read a whole chunk at a time, as direct I/O asks; only the last comes back short.
-  for (off_t done = 0; done < a.st_size;) {
-    const ssize_t n = ReadChunk(back.get(), disk.get(), chunk);
-    if (n < 0) return {ReadBack::CopyUnread, errno};
-    if (n == 0) return {ReadBack::Different, 0};  // shorter on the disk than it says
-    const ssize_t m = ReadChunk(in.get(), photo.get(), chunk);
-    if (m < 0) return {ReadBack::SourceUnread, errno};
-    if (m != n || std::memcmp(disk.get(), photo.get(), static_cast<std::size_t>(n)) != 0)
-      return {ReadBack::Different, 0};
-    done += n;
+  const std::unique_ptr<char, FreeAligned> disk(
+      static_cast<char*>(std::aligned_alloc(kAlign, chunk)));
+  if (!disk || !photo) return all(ReadBack::CopyUnread, ENOMEM);
+  // Each is read a whole chunk at a time, as direct I/O asks; only the last comes back short.
+  std::size_t alike = open.size();
+  for (std::uint64_t done = range.at; done < end && alike > 0;) {
+    const std::size_t want =
+        static_cast<std::size_t>(std::min<std::uint64_t>(chunk, (end - done + kAlign - 1) /
+                                                                    kAlign * kAlign));
+    const ssize_t m = ReadChunk(in.get(), photo.get(), want, done);
+    if (m < 0) return all(ReadBack::SourceUnread, errno);
+    // Shorter on the card than it says.
+    if (m == 0 || (static_cast<std::size_t>(m) < want && done + static_cast<std::uint64_t>(m) < end))
+      return all(ReadBack::Different, 0);
+    // A range that ends before the file does is read to a whole block: only its own bytes
+    // count.
+    const ssize_t own = static_cast<ssize_t>(std::min<std::uint64_t>(m, end - done));
+    if (seen) seen(photo.get(), static_cast<std::size_t>(own));
+    for (std::size_t j = 0; j < open.size(); ++j) {
+      ReadBackResult& r = results[open[j]];
+      if (r.result != ReadBack::Same) continue;
+      ssize_t n = ReadChunk(backs[j].get(), disk.get(), want, done);
+      if (n > own) n = own;
+      if (n < 0)
+        r = {ReadBack::CopyUnread, errno};
+      else if (n != own ||
+               std::memcmp(disk.get(), photo.get(), static_cast<std::size_t>(n)) != 0)
+        r = {ReadBack::Different, 0};
+      alike -= r.result != ReadBack::Same;
+    }
+    done += static_cast<std::uint64_t>(own);
   }
-  return {};
 }
 
 }  // namespace fotarel::platform

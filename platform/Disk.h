@@ -3,9 +3,12 @@
 // its file system holds, a copy flushed alone, and a copy read back from the disk itself.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace fotarel::platform {
 
@@ -49,5 +52,23 @@ struct ReadBackResult {
 // cached pages let go of first where the file system has no direct I/O), holds the bytes of
 // `source`, which is read as any file is.
 ReadBackResult CompareWithDisk(const std::string& source, const std::string& copy);
+
+// The bytes of a source as they are read, in order, for a hash of the whole file.
+using SeenBytes = std::function<void(const char* bytes, std::size_t n)>;
+
+// Bytes of a file from `at` (a multiple of kDiskAlign), `length` of them or to its end.
+struct ByteRange {
+  std::uint64_t at = 0;
+  std::uint64_t length = UINT64_MAX;
+};
+
+// CompareWithDisk for each of `copies` of one `source`, which is read from its disk once for
+// all of them, past its cache too (the verification's second read of a card): their sizes,
+// and the bytes in `range`. `results` gets one result for each copy. `seen`, when given, is
+// shown the source's bytes in the range in order as they are read: every one of them when a
+// copy is Same.
+void CompareWithDisk(const std::string& source, const std::vector<std::string>& copies,
+                     std::vector<ReadBackResult>& results, const SeenBytes& seen = {},
+                     ByteRange range = {});
 
 }  // namespace fotarel::platform

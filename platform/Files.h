@@ -85,6 +85,10 @@ class ReadOnlyFile {
   void HashHead() { hashHead_ = true; }
   // That hash, once such a read was made.
   std::optional<std::uint64_t> headHash() const { return headHash_; }
+  // The hash of the whole file (WholeHash), once a copy of it passed every byte through a
+  // buffer of the program's (a copy read and written directly, or by plain reads and writes).
+  std::optional<std::uint64_t> wholeHash() const { return wholeHash_; }
+  void KeepWholeHash(std::uint64_t hash) const { wholeHash_ = hash; }
   void Close();
 
  private:
@@ -99,6 +103,8 @@ class ReadOnlyFile {
   bool copiedAgain_ = false;
   bool hashHead_ = false;
   std::optional<std::uint64_t> headHash_;
+  // Set by a copy, which takes the file as const: the copy of the file is what changes.
+  mutable std::optional<std::uint64_t> wholeHash_;
 };
 
 }  // namespace fotarel::platform

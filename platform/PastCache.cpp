@@ -111,7 +111,14 @@ int LetGoOfFuseDevice(int fd, const std::string& path) {
 int OpenFromDisk(const std::string& path) {
   const int fd =
       ::open(path.c_str(), O_RDONLY | O_DIRECT | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK);
-  if (fd >= 0 || errno != EINVAL) return fd;
+  if (fd >= 0) {
+    // Direct reads of a file whose pages memory holds may still be answered from them (ext4
+    // mounted read-only, as a locked card is: about half of each photo just copied came from
+    // memory). Its clean pages are let go of first.
+    ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+    return fd;
+  }
+  if (errno != EINVAL) return fd;
   // No direct I/O here (tmpfs, some FUSE): the pages that memory holds of the file are let go
   // of, flushed first as they are, so that the reads come from the disk.
   const int plain = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK);

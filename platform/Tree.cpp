@@ -25,6 +25,7 @@ struct Walk {
   std::set<FolderId> seen;
   TreeListing& listing;
   bool subfolders = true;
+  bool sizes = true;
 };
 
 bool Less(const std::string& a, const std::string& b) {
@@ -140,7 +141,7 @@ int List(int fd, const std::string& prefix, Walk& walk) {
   for (std::size_t i = entries.firstFile; i < listing.names.size(); ++i) {
     const std::string_view path = listing.names.View(i);
     struct stat st;
-    const bool sized = ::fstatat(fd, path.data() + prefix.size(), &st, 0) == 0;
+    const bool sized = walk.sizes && ::fstatat(fd, path.data() + prefix.size(), &st, 0) == 0;
     listing.sizes.push_back(sized ? static_cast<std::uint64_t>(st.st_size) : 0);
   }
   Append(listing.leftOut, prefix, entries.leftOut);
@@ -167,9 +168,9 @@ TreeListing ListTree(const std::string& folder, std::string_view mask,
 }
 
 TreeListing ListTree(const std::string& folder, std::string_view mask,
-                     const std::vector<std::string>& leaveOut, bool subfolders) {
+                     const std::vector<std::string>& leaveOut, bool subfolders, bool sizes) {
   TreeListing listing;
-  Walk walk{SplitMask(mask), {}, listing, subfolders};
+  Walk walk{SplitMask(mask), {}, listing, subfolders, sizes};
   struct stat st;
   for (const std::string& out : leaveOut) {
     if (!out.empty() && ::stat(out.c_str(), &st) == 0 && S_ISDIR(st.st_mode))

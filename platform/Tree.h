@@ -39,8 +39,9 @@ TreeListing ListTree(const std::string& folder, std::string_view mask,
 // The same, leaving out each of `leaveOut` (the output folder and the backup folders).
 TreeListing ListTree(const std::string& folder, std::string_view mask,
                      const std::vector<std::string>& leaveOut);
-// With `subfolders` false, the top folder alone, its subfolders said as not entered.
+// With `subfolders` false, the top folder alone, its subfolders said as not entered. With
+// `sizes` false, no file is looked at for its size: each is 0.
 TreeListing ListTree(const std::string& folder, std::string_view mask,
-                     const std::vector<std::string>& leaveOut, bool subfolders);
+                     const std::vector<std::string>& leaveOut, bool subfolders, bool sizes = true);
 
 }  // namespace fotarel::platform

@@ -212,7 +212,13 @@ RunSummary RunInto(const std::string& listFolder, const ListedFiles& files,
   ReadShotsAhead(ShotReader(listFolder, names, shots, destinations, options, sourceOf, &history),
                  turns, shots.size(), workers, destinations, options.copyAhead.value_or(true));
   for (const auto& d : destinations) d->Flush(names, log);
-  if (options.verify && !options.dryRun) VerifyAll(destinations, names, log, progress, workers);
+  if (options.verify && !options.dryRun) {
+    // The photos read whole again from the card: their hashes go into the history.
+    std::vector<std::uint64_t> wholes(history.on() ? names.size() : 0);
+    VerifyAll(destinations, names, sourceOf, log, progress, workers,
+              history.on() ? &wholes : nullptr);
+    history.Wholes(std::move(wholes));
+  }
   RunSummary summary = TheEnd(destinations, turns, names.size(), options, checkRoom, log);
   // Recorded once the copies are on the disk, and read back whole under verification.
   history.Record(summary, log);

@@ -1,11 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Destination.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <vector>
 
 #include "NewName.h"
 #include "PastCache.h"
+#include "HeadHash.h"
 #include "ReadAhead.h"
 #include "Summary.h"
 #include "System.h"
@@ -138,18 +141,15 @@ Placement Destination::Place(const std::string& source, const platform::ReadOnly
   latest_ = OpenFolder(dateFolder, refusal);
   if (!latest_) return p;
   // The copies made ahead look first until this one says whether the folder holds copies.
-  const bool first = !placed_;
-  if (first && !dryRun_)
+  if (!placed_ && !dryRun_)
     policy_.lookFirst = platform::NameTaken(platform::JoinPath(latest_->Path(), newName));
   placed_ = true;
   p = placer_.Place(source, latest_->Path(), newName, extension, latest_->exists(), file, prepared,
                     from, number);
-  // Under a counter the photos of a burst, which share a name, are made ahead too; until the
-  // run finds copies of its own there, whose photos' data need not move.
-  if (p.result == Placement::Result::AlreadyThere)
-    policy_.elsewhereIfTaken = false;
-  else if (first && counting_ && !dryRun_)
-    policy_.elsewhereIfTaken = true;
+  // Under a counter a name found taken mostly sends the copy on to the next (the photos of a
+  // burst share one name): such copies are made ahead too while the latest copy here was made,
+  // not found there, so that a run into a folder holding its copies moves no data.
+  if (counting_ && !dryRun_) policy_.elsewhereIfTaken = p.result != Placement::Result::AlreadyThere;
   if (p.result == Placement::Result::Refused) refusal = RefusalReason(p.outcome);
   return p;
 }
@@ -245,30 +245,21 @@ void Destination::Flush(const platform::NameList& names, LogSink& log) {
   if (lost) summary.flushError = error;
 }
 
-void Destination::Verify(const platform::NameList& names, LogSink& log, ProgressSink& progress,
-                         int& position, int workers) {
+bool Destination::ToReadBack(std::size_t k) const {
+  return found_[k] || !unmade_.contains(copies_.File(k));
+}
+
+std::string Destination::PathOf(std::size_t k) const {
+  return platform::JoinPath(summary.folder, copies_.Name(k));
+}
+
+void Destination::Judge(const std::vector<platform::ReadBackResult>& backs,
+                        const platform::NameList& names, LogSink& log) {
   // A FUSE file system whose device this process cannot reach may answer every read-back
   // from memory: its copies are compared all the same, but not taken as read from the disk.
   fromDisk_ = platform::ReachOf(summary.folder).way != platform::PastCache::None;
-  // A read-back waits mostly for its disk's answer to each read, so that several at once
-  // take less than half the time of one after another (2,000 photos: 1.9-2.1 s on four
-  // threads, 3.6-4.5 s on one). The results are judged in the order the copies were made.
-  constexpr std::size_t kAhead = 64;
-  std::vector<platform::ReadBackResult> backs(kAhead);
-  const auto read = [&](std::size_t i) {
-    const MadeCopy copy = Copy(i);
-    // A copy removed when the flush failed is refused already, and read back no more.
-    if (!copy.found && unmade_.contains(copy.file)) return;
-    backs[i % kAhead] = platform::CompareWithDisk(sourceOf_(copy.file),
-                                                  platform::JoinPath(summary.folder, copy.path));
-  };
-  const auto turn = [&](std::size_t i) {
-    progress.Position(position++);
-    if (!found_[i] && unmade_.contains(copies_.File(i))) return true;
-    Judge(Copy(i), backs[i % kAhead], names, log);
-    return true;
-  };
-  ReadAhead(copies_.size(), kAhead, workers, read, turn);
+  for (std::size_t k = 0; k < copies_.size(); ++k)
+    if (ToReadBack(k)) Judge(Copy(k), backs[k], names, log);
 }
 
 void Destination::Judge(const MadeCopy& copy, const platform::ReadBackResult& back,
@@ -319,15 +310,98 @@ void SayTheEnd(const Destinations& destinations, bool stopped, LogSink& log) {
   if (flushed) log.Line(stopped ? "Stopped." : "Finished.");
 }
 
-// The copies of every folder read back from the disk, the bar going over them again.
-void VerifyAll(const Destinations& destinations, const platform::NameList& names, LogSink& log,
-               ProgressSink& progress, int workers) {
-  std::size_t copies = 0;
-  for (const auto& d : destinations) copies += d->copies();
-  if (copies == 0) return;
-  progress.Begin(static_cast<int>(copies) - 1);
+void VerifyAll(const Destinations& destinations, const platform::NameList& names,
+               const SourceOf& sourceOf, LogSink& log, ProgressSink& progress, int workers,
+               std::vector<std::uint64_t>* wholes) {
+  // The card is read once more, not once for each folder: the photos in the order of their
+  // first copies, each with its copies in every folder.
+  struct Copy {
+    std::uint32_t photo;  // its place among the photos
+    std::uint32_t to;     // the folder's
+    std::uint32_t k;      // the copy's in its folder
+  };
+  std::vector<std::uint32_t> photos, photoOf(names.size(), UINT32_MAX);
+  std::vector<Copy> all;
+  std::vector<std::vector<platform::ReadBackResult>> backs(destinations.size());
+  for (std::uint32_t to = 0; to < destinations.size(); ++to) {
+    const Destination& d = *destinations[to];
+    backs[to].resize(d.copies());
+    for (std::uint32_t k = 0; k < d.copies(); ++k) {
+      if (!d.ToReadBack(k)) continue;
+      std::uint32_t& photo = photoOf[d.FileOf(k)];
+      if (photo == UINT32_MAX) {
+        photo = static_cast<std::uint32_t>(photos.size());
+        photos.push_back(d.FileOf(k));
+      }
+      all.push_back({photo, to, k});
+    }
+  }
+  std::stable_sort(all.begin(), all.end(),
+                   [](const Copy& a, const Copy& b) { return a.photo < b.photo; });
+  std::vector<std::size_t> first(photos.size() + 1, all.size());
+  for (std::size_t j = all.size(); j-- > 0;) first[all[j].photo] = j;
+  if (all.empty()) return;
+  // A big file is read back in pieces, several at once: a card's one video of 2 GB would
+  // else be read by one thread, one request after another.
+  constexpr std::uint64_t kPiece = platform::kWholePiece;
+  struct Piece {
+    std::uint32_t photo;
+    std::uint32_t index;  // 0 for the first of the photo's pieces
+    bool last;
+  };
+  std::vector<Piece> pieces;
+  for (std::uint32_t photo = 0; photo < photos.size(); ++photo) {
+    const std::uint64_t size = platform::StatFile(sourceOf(photos[photo])).size;
+    const std::uint64_t n = std::max<std::uint64_t>(1, (size + kPiece - 1) / kPiece);
+    for (std::uint64_t k = 0; k < n; ++k)
+      pieces.push_back({photo, static_cast<std::uint32_t>(k), k + 1 == n});
+  }
+  progress.Begin(static_cast<int>(all.size()) - 1);
+  // A read-back waits mostly for its disks' answers to each read, so that several at once
+  // take less than half the time of one after another (2,000 photos: 1.9-2.1 s on four
+  // threads, 3.6-4.5 s on one).
+  constexpr std::size_t kAhead = 64;
+  struct Read {
+    std::vector<platform::ReadBackResult> results;
+    std::uint64_t hash = 0;
+  };
+  std::vector<Read> ring(kAhead);
+  const auto read = [&](std::size_t i) {
+    const Piece& piece = pieces[i];
+    std::vector<std::string> paths;
+    for (std::size_t j = first[piece.photo]; j < first[piece.photo + 1]; ++j)
+      paths.push_back(destinations[all[j].to]->PathOf(all[j].k));
+    Read& r = ring[i % kAhead];
+    platform::ByteHash hash;
+    platform::CompareWithDisk(sourceOf(photos[piece.photo]), paths, r.results,
+                              [&](const char* bytes, std::size_t n) { hash.Add(bytes, n); },
+                              {piece.index * kPiece, piece.last ? UINT64_MAX : kPiece});
+    r.hash = hash.Value();
+  };
   int position = 0;
-  for (const auto& d : destinations) d->Verify(names, log, progress, position, workers);
+  std::vector<std::uint64_t> hashes;  // of the pieces of the photo whose turns are under way
+  const auto turn = [&](std::size_t i) {
+    const Piece& piece = pieces[i];
+    Read& r = ring[i % kAhead];
+    bool alike = false;
+    for (std::size_t j = first[piece.photo]; j < first[piece.photo + 1]; ++j) {
+      platform::ReadBackResult& back = backs[all[j].to][all[j].k];
+      // A copy differs where any of its pieces does.
+      if (piece.index == 0 || back.result == platform::ReadBack::Same)
+        back = r.results[j - first[piece.photo]];
+      alike = alike || back.result == platform::ReadBack::Same;
+    }
+    if (piece.index == 0) hashes.clear();
+    hashes.push_back(r.hash);
+    if (!piece.last) return true;
+    if (wholes && alike) (*wholes)[photos[piece.photo]] = platform::WholeHash(hashes.data(), hashes.size());
+    position += static_cast<int>(first[piece.photo + 1] - first[piece.photo]);
+    progress.Position(position - 1);
+    return true;
+  };
+  ReadAhead(pieces.size(), kAhead, workers, read, turn);
+  for (std::size_t to = 0; to < destinations.size(); ++to)
+    destinations[to]->Judge(backs[to], names, log);
 }
 
 }  // namespace fotarel

@@ -109,13 +109,17 @@ class Destination {
   // After the last file: the copies flushed to the disk. When that fails, each one is flushed
   // alone, and one that fails too is removed, logged and counted as refused.
   void Flush(const platform::NameList& names, LogSink& log);
-  // Each copy read back from the disk and compared with its photo; one that differs is
-  // removed, logged and counted as refused. `position`: the bar's, moved on for each.
-  // `workers`: threads that read back at once beside this one (0: one after another).
-  void Verify(const platform::NameList& names, LogSink& log, ProgressSink& progress, int& position,
-              int workers);
   std::size_t copies() const { return copies_.size(); }
   MadeCopy Copy(std::size_t i) const { return {copies_.File(i), copies_.Name(i), found_[i]}; }
+  // Whether its copy `k` (in the order they were made or found) is to be read back: one
+  // removed when the flush failed is refused already. Its listed file and its full path.
+  bool ToReadBack(std::size_t k) const;
+  std::uint32_t FileOf(std::size_t k) const { return copies_.File(k); }
+  std::string PathOf(std::size_t k) const;
+  // Its copies read back from the disk (`backs[k]` of copy k) and compared with their photos,
+  // judged in their order: one that differs is removed, logged and counted as refused.
+  void Judge(const std::vector<platform::ReadBackResult>& backs, const platform::NameList& names,
+             LogSink& log);
 
   // Counts placement `p` of the listed file `name` as `target` (below the folder) and says
   // it: the output folder's lines tell every copy, a backup folder's only what went wrong.
@@ -167,8 +171,11 @@ using Destinations = std::vector<std::unique_ptr<Destination>>;
 // not be flushed to disk, which is said instead.
 void SayTheEnd(const Destinations& destinations, bool stopped, LogSink& log);
 // The copies of every folder read back from the disk, the bar going over them again, on
-// `workers` threads beside this one.
-void VerifyAll(const Destinations& destinations, const platform::NameList& names, LogSink& log,
-               ProgressSink& progress, int workers);
+// `workers` threads beside this one. Each photo is read again from its card once, for its
+// copies in every folder; `wholes`, when given (one for each listed file), gets the hash of
+// each photo read whole and found alike a copy (platform::WholeHash), else stays as it is.
+void VerifyAll(const Destinations& destinations, const platform::NameList& names,
+               const SourceOf& sourceOf, LogSink& log, ProgressSink& progress, int workers,
+               std::vector<std::uint64_t>* wholes = nullptr);
 
 }  // namespace fotarel

@@ -24,8 +24,7 @@ std::string WithoutTrailingSlashes(std::string folder) {
 // What `error`, met at the folder `path`, says of it: "does not exist" (nor does a folder on
 // its way) or "is not a folder"; empty for any other error.
 std::string NotAFolder(const std::string& path, int error) {
-  if (error == ENOENT || (error == ENOTDIR && !platform::StatFile(path).exists))
-    return "does not exist";
+  if (platform::IsGone(error) && !platform::StatFile(path).exists) return "does not exist";
   return error == ENOTDIR ? "is not a folder" : "";
 }
 
@@ -102,8 +101,12 @@ namespace {
 // Everything but the verdict.
 void Run(const ImportRequest& request, ImportResult& result, LogSink& log, ProgressSink& progress) {
   const std::string folder = WithoutTrailingSlashes(request.inputFolder);
+  // A dry run writes nothing and judges the room from the sizes its own reads find: its
+  // listing need not look at every file before them.
+  ListingChoices choices = request.listing;
+  if (request.run.dryRun) choices.sizes = false;
   result.listing =
-      ListInput(folder, request.listing, CopiedInto(request.outputFolder, request.run.backups));
+      ListInput(folder, choices, CopiedInto(request.outputFolder, request.run.backups));
   if (const int error = result.listing.error) {
     const std::string why = NotAFolder(folder, error);
     NotStarted(result,

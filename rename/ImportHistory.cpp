@@ -144,16 +144,27 @@ bool RunHistory::Unchanged(const history::CopyRecord& record) const {
 }
 
 RunHistory::Known RunHistory::Look(const history::PhotoIdentity& photo, const std::string& wanted,
-                                   std::string_view extension) const {
+                                   std::string_view extension,
+                                   const std::function<std::uint64_t()>& whole) const {
   Known known;
   if (!store_) return known;
   const std::vector<history::CopyRecord> records = known_.Find(photo);
   if (records.empty()) return known;
   if (skipImported_) {
-    known.before = records.front();
-    // Only the verdict needs to know: without it, nothing of the archive is looked at.
-    for (const history::CopyRecord& r : records)
+    // A photo left on the card as imported before is one that the verdict stands on: under
+    // verification it is read whole once, and must be the photo recorded, not one that only
+    // begins as it did.
+    history::PhotoIdentity read = photo;
+    const auto same = [&](const history::CopyRecord& r) {
+      if (verify_ && r.photo.whole != 0 && read.whole == 0 && whole) read.whole = whole();
+      return history::SamePhoto(r.photo, read);
+    };
+    for (const history::CopyRecord& r : records) {
+      if (!same(r)) continue;
+      if (!known.before) known.before = r;
+      // Only the verdict needs to know: without it, nothing of the archive is looked at.
       known.beforeThere = known.beforeThere || (verify_ && Unchanged(r));
+    }
     return known;
   }
   for (const history::CopyRecord& r : records) {
@@ -174,11 +185,12 @@ constexpr std::size_t kBatch = 1024;
 
 }  // namespace
 
-void RunHistory::Keep(const history::PhotoIdentity& photo, std::string path) {
+void RunHistory::Keep(std::uint32_t file, const history::PhotoIdentity& photo,
+                      std::string path) {
   if (!store_ || !write_) return;
   const std::uint64_t moment = flush_ ? flush_->Moment() : 0;
   const std::lock_guard lock(mutex_);
-  kept_.push_back({photo, std::move(path), moment});
+  kept_.push_back({file, photo, std::move(path), moment});
   if (verify_ || !flush_ || ++sinceBatch_ < kBatch) return;
   sinceBatch_ = 0;
   if (!writer_.joinable()) {
@@ -202,6 +214,7 @@ std::vector<history::CopyRecord> RunHistory::RecordsOf(const std::vector<Kept>& 
     if (!status.exists || !status.regular) continue;
     copies.push_back({k.photo, k.path, status.size, Nanoseconds(status), now, {},
                       status.changeNanoseconds, status.inode});
+    if (k.file < wholes_.size() && wholes_[k.file] != 0) copies.back().photo.whole = wholes_[k.file];
   }
   return copies;
 }

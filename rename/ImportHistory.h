@@ -6,6 +6,7 @@
 
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -67,8 +68,12 @@ class RunHistory {
     std::optional<history::CopyRecord> before;
     bool beforeThere = false;
   };
+  // `whole`: the photo's whole hash, read when asked for (0: it could not be read): under
+  // verification a photo imported before is taken as such only when its whole is as
+  // recorded, where the record has it.
   Known Look(const history::PhotoIdentity& photo, const std::string& wanted,
-             std::string_view extension) const;
+             std::string_view extension,
+             const std::function<std::uint64_t()>& whole = {}) const;
 
   // Whether the output folder has copies in the history: only then may a photo turn out to
   // need no more than its head read.
@@ -80,7 +85,10 @@ class RunHistory {
   // At a turn: the photo's copy into the output folder at `path` is there, made now or found
   // identical. It is recorded once a flush has brought it to the disk, in a batch with the
   // others, if it is there then; under verification after the last file, once read back.
-  void Keep(const history::PhotoIdentity& photo, std::string path);
+  void Keep(std::uint32_t file, const history::PhotoIdentity& photo, std::string path);
+  // Under verification, before Record: the whole hash of each listed file that it read whole
+  // (platform::WholeHash; 0 for the others), kept in the records of their copies.
+  void Wholes(std::vector<std::uint64_t> wholes) { wholes_ = std::move(wholes); }
   // After the copies were flushed (and verified): the copies still there, and the run.
   void Record(const RunSummary& summary, LogSink& log);
 
@@ -89,6 +97,7 @@ class RunHistory {
  private:
   bool Unchanged(const history::CopyRecord& record) const;
   struct Kept {
+    std::uint32_t file;  // the listed file's number
     history::PhotoIdentity photo;
     std::string path;
     std::uint64_t moment;  // of the flushes, when it was kept
@@ -111,6 +120,7 @@ class RunHistory {
   std::condition_variable_any due_;
   bool batchDue_ = false;
   std::vector<Kept> kept_;  // in the order of their turns, not yet recorded
+  std::vector<std::uint64_t> wholes_;
   std::size_t sinceBatch_ = 0;
   std::jthread writer_;  // the last member: stopped before the others go
 };

@@ -41,7 +41,7 @@ void ListedFiles::Add(std::string_view path, std::uint64_t size) {
 InputListing ListInput(const std::string& folder, const ListingChoices& choices,
                        const std::vector<std::string>& leaveOut) {
   platform::TreeListing tree =
-      platform::ListTree(folder, choices.mask, leaveOut, choices.subfolders);
+      platform::ListTree(folder, choices.mask, leaveOut, choices.subfolders, choices.sizes);
   InputListing listing;
   listing.error = tree.error;
   const auto listed = [&](std::size_t i) {

@@ -23,6 +23,9 @@ struct ListingChoices {
   bool subfolders = false;            // the folders below too
   // The paths below the input folder that the user chose; unset: every file the mask takes.
   std::optional<std::set<std::string>> selection;
+  // Each file's size looked at as it is listed, which the room check before the first copy
+  // needs; without, the sizes are 0.
+  bool sizes = true;
 };
 
 // Which formats: the JPEGs, those whose capture time is read, or every file.

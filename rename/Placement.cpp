@@ -191,6 +191,8 @@ Placement Placer::Place(const std::string& source, const std::string& folder,
       // The names this counter has taken so far are each looked at once in full only when
       // alike; the copy then goes on from the first one not taken.
       counter = &known->second;
+      // From the photo's open file: no second open of it for each photo of a burst.
+      if (file) mine = platform::LikenessOf(file->descriptor());
       platform::Comparison same;
       const int earlier = EarlierCopy(source, folder, newName, extension, *counter, mine, same);
       if (earlier >= 0 || same.result == platform::Sameness::SourceUnread) {
@@ -256,18 +258,22 @@ bool Placer::FreeFor(const std::string& source, const std::string& folder, const
     return true;
   }
   policy_->lookFirst = true;
-  return platform::CompareFiles(source, holder).result != platform::Sameness::Different;
+  // Read in full only when alike: the names a burst's shot passes hold its other photos.
+  std::optional<platform::Likeness> mine;
+  return Compare(source, holder, platform::LikenessOf(holder), mine).result !=
+         platform::Sameness::Different;
 }
 
 int Placer::SharedCounter(const std::vector<ShotFile>& files, const std::string& folder,
                           bool folderExists) {
-  // Below the counter that the run remembers for a file's name, each name is taken: a burst
-  // of shots looks at its next counter, not at every one before it. A shot whose copies are
-  // there under one of those names is found by each file's own placement.
-  int from = 0;
+  // Below the counter that the run remembers for a file's name, earlier photos of the run
+  // have passed every name, and the file's own placement finds its copy among them: a burst of
+  // shots looks from the lowest of those counters on, not at every name before it. A file
+  // whose name the run has not met yet looks from the first.
+  int from = kLastCounter + 1;
   for (const ShotFile& f : files) {
     const auto known = counters_.find(platform::JoinPath(folder, f.newName));
-    if (known != counters_.end()) from = std::max(from, known->second.next);
+    from = std::min(from, known == counters_.end() ? 0 : known->second.next);
   }
   for (int k = from; k <= kLastCounter; ++k) {
     const bool free = std::all_of(files.begin(), files.end(), [&](const ShotFile& f) {

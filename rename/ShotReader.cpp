@@ -67,10 +67,8 @@ void Settle(Reading& r, const SourceOutcome& time) {
 
 ShotReader::ShotReader(const std::string& listFolder, const platform::NameList& names,
                        const Shots& shots, const Destinations& destinations,
-                       const RunOptions& options, SourceOf sourceOf,
-                       const RunHistory* history)
-    : listFolder_(listFolder),
-      names_(names),
+                       const RunOptions& options, SourceOf sourceOf, const RunHistory* history)
+    : names_(names),
       shots_(shots),
       destinations_(destinations),
       options_(options),
@@ -168,8 +166,13 @@ void ShotReader::NamePart(const Shot& shot, ShotReading& s, std::size_t giver, F
     if (r.step != Reading::Step::Place || r.part != part) continue;
     const std::string_view tail = Tail(names_.View(shot[k].index), shot[k]);
     r.newName = stem + std::string(tail);
-    if (history_ && r.identity)
-      r.known = history_->Look(*r.identity, platform::JoinPath(named.folder, r.newName), tail);
+    if (history_ && r.identity) {
+      const auto whole = [&r] {
+        return r.opened ? history::WholeHashOf(r.file).value_or(0) : std::uint64_t{0};
+      };
+      r.known =
+          history_->Look(*r.identity, platform::JoinPath(named.folder, r.newName), tail, whole);
+    }
     // Neither a copy there already nor a photo imported before is copied ahead.
     if (r.known.there || r.known.before) continue;
     if (headsFirst_ && r.opened && !options_.dryRun) r.file.ReadAheadAgain();
@@ -195,7 +198,7 @@ ShotParts ShotReader::TimesOfShot(const Shot& shot, ShotReading& s,
                                   std::vector<FileMoment>& moments) const {
   const std::vector<std::size_t> order = shot.TimeOrder();
   if (options_.source == TimeSource::FileTime)
-    return Whole(shot, FirstFileTime(shot, s, order, false, moments));
+    return Whole(shot, FirstFileTime(s, order, false, moments));
   std::vector<std::optional<OwnClock>> clocks(shot.size());
   bool found = false;
   for (const std::size_t k : order) {
@@ -227,7 +230,7 @@ ShotParts ShotReader::TimesOfShot(const Shot& shot, ShotReading& s,
       return Whole(shot, k);
     }
   }
-  if (options_.fallback) return Whole(shot, FirstFileTime(shot, s, order, true, moments));
+  if (options_.fallback) return Whole(shot, FirstFileTime(s, order, true, moments));
   for (std::size_t k = 0; k < shot.size(); ++k) {
     Reading& r = s.files[k];
     if (r.step != Reading::Step::Place) continue;
@@ -240,7 +243,7 @@ ShotParts ShotReader::TimesOfShot(const Shot& shot, ShotReading& s,
 // The first file in `order` whose file time can be read. `fresh`: a fresh look at the file
 // by its name, so that what is no longer a photo there now is not named from a time that
 // it once had.
-std::optional<std::size_t> ShotReader::FirstFileTime(const Shot& shot, ShotReading& s,
+std::optional<std::size_t> ShotReader::FirstFileTime(ShotReading& s,
                                                      const std::vector<std::size_t>& order,
                                                      bool fresh,
                                                      std::vector<FileMoment>& moments) const {
@@ -248,7 +251,7 @@ std::optional<std::size_t> ShotReader::FirstFileTime(const Shot& shot, ShotReadi
     Reading& r = s.files[k];
     if (r.step != Reading::Step::Place) continue;
     const platform::ReadOnlyFile* open = r.opened && !fresh ? &r.file : nullptr;
-    const SourceOutcome time = FileTime(names_[shot[k].index], open, r.status, moments[k]);
+    const SourceOutcome time = FileTime(r.source, open, r.status, moments[k]);
     if (time.result == SourceResult::Found) return k;
     Settle(r, time);
   }
@@ -267,11 +270,12 @@ SourceOutcome ShotReader::ReadContent(const std::string& name, platform::ReadOnl
 
 // A file time is the machine's local time, so its offset is what separates it from the
 // file's time stamp. It names no camera: the general shift applies.
-SourceOutcome ShotReader::FileTime(const std::string& name, const platform::ReadOnlyFile* file,
+SourceOutcome ShotReader::FileTime(const std::string& source, const platform::ReadOnlyFile* file,
                                    const platform::FileStatus& status, FileMoment& moment) const {
   moment = {};
+  // Else looked at afresh, by the path its reading has.
   const SourceOutcome time = file ? ObdelajFile(*file, moment.PhotoTime)
-                                  : ObdelajFile(listFolder_, name, moment.PhotoTime);
+                                  : ObdelajFile(platform::StatFile(source), moment.PhotoTime);
   if (const auto local = CalendarSeconds(moment.PhotoTime); local && options_.zones)
     moment.offset = static_cast<std::int32_t>(*local - status.lastWriteSeconds);
   return time;

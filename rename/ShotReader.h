@@ -79,15 +79,14 @@ class ShotReader {
                 std::size_t part) const;
   void Prepare(const std::string& folder, Reading& r) const;
   ShotParts TimesOfShot(const Shot& shot, ShotReading& s, std::vector<FileMoment>& moments) const;
-  std::optional<std::size_t> FirstFileTime(const Shot& shot, ShotReading& s,
-                                           const std::vector<std::size_t>& order, bool fresh,
-                                           std::vector<FileMoment>& moments) const;
+  std::optional<std::size_t> FirstFileTime(ShotReading& s, const std::vector<std::size_t>& order,
+                                           bool fresh, std::vector<FileMoment>& moments) const;
   SourceOutcome ReadContent(const std::string& name, platform::ReadOnlyFile& file, bool xmpSidecar,
                             FileMoment& moment, LogSink& log) const;
-  SourceOutcome FileTime(const std::string& name, const platform::ReadOnlyFile* file,
+  // `source`: the file's path.
+  SourceOutcome FileTime(const std::string& source, const platform::ReadOnlyFile* file,
                          const platform::FileStatus& status, FileMoment& moment) const;
 
-  const std::string& listFolder_;
   const platform::NameList& names_;
   const Shots& shots_;
   const Destinations& destinations_;

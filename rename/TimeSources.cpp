@@ -87,7 +87,10 @@ SourceOutcome ObdelajFile(const platform::ReadOnlyFile& file, TPhotoTime& PhotoT
 }
 
 SourceOutcome ObdelajFile(const std::string& folder, std::string_view name, TPhotoTime& PhotoTime) {
-  const platform::FileStatus status = platform::StatFile(platform::JoinPath(folder, name));
+  return ObdelajFile(platform::StatFile(platform::JoinPath(folder, name)), PhotoTime);
+}
+
+SourceOutcome ObdelajFile(const platform::FileStatus& status, TPhotoTime& PhotoTime) {
   if (!status.exists) {
     return {platform::IsGone(status.error) ? SourceResult::Missing : SourceResult::NotRead,
             status.error};

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "Files.h"
 #include "LogSink.h"
 #include "PhotoTime.h"
 
@@ -38,6 +39,8 @@ SourceOutcome ObdelajEXIF(const std::string& folder, std::string_view name, TPho
 // The file-time source: the last-write time in local time. Missing or NotRead leave
 // PhotoTime untouched.
 SourceOutcome ObdelajFile(const std::string& folder, std::string_view name, TPhotoTime& PhotoTime);
+// The same from the status of the file, taken already.
+SourceOutcome ObdelajFile(const platform::FileStatus& status, TPhotoTime& PhotoTime);
 
 // Both sources for a file that the batch run has opened already: its header and its status
 // come from that one open. With `model`, a date found comes with the camera's Exif Model

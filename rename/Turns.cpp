@@ -149,8 +149,13 @@ bool Turns::Place(std::uint32_t index, const std::string& name, std::string_view
     if (p.result == Placement::Result::Copied) refusal = Made(to, index, r, s, p.name);
     if (p.result == Placement::Result::AlreadyThere) to.Found(index, s.folder, p.name);
     to.Count(p, name, target, refusal, log_);
-    if (d == 0 && !recorded && history_ && r.identity && p.result != Placement::Result::Refused)
-      history_->Keep(*r.identity, target);
+    if (d == 0 && !recorded && history_ && r.identity && p.result != Placement::Result::Refused) {
+      history::PhotoIdentity photo = *r.identity;
+      // A copy that read its photo through a buffer of ours has hashed the whole of it.
+      if (r.opened && p.result == Placement::Result::Copied)
+        photo.whole = r.file.wholeHash().value_or(0);
+      history_->Keep(index, photo, target);
+    }
     if (d == 0 && p.result == Placement::Result::Refused) refused = true;
   }
   return refused;

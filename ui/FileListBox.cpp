@@ -228,7 +228,7 @@ bool TFileListBox::Recheck() {
     return true;
   }
   const platform::FileStatus status = platform::StatFile(directory_);
-  if (!status.exists && (status.error == ENOENT || status.error == ENOTDIR)) {
+  if (!status.exists && platform::IsGone(status.error)) {
     Await(directory_, status.error);
     return true;
   }

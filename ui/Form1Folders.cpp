@@ -164,8 +164,7 @@ void TForm1::WatchInputFolder() {
 QString TForm1::MissingInputText() const {
   const int error = FileListBox1->Missing();
   const QString folder = Readable(FileListBox1->Directory());
-  if (error == ENOENT || error == ENOTDIR)
-    return tr("The input folder %1 is not there").arg(folder);
+  if (platform::IsGone(error)) return tr("The input folder %1 is not there").arg(folder);
   return tr("The input folder %1 cannot be opened: %2")
       .arg(folder, Readable(platform::ErrorText(error)));
 }
@@ -185,7 +184,6 @@ void TForm1::ShowInputState() {
     StatusBar1->SetPanelText(1, IdleText());
   }
 }
-
 
 // The output folder is never listed, looked at or created.
 void TForm1::Button2Click(QObject*) {

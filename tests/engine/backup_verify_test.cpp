@@ -190,27 +190,40 @@ std::uint64_t BytesReadFromDisks() {
 // read it from the card again.
 TEST(Backup, OneReadOfTheCardServesEveryFolder) {
   if (const std::string why = test::WhyNoLoopVolume("ext4"); !why.empty()) GTEST_SKIP() << why;
-  test::TempDir dir;
-  test::LoopVolume card("ext4", dir.Mkdir("card"), std::uint64_t{160} << 20);
-  ASSERT_EQ(card.why(), "");
   constexpr std::size_t kSize = std::size_t{80} << 20;
   std::string video = test::CameraJpeg("2006:08:30 18:42:11");
   video.resize(kSize);
   for (std::size_t i = 4096; i < kSize; i += 4096) video[i] = static_cast<char>(i >> 12);
-  test::WriteFile(card.mount() + "/MVI_0001.JPG", video);
-  ASSERT_EQ(card.Remount(), "");  // nothing of it in memory
-  const std::string out = dir.Mkdir("out"), backup = dir.Mkdir("backup");
-  RunOptions options;
-  options.backups = {backup};
-  test::RecordingLog log;
-  test::RecordingProgress progress;
-  const std::uint64_t before = BytesReadFromDisks();
-  const RunSummary summary = RunBatch(card.mount(), {"MVI_0001.JPG"}, out, options, log, progress);
-  const std::uint64_t read = BytesReadFromDisks() - before;
-  EXPECT_TRUE(summary.AllDone());
-  EXPECT_TRUE(test::ReadFile(backup + "/20060830-MVI_0001.JPG") == video);
-  EXPECT_GE(read, kSize) << "the card was not read from its disk";
-  EXPECT_LT(read, kSize + kSize / 4) << "the card was read more than once";
+  // The disks' reads in videos: the copy reads the card once; the verification reads it once
+  // more for the copies in both folders, and reads back each of them.
+  const struct {
+    const char* name;
+    bool verify;
+    std::uint64_t reads;
+  } cases[] = {{"copied", false, 1}, {"copied and verified", true, 4}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::TempDir dir;
+    test::LoopVolume card("ext4", dir.Mkdir("card"), std::uint64_t{160} << 20);
+    ASSERT_EQ(card.why(), "");
+    test::WriteFile(card.mount() + "/MVI_0001.JPG", video);
+    ASSERT_EQ(card.Remount(), "");  // nothing of it in memory
+    const std::string out = dir.Mkdir("out"), backup = dir.Mkdir("backup");
+    RunOptions options;
+    options.backups = {backup};
+    options.verify = c.verify;
+    test::RecordingLog log;
+    test::RecordingProgress progress;
+    const std::uint64_t before = BytesReadFromDisks();
+    const RunSummary summary =
+        RunBatch(card.mount(), {"MVI_0001.JPG"}, out, options, log, progress);
+    const std::uint64_t read = BytesReadFromDisks() - before;
+    EXPECT_TRUE(summary.AllDone());
+    EXPECT_EQ(summary.verified + summary.backups[0].verified, c.verify ? 2 : 0);
+    EXPECT_TRUE(test::ReadFile(backup + "/20060830-MVI_0001.JPG") == video);
+    EXPECT_GE(read, c.reads * kSize) << "a file was not read from its disk";
+    EXPECT_LT(read, c.reads * kSize + kSize / 4) << "the card was read more often";
+  }
 }
 
 // A backup folder whose disk fills refuses there what no longer fits, with the system's
@@ -269,8 +282,9 @@ TEST(Backup, ABackupFolderThatFillsRefusesThereAlone) {
 
 // Changes 8 bytes of the copy at `copy` on the disk itself, where the page cache does not
 // see it: in the volume's image, under the copy.
-void ChangeBehindTheCache(test::LoopVolume& volume, const std::string& copy) {
-  const std::int64_t at = volume.ImageOffset(copy, 100);
+void ChangeBehindTheCache(test::LoopVolume& volume, const std::string& copy,
+                          std::uint64_t offset = 100) {
+  const std::int64_t at = volume.ImageOffset(copy, offset);
   ASSERT_GE(at, 0) << "the copy's place on the disk";
   const int image = ::open(volume.image().c_str(), O_RDWR | O_CLOEXEC);
   ASSERT_GE(image, 0);
@@ -285,12 +299,13 @@ void ChangeBehindTheCache(test::LoopVolume& volume, const std::string& copy) {
 // disk itself, where the page cache does not see it.
 class ChangeOnTheDisk : public test::RecordingProgress {
  public:
-  ChangeOnTheDisk(test::LoopVolume& volume, std::vector<std::string> copies)
-      : volume_(volume), copies_(std::move(copies)) {}
+  ChangeOnTheDisk(test::LoopVolume& volume, std::vector<std::string> copies,
+                  std::uint64_t offset = 100)
+      : volume_(volume), copies_(std::move(copies)), offset_(offset) {}
   void Begin(int maximum) override {
     RecordingProgress::Begin(maximum);
     if (begins != 2) return;
-    for (const std::string& copy : copies_) ChangeBehindTheCache(volume_, copy);
+    for (const std::string& copy : copies_) ChangeBehindTheCache(volume_, copy, offset_);
     cached = test::ReadFile(copies_.front());
   }
 
@@ -299,6 +314,7 @@ class ChangeOnTheDisk : public test::RecordingProgress {
  private:
   test::LoopVolume& volume_;
   std::vector<std::string> copies_;
+  std::uint64_t offset_;
 };
 
 TEST(Verify, ACopyChangedOnTheDiskBehindThePageCacheIsRefusedAndRemoved) {
@@ -483,6 +499,82 @@ TEST(Verify, ManyCopiesReadBackAtOnceAreJudgedInTheirOrder) {
     EXPECT_EQ(summary.failedVerification, 2);
     EXPECT_EQ(progress.positions.back(), 1099);
     EXPECT_FALSE(test::Exists(out + "/20060830-" + changed[1]));
+  }
+}
+
+// The copies in each folder are read back and judged there, all against one more read of
+// each photo: a copy changed on the disk in the output folder, another in the backup folder.
+TEST(Verify, TheCopiesInEveryFolderAreComparedWithTheirPhoto) {
+  if (const std::string why = test::WhyNoLoopVolume("ext4"); !why.empty()) GTEST_SKIP() << why;
+  test::TempDir dir;
+  std::vector<std::string> names;
+  for (int i = 0; i < 5; ++i) {
+    names.push_back("IMG_" + std::to_string(i) + ".JPG");
+    Photo(dir, names.back(), "2006:08:30 18:42:11");
+  }
+  test::LoopVolume volume("ext4", dir.Mkdir("volume"), std::uint64_t{32} << 20);
+  ASSERT_EQ(volume.why(), "");
+  const std::string out = volume.mount() + "/out", backup = volume.mount() + "/backup";
+  ASSERT_TRUE(std::filesystem::create_directory(out) && std::filesystem::create_directory(backup));
+  RunOptions options;
+  options.verify = true;
+  options.backups = {backup};
+  options.workers = 2;
+  test::RecordingLog log;
+  ChangeOnTheDisk progress(volume, {out + "/20060830-IMG_3.JPG", backup + "/20060830-IMG_1.JPG"});
+  const RunSummary summary = RunBatch(dir / "in", names, out, options, log, progress);
+  Lines expected;
+  for (const std::string& name : names) expected.push_back(name + "-->20060830-" + name);
+  expected.push_back(
+      "IMG_3.JPG-->20060830-IMG_3.JPG (not copied: read back from the disk, the copy differs "
+      "from the photo)");
+  expected.push_back("IMG_1.JPG-->20060830-IMG_1.JPG (not copied to " + backup +
+                     ": read back from the disk, the copy differs from the photo)");
+  expected.push_back("Finished.");
+  EXPECT_EQ(log.lines, expected);
+  EXPECT_FALSE(test::Exists(out + "/20060830-IMG_3.JPG"));
+  EXPECT_FALSE(test::Exists(backup + "/20060830-IMG_1.JPG"));
+  EXPECT_TRUE(test::Exists(backup + "/20060830-IMG_3.JPG"));
+  EXPECT_EQ(summary.verified, 4);
+  EXPECT_EQ(summary.failedVerification, 1);
+  ASSERT_EQ(summary.backups.size(), 1u);
+  EXPECT_EQ(summary.backups[0].verified, 4);
+  EXPECT_EQ(summary.backups[0].failedVerification, 1);
+  EXPECT_EQ(progress.positions.back(), 9);
+}
+
+// A video is read back in pieces, several at once: a change in any piece of its copy is
+// caught, at the start, past the first piece and in the last bytes, with its photo's other
+// copy whole.
+TEST(Verify, AVideoChangedOnTheDiskInAnyPieceIsCaught) {
+  if (const std::string why = test::WhyNoLoopVolume("ext4"); !why.empty()) GTEST_SKIP() << why;
+  constexpr std::size_t kSize = (std::size_t{80} << 20) + 777;
+  test::TempDir dir;
+  std::string video = test::CameraJpeg("2006:08:30 18:42:11");
+  video.resize(kSize);
+  for (std::size_t i = 4096; i < kSize; i += 512) video[i] = static_cast<char>(i >> 9);
+  dir.Mkdir("in");
+  dir.Write("in/MVI_0001.JPG", video);
+  for (const std::uint64_t at : {std::uint64_t{100}, (std::uint64_t{64} << 20) + 5,
+                                 std::uint64_t{kSize} - 3}) {
+    SCOPED_TRACE(testing::Message() << "changed at " << at);
+    test::LoopVolume volume("ext4", dir.Mkdir("volume" + std::to_string(at)),
+                            std::uint64_t{256} << 20);
+    ASSERT_EQ(volume.why(), "");
+    const std::string out = volume.mount() + "/out", backup = volume.mount() + "/backup";
+    ASSERT_TRUE(std::filesystem::create_directory(out) &&
+                std::filesystem::create_directory(backup));
+    RunOptions options;
+    options.verify = true;
+    options.backups = {backup};
+    test::RecordingLog log;
+    ChangeOnTheDisk progress(volume, {out + "/20060830-MVI_0001.JPG"}, at);
+    const RunSummary summary = RunBatch(dir / "in", {"MVI_0001.JPG"}, out, options, log, progress);
+    EXPECT_EQ(summary.verified, 0);
+    EXPECT_EQ(summary.failedVerification, 1);
+    EXPECT_EQ(summary.backups[0].verified, 1);
+    EXPECT_FALSE(test::Exists(out + "/20060830-MVI_0001.JPG"));
+    EXPECT_TRUE(test::ReadFile(backup + "/20060830-MVI_0001.JPG") == video);
   }
 }
 

@@ -88,7 +88,8 @@ Opened Open(const std::string& source, const std::string& target) {
 }
 
 // Every size ends up whole, read from the disk and written to it past the page cache but for
-// the last part of a block; both descriptors keep their flags.
+// the last part of a block; both descriptors keep their flags. The bytes that pass through
+// make the whole file's hash, as a read of it would.
 TEST(CopyDirectly, EverySizeWholeAndPastThePageCache) {
   test::TempDir dir;
   struct Case {
@@ -110,9 +111,13 @@ TEST(CopyDirectly, EverySizeWholeAndPastThePageCache) {
     {
       const Opened files = Open(source, target);
       const int flags[] = {::fcntl(files.in, F_GETFL), ::fcntl(files.out, F_GETFL)};
-      const int result = CopyDirectly(files.in, c.size, files.out);
+      WholeFileHash whole;
+      const int result = CopyDirectly(files.in, c.size, files.out, &whole);
       if (result == -1) GTEST_SKIP() << dir.path() << " takes no direct I/O";
       ASSERT_EQ(result, 0) << ErrorText(result);
+      WholeFileHash read;
+      read.Add(bytes.data(), bytes.size());
+      EXPECT_EQ(whole.Value(), read.Value());
       EXPECT_EQ(::fcntl(files.in, F_GETFL), flags[0]);
       EXPECT_EQ(::fcntl(files.out, F_GETFL), flags[1]);
     }

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -163,13 +164,14 @@ TEST(ReserveOpenFiles, GrowsTheTableAsFarAsTheLimitAllows) {
       limit.rlim_cur = c.limit;
       if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) return "no limit set";
       if (DescriptorTable() >= c.least) return "the table is that large already";
-      const int next = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-      ::close(next);
+      const auto openFiles = [] {
+        return std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
+                             std::filesystem::directory_iterator());
+      };
+      const auto before = openFiles();
       ReserveOpenFiles(c.asked);
       const long table = DescriptorTable();
-      const int after = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-      ::close(after);
-      if (after != next) return "a descriptor was left open";
+      if (openFiles() != before) return "a descriptor was left open";
       return std::to_string(table);
     });
     const long table = std::atol(child.output.c_str());

@@ -80,11 +80,24 @@ TEST(HeifThumbnail, ColoursAndTurnOfAColourChart) {
   }
 }
 
+// The iPhone 8's photo with an item's stored length (in its iloc entry: id, method, data
+// reference, one extent of offset and length) made `length`, and room for it at the end.
+std::string WithItemLength(std::uint16_t item, std::uint32_t length) {
+  std::string bytes = test::ReadFile(Corpus("Apple_iPhone8.heic"));
+  const std::string entry{'\0', static_cast<char>(item), 0, 0, 0, 0, 0, 1};
+  const std::size_t at = bytes.find(entry, bytes.find("iloc"));
+  EXPECT_NE(at, std::string::npos);
+  if (at == std::string::npos) return bytes;
+  for (int i = 0; i < 4; ++i) bytes[at + 12 + i] = static_cast<char>(length >> (24 - 8 * i));
+  return bytes + std::string(length, '\0');
+}
+
 TEST(HeifThumbnail, NoneWithoutOne) {
   const test::TempDir dir;
   const std::string cut = dir / "cut.heic";
   std::filesystem::copy_file(Corpus("Apple_iPhone8.heic"), cut);
   std::filesystem::resize_file(cut, 3000);  // inside its meta box
+  const std::uint32_t tooLong = kHeifReadMax + 1;
   struct Case {
     const char* name;
     std::string path;
@@ -95,6 +108,11 @@ TEST(HeifThumbnail, NoneWithoutOne) {
       {"AVIF", Corpus("Apple_iPhone12Pro_converted.avif")},
       {"damaged HEIF", Corpus("unknown_crash-repro_broken.heif")},
       {"cut inside its boxes", cut},
+      // More to read than a thumbnail is worth: the decoder is not let read it, and the
+      // program goes on (libheif would abort on a read that fails).
+      {"Exif item longer than what is read", dir.Write("exif.heic", WithItemLength(51, tooLong))},
+      {"thumbnail item longer than what is read",
+       dir.Write("thumbnail.heic", WithItemLength(50, tooLong))},
       {"CR3, another ISO media file", Corpus("Canon_EOS-R6_pruned.cr3")},
       {"a movie", Corpus("Apple_iPhone6.mov")},
       {"a TIFF", Corpus("Nikon_D1X.tif")},

@@ -18,12 +18,15 @@
 #include <vector>
 
 #include "BatchRun.h"
+#include "CaptureSource.h"
 #include "Files.h"
 #include "Flush.h"
 #include "History.h"
 #include "Import.h"
 #include "JpegBuilder.h"
 #include "ImportHistory.h"
+#include "LoopVolume.h"
+#include "PhotoIdentity.h"
 #include "RecordingSinks.h"
 #include "RunProgram.h"
 #include "ScopedEnv.h"
@@ -370,7 +373,8 @@ TEST_F(HistoryRun, RecordsFollowTheFlushesThatCoverTheirCopies) {
     for (const int end = made + n; made < end; ++made) {
       const std::string name = "copy" + std::to_string(made) + ".JPG";
       dir_.Write("out/" + name, name);
-      history.Keep({static_cast<std::uint64_t>(name.size()), "2024:07:14 12:00:00", "X",
+      history.Keep(static_cast<std::uint32_t>(made),
+                   {static_cast<std::uint64_t>(name.size()), "2024:07:14 12:00:00", "X",
                     static_cast<std::uint64_t>(made)},
                    name);
     }
@@ -419,6 +423,150 @@ TEST_F(HistoryRun, RecordsFollowTheFlushesThatCoverTheirCopies) {
   ASSERT_EQ(records.size(), 1u);
   EXPECT_EQ(records[0].path, "copy7.JPG");
   EXPECT_EQ(records[0].destination, out_);
+}
+
+// The identity of the card's photo `path` as a run takes it, and its whole file's hash.
+history::PhotoIdentity IdentityOn(const std::string& path, bool whole) {
+  platform::ReadOnlyFile file;
+  EXPECT_EQ(file.Open(path), platform::ReadOnlyFile::OpenResult::Opened) << path;
+  const std::optional<FileMoment> moment = ReadFileMoment(path);
+  history::PhotoIdentity identity =
+      IdentityOfPhoto(file, moment ? &*moment : nullptr).value_or(history::PhotoIdentity{});
+  if (whole) identity.whole = history::WholeHashOf(file).value_or(0);
+  return identity;
+}
+
+// The verification reads every photo whole from the card, and its hash is kept with the
+// record. A photo that only begins as one imported before (its head, size, time and camera
+// the same) is then not taken for it where the run reads it whole: under --verify it is not
+// skipped; without, its head is all there is to go by.
+TEST_F(HistoryRun, TheVerificationKeepsTheWholePhotosHash) {
+  if (::geteuid() != 0) GTEST_SKIP() << "mounting a file system needs root";
+  ASSERT_EQ(::mount("fotarel-card", card_.c_str(), "tmpfs", 0, "mode=755"), 0);
+  const Unmount unmount{card_};
+  Photo("IMG_0001.JPG", "Canon_40D.jpg", 200 << 10);
+  const std::string photo = card_ + "/IMG_0001.JPG";
+  RunOptions options;
+  options.verify = true;
+  RunSummary summary;
+  ASSERT_EQ(Run({"IMG_0001.JPG"}, options, nullptr, &summary).back(), "Finished.");
+  EXPECT_EQ(summary.verified, 1);
+  const history::PhotoIdentity read = IdentityOn(photo, true);
+  ASSERT_NE(read.whole, 0u);
+  {
+    std::string note;
+    const auto store = history::History::Open(store_, note);
+    ASSERT_TRUE(store) << note;
+    const history::KnownCopies known = store->CopiesIn(PlaceOf(out_), note);
+    const std::vector<history::CopyRecord> records = known.Find(read);
+    ASSERT_FALSE(records.empty());
+    EXPECT_EQ(records.front().photo.whole, read.whole);
+  }
+  // Another photo that begins as this one did, past its head: the card reformatted and
+  // written again, or a photo changed on the card.
+  std::string other = ReadFile(photo);
+  other[150 << 10] = static_cast<char>(~other[150 << 10]);
+  dir_.Write("card/IMG_0001.JPG", other);
+  const history::PhotoIdentity changed = IdentityOn(photo, true);
+  ASSERT_TRUE(changed.size == read.size && changed.head == read.head &&
+              changed.capture == read.capture && changed.model == read.model)
+      << "the photo no longer begins as the one imported";
+  ASSERT_NE(changed.whole, read.whole);
+  options.skipImported = true;
+  const struct {
+    const char* name;
+    bool verify;
+    int importedBefore;
+  } cases[] = {{"read whole, under --verify", true, 0}, {"its head alone", false, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    options.verify = c.verify;
+    const Lines lines = Run({"IMG_0001.JPG"}, options, nullptr, &summary);
+    EXPECT_EQ(summary.importedBefore, c.importedBefore) << lines.front();
+    EXPECT_EQ(lines.front().find("(imported before") != std::string::npos, c.importedBefore == 1)
+        << lines.front();
+  }
+}
+
+// A store of the tables of an earlier version gains the whole file's hash and keeps every
+// record it had, which goes on saying which photo was copied where.
+TEST_F(HistoryRun, AnEarlierStoreKeepsItsRecords) {
+  Photo("IMG_0001.JPG", "Canon_40D.jpg");
+  const history::PhotoIdentity photo = IdentityOn(card_ + "/IMG_0001.JPG", false);
+  const history::Place out = PlaceOf(out_);
+  // Version 2's tables, as stores of the program before the whole hash hold them.
+  const std::string version2 =
+      "CREATE TABLE imports(id INTEGER PRIMARY KEY, at INTEGER NOT NULL, input TEXT NOT NULL, "
+      "input_volume TEXT NOT NULL, input_folder TEXT NOT NULL, destination TEXT NOT NULL, "
+      "volume TEXT NOT NULL, folder TEXT NOT NULL, copied INTEGER NOT NULL, already_there "
+      "INTEGER NOT NULL, imported_before INTEGER NOT NULL, skipped INTEGER NOT NULL, refused "
+      "INTEGER NOT NULL);"
+      "CREATE TABLE copies(volume TEXT NOT NULL, folder TEXT NOT NULL, path TEXT NOT NULL, "
+      "size INTEGER NOT NULL, capture TEXT NOT NULL, model TEXT NOT NULL, head INTEGER NOT NULL, "
+      "copy_size INTEGER NOT NULL, copy_write_ns INTEGER NOT NULL, imported INTEGER NOT NULL, "
+      "destination TEXT NOT NULL, copy_change_ns INTEGER NOT NULL DEFAULT 0, copy_inode INTEGER "
+      "NOT NULL DEFAULT 0, PRIMARY KEY(volume, folder, path));"
+      "PRAGMA user_version = 2;"
+      "INSERT INTO copies VALUES('" + out.volume + "', '" + out.folder + "', 'old.JPG', " +
+      std::to_string(photo.size) + ", '" + photo.capture + "', '" + photo.model + "', " +
+      std::to_string(static_cast<std::int64_t>(photo.head)) + ", 1, 2, 100, 'archive', 3, 4);";
+  std::filesystem::create_directories(dir_ / "data/fotarel");
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(store_.c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db, version2.c_str(), nullptr, nullptr, nullptr), SQLITE_OK)
+      << sqlite3_errmsg(db);
+  sqlite3_close(db);
+  std::string note;
+  {
+    const auto store = history::History::Open(store_, note);
+    ASSERT_TRUE(store) << note;
+    EXPECT_EQ(note, "");
+    const history::KnownCopies known = store->CopiesIn(out, note);
+    EXPECT_EQ(note, "");
+    ASSERT_FALSE(known.Find(photo).empty());
+    EXPECT_EQ(known.Find(photo).front().path, "old.JPG");
+    EXPECT_EQ(known.Find(photo).front().inode, 4u);
+    // A whole that the record does not have never tells the photo apart.
+    history::PhotoIdentity whole = photo;
+    whole.whole = 77;
+    EXPECT_TRUE(known.Knows(whole));
+    history::CopyRecord record{whole, "new.JPG", 1, 2, 200, out_, 3, 5};
+    ASSERT_TRUE(store->Record({300, card_, PlaceOf(card_), out_, out}, {record}, note)) << note;
+  }
+  const auto store = history::History::Open(store_, note);
+  ASSERT_TRUE(store) << note;
+  const history::KnownCopies known = store->CopiesIn(out, note);
+  EXPECT_EQ(known.size(), 2u);
+  ASSERT_FALSE(known.Find(photo).empty());
+  EXPECT_EQ(known.Find(photo).front().photo.whole, 77u);
+  EXPECT_EQ(Records(), 2u);
+}
+
+// A video copied through a buffer of ours (read and written directly, past the page cache)
+// leaves its whole hash in the record without --verify: the copy read all of it anyway.
+TEST_F(HistoryRun, ACopyReadThroughOurBufferKeepsTheWholePhotosHash) {
+  if (const std::string why = test::WhyNoLoopVolume("ext4"); !why.empty()) GTEST_SKIP() << why;
+  test::LoopVolume card("ext4", dir_.Mkdir("video-card"), std::uint64_t{160} << 20);
+  ASSERT_EQ(card.why(), "");
+  std::string video = ReadFile(test::CorpusFile("Canon_40D.jpg"));
+  video.resize(std::size_t{80} << 20);
+  for (std::size_t i = 1 << 20; i < video.size(); i += 4096) video[i] = static_cast<char>(i >> 12);
+  test::WriteFile(card.mount() + "/MVI_0001.JPG", video);
+  ASSERT_EQ(card.Remount(), "");  // cold, so that the copy goes past the page cache
+  RunOptions options;
+  options.historyFile = store_;
+  test::RecordingLog log;
+  test::RecordingProgress progress;
+  const RunSummary summary =
+      RunBatch(card.mount(), {"MVI_0001.JPG"}, out_, options, log, progress);
+  ASSERT_EQ(summary.copied, 1) << log.lines.front();
+  const history::PhotoIdentity read = IdentityOn(card.mount() + "/MVI_0001.JPG", true);
+  std::string note;
+  const auto store = history::History::Open(store_, note);
+  ASSERT_TRUE(store) << note;
+  const history::KnownCopies known = store->CopiesIn(PlaceOf(out_), note);
+  ASSERT_FALSE(known.Find(read).empty());
+  EXPECT_EQ(known.Find(read).front().photo.whole, read.whole);
 }
 
 }  // namespace

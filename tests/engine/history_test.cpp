@@ -18,6 +18,7 @@
 
 #include "CaptureSource.h"
 #include "Files.h"
+#include "HeadHash.h"
 #include "History.h"
 #include "ImportHistory.h"
 #include "JpegBuilder.h"
@@ -41,14 +42,25 @@ using test::ReadFile;
 using test::TempDir;
 using test::WriteFile;
 
-// The identity that a run takes of the photo at `path`: its head and what its reader found.
-PhotoIdentity Identify(const std::string& path) {
+// The identity that a run takes of the photo at `path`: its head and what its reader found,
+// and with `whole` the whole file's hash, as a run that reads it whole takes it.
+PhotoIdentity Identify(const std::string& path, bool whole = false) {
   platform::ReadOnlyFile file;
   EXPECT_EQ(file.Open(path), platform::ReadOnlyFile::OpenResult::Opened) << path;
   const std::optional<FileMoment> moment = ReadFileMoment(path);
-  const auto identity = IdentityOfPhoto(file, moment ? &*moment : nullptr);
+  auto identity = IdentityOfPhoto(file, moment ? &*moment : nullptr);
   EXPECT_TRUE(identity) << path;
+  if (identity && whole) identity->whole = history::WholeHashOf(file).value_or(0);
   return identity.value_or(PhotoIdentity{});
+}
+
+// The photo at `path` with a byte changed past its head: the same size, time, camera and
+// head, another whole.
+std::string PastItsHead(const std::string& path) {
+  std::string bytes = ReadFile(path);
+  EXPECT_GT(bytes.size(), history::kHeadBytes + 64) << path;
+  bytes[history::kHeadBytes + 64] ^= 1;
+  return bytes;
 }
 
 Place PlaceOf(const std::string& folder) {
@@ -85,6 +97,9 @@ struct IdentityCase {
   std::string_view asked;  // on the card, after the change
   bool inOtherArchive;
   bool known;
+  // Asked with its whole file's hash, as a run that reads it whole takes it (--verify), and
+  // not with its head alone.
+  bool readWhole = false;
 };
 
 // Each case: IMG_0001.JPG and IMG_0002.JPG recorded as copied into the archive, then the change.
@@ -141,6 +156,16 @@ TEST(ImportHistory, PhotoIdentitySurvivesWhatUsersDo) {
          WriteFile(w.Card("IMG_0004.JPG"), frame);
        },
        "IMG_0004.JPG", false, false},
+      {"the same card again, read whole", [](World&) {}, "IMG_0001.JPG", false, true, true},
+      {"the photo renamed on the card, read whole",
+       [](World& w) { std::filesystem::rename(w.Card("IMG_0001.JPG"), w.Card("IMG_9999.JPG")); },
+       "IMG_9999.JPG", false, true, true},
+      {"another photo that begins as one imported, read whole",
+       [](World& w) { WriteFile(w.Card("IMG_0004.JPG"), PastItsHead(w.Card("IMG_0003.JPG"))); },
+       "IMG_0004.JPG", false, false, true},
+      {"another photo that begins as one imported, its head alone",
+       [](World& w) { WriteFile(w.Card("IMG_0004.JPG"), PastItsHead(w.Card("IMG_0003.JPG"))); },
+       "IMG_0004.JPG", false, true, false},
   };
   for (const IdentityCase& c : cases) {
     SCOPED_TRACE(std::string(c.name));
@@ -160,8 +185,9 @@ TEST(ImportHistory, PhotoIdentitySurvivesWhatUsersDo) {
       for (const char* name : {"IMG_0001.JPG", "IMG_0002.JPG", "IMG_0003.JPG"}) {
         const std::string copy = w.archive + "/20080530-" + name;
         WriteFile(copy, ReadFile(w.Card(name)));
-        copies.push_back({Identify(w.Card(name)), "20080530-" + std::string(name), 1, 2, 100,
-                          w.archive});
+        // As a run that verified its copies keeps them: with the whole photo's hash.
+        copies.push_back({Identify(w.Card(name), true), "20080530-" + std::string(name), 1, 2,
+                          100, w.archive});
       }
       ASSERT_TRUE(store->Record(import, copies, note)) << note;
     }
@@ -172,8 +198,38 @@ TEST(ImportHistory, PhotoIdentitySurvivesWhatUsersDo) {
     const history::KnownCopies known =
         store->CopiesIn(PlaceOf(c.inOtherArchive ? w.other : w.archive), note);
     EXPECT_EQ(note, "");
-    EXPECT_EQ(!known.Find(Identify(w.Card(c.asked))).empty(), c.known);
+    EXPECT_EQ(known.Knows(Identify(w.Card(c.asked), c.readWhole)), c.known);
   }
+}
+
+// A whole file's hash is the same however the file is read: in reads of any size, as the copy
+// and the verification read it, or in pieces at once; HashBytes of a file of one piece, and of
+// its pieces' hashes for a bigger one.
+TEST(ImportHistory, AWholeFilesHashIsTheSameInReadsOfAnySize) {
+  constexpr std::size_t kPiece = platform::kWholePiece;
+  std::string bytes(2 * kPiece + 5, '\0');
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>((i * 2654435761u) >> 13);
+  const auto oneShot = [&](std::size_t size) {
+    if (size <= kPiece) return std::max<std::uint64_t>(1, platform::HashBytes(bytes.data(), size));
+    std::vector<std::uint64_t> pieces;
+    for (std::size_t at = 0; at < size; at += kPiece)
+      pieces.push_back(platform::HashBytes(bytes.data() + at, std::min(kPiece, size - at)));
+    return platform::HashBytes(pieces.data(), pieces.size() * 8);
+  };
+  for (const std::size_t size : {std::size_t{0}, std::size_t{1}, std::size_t{31}, std::size_t{32},
+                                 std::size_t{33}, std::size_t{4097}, kPiece, kPiece + 1,
+                                 bytes.size()}) {
+    for (const std::size_t read : {std::size_t{1} << 20, std::size_t{4093}, std::size_t{7},
+                                   bytes.size()}) {
+      if (read == 7 && size > 4097) continue;  // a byte at a time says no more, slowly
+      SCOPED_TRACE(testing::Message() << size << " bytes in reads of " << read);
+      platform::WholeFileHash whole;
+      for (std::size_t at = 0; at < size; at += read)
+        whole.Add(bytes.data() + at, std::min(read, size - at));
+      EXPECT_EQ(whole.Value(), oneShot(size));
+    }
+  }
+  EXPECT_NE(oneShot(kPiece), oneShot(kPiece + 1));
 }
 
 // The capture text is the camera's clock with its sub-seconds, and stays so in every zone.

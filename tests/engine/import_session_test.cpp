@@ -109,11 +109,16 @@ TEST_F(ImportSession, ListingRecordsWhatItLeavesOut) {
     EXPECT_EQ(Joined(listing.hidden),
               c.choices.subfolders ? ".trash DCIM/100CANON/.hidden.jpg" : ".trash");
     EXPECT_TRUE(listing.unread.empty());
-    for (std::size_t i = 0; i < listing.files.size(); ++i) {
-      EXPECT_EQ(listing.files[i].index, i);
-      struct stat st;
-      ASSERT_EQ(::stat((in_ + "/" + std::string(listing.files[i].path)).c_str(), &st), 0);
-      EXPECT_EQ(listing.files[i].size, static_cast<std::uint64_t>(st.st_size));
+    // A dry run's listing looks at no file's size; the listing for a copy does.
+    const InputListing sized = ListInput(in_, c.choices, {});
+    for (const InputListing* l : {&listing, &sized}) {
+      for (std::size_t i = 0; i < l->files.size(); ++i) {
+        EXPECT_EQ(l->files[i].index, i);
+        if (l == &listing) continue;
+        struct stat st;
+        ASSERT_EQ(::stat((in_ + "/" + std::string(l->files[i].path)).c_str(), &st), 0);
+        EXPECT_EQ(l->files[i].size, static_cast<std::uint64_t>(st.st_size));
+      }
     }
     // The run had the listed files, and only those.
     EXPECT_EQ(result.run.copied + result.run.skipped + result.run.refused,

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sched.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/mount.h>
@@ -13,6 +14,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 
@@ -198,13 +201,16 @@ TEST_F(PrivateBus, CardUnknownToUDisksIsUnmounted) {
 // as it is set up, probes its file system (its one rule: blkid on loop devices), and passes
 // it on to UDisks2, which then unmounts the card itself. All that udev writes goes to folders
 // of this process's own mount table: /run and the rules under a tmpfs, /dev/block and
-// /dev/char (its links to every device node) too.
+// /dev/char (its links to every device node) too. What it tells goes to a network of the
+// process's own: another test's UDisks2 hears nothing of it (the kernel's own news of devices
+// reaches every network).
 class PrivateUdev : public PrivateBus {
  protected:
   void SetUp() override {
     static constexpr const char* kUdevd = "/lib/systemd/systemd-udevd";
     if (::access(kUdevd, X_OK) != 0) GTEST_SKIP() << kUdevd << " is not installed (Debian: udev)";
     if (!kOwnMounts) GTEST_SKIP() << "no mount table of the test's own here for udev's folders";
+    ASSERT_EQ(::unshare(CLONE_NEWNET), 0) << std::strerror(errno);
     for (const char* folder : {"/run", "/usr/lib/udev/rules.d", "/etc/udev/rules.d"}) {
       ASSERT_EQ(::mount("fotarel-test", folder, "tmpfs", 0, "size=1m"), 0) << folder;
       mounted_.push_back(folder);

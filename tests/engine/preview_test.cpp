@@ -179,6 +179,9 @@ TEST(Preview, HeifThumbnailItemIsTheOneOfThePrimaryItem) {
       {"as stored", bytes, thumbnail},
       {"thumbnail of another item", with("iref", ref, "thmb"s + "\0\x0d\0\x01\0\x0b"s), ""},
       {"item type not jpeg", with("iinf", "jpeg", "jpex"), ""},
+      // Item 13's iloc entry (id, method, data reference, count of extents) told of two; the
+      // next entry's head is read as the second.
+      {"in two pieces", with("iloc", "\0\x0d\0\0\0\0\0\x01"s, "\0\x0d\0\0\0\0\0\x02"s), ""},
   };
   const test::TempDir dir;
   for (const Case& c : cases) {

@@ -471,34 +471,50 @@ TEST(ReadAhead, CopiesMadeAheadAreFlushedInGroups) {
 // A burst of shots that all get one name under the counter: each copy is made ahead like any
 // other and named at its turn under the next free counter after a flush of many, none of its
 // own; a name that another run took in the middle is passed and left as it is; the JPEG and
-// the RAW file of a shot share their counter. A run again finds every copy there and moves no
-// data. Both read a few photos' worth for each photo, not one for every name before it.
+// the RAW file of a shot share their counter. Photos after the burst whose copies are there
+// already move no data, nor does a run again, which finds every copy there, nor one with a new
+// photo first, nor one under the rule that refuses a taken name. Each run reads a few photos'
+// worth for each photo, not one for every name before it.
 TEST(ReadAhead, BurstOfOneNameIsMadeAheadAndNamedUnderTheCounter) {
   // More than are read ahead (1,024), so that readings come after the first name is taken.
-  constexpr int kShots = 1100;
+  constexpr int kShots = 1100, kThere = 50;
   constexpr std::size_t kSize = 6000;  // one size for all, each with its own last bytes
   test::TempDir dir;
   dir.Mkdir("in");
   std::vector<std::string> names;
   std::map<std::string, std::string> card;
+  const auto add = [&](const std::string& name, std::string bytes, int i) {
+    const std::string end = std::to_string(10000000 + i);
+    bytes += std::string(kSize - bytes.size() - end.size(), 'x') + end;
+    dir.Write("in/" + name, bytes);
+    card[name] = bytes;
+    return name;
+  };
   for (int i = 0; i < kShots; ++i) {
     char stem[32];
     std::snprintf(stem, sizeof stem, "IMG_%04d", i);
-    const auto add = [&](const std::string& name, std::string bytes) {
-      const std::string end = std::to_string(10000000 + i);
-      bytes += std::string(kSize - bytes.size() - end.size(), 'x') + end;
-      dir.Write("in/" + name, bytes);
-      names.push_back(name);
-      card[name] = bytes;
-    };
-    add(std::string(stem) + ".JPG", test::CameraJpeg("2024:01:01 10:00:00"));
+    names.push_back(add(std::string(stem) + ".JPG", test::CameraJpeg("2024:01:01 10:00:00"), i));
     if (i % 5 == 0)
-      add(std::string(stem) + ".CR2", test::JpegBuilder().Date("2024:01:01 10:00:00").Tiff());
+      names.push_back(add(std::string(stem) + ".CR2",
+                          test::JpegBuilder().Date("2024:01:01 10:00:00").Tiff(), i));
   }
+  const std::size_t burst = names.size();
+  std::map<std::string, std::string> there;  // copies of an earlier run, by their names
+  for (int i = 0; i < kThere; ++i) {
+    char name[32], date[32], copy[32];
+    std::snprintf(name, sizeof name, "DSC_%04d.JPG", i);
+    std::snprintf(date, sizeof date, "2024:%02d:%02d 10:00:00", 2 + i / 28, 1 + i % 28);
+    std::snprintf(copy, sizeof copy, "2024%02d%02d.JPG", 2 + i / 28, 1 + i % 28);
+    names.push_back(add(name, test::CameraJpeg(date), i));
+    there[copy] = card[name];
+  }
+  const std::string first = add("AAA_0000.JPG", test::CameraJpeg("2024:01:01 10:00:00"), -1);
   for (const int workers : {0, 2}) {
     SCOPED_TRACE(testing::Message() << workers << " threads reading ahead");
-    const std::string out = dir.Mkdir("out" + std::to_string(workers));
-    dir.Write("out" + std::to_string(workers) + "/20240101-3.JPG", "from another run");
+    const std::string folder = "out" + std::to_string(workers);
+    const std::string out = dir.Mkdir(folder);
+    dir.Write(folder + "/20240101-3.JPG", "from another run");
+    for (const auto& [name, bytes] : there) dir.Write(folder + "/" + name, bytes);
     RunOptions options;
     options.workers = workers;
     options.clash = ClashRule::Counter;
@@ -507,18 +523,21 @@ TEST(ReadAhead, BurstOfOneNameIsMadeAheadAndNamedUnderTheCounter) {
     test::RecordingLog log;
     test::RecordingProgress progress;
     const platform::FlushCount before = platform::Flushes();
+    std::uint64_t written = BytesWritten();
     std::uint64_t read = test::ProcessIo("rchar:");
     const RunSummary summary = RunBatch(dir / "in", names, out, options, log, progress);
     const platform::FlushCount after = platform::Flushes();
     EXPECT_LT(test::ProcessIo("rchar:") - read, 8 * names.size() * kSize);
-    EXPECT_EQ(summary.copied, static_cast<int>(names.size()));
+    EXPECT_LT(BytesWritten() - written, (burst + 2) * kSize);
+    EXPECT_EQ(summary.copied, static_cast<int>(burst));
+    EXPECT_EQ(summary.alreadyThere, kThere);
     EXPECT_EQ(after.files - before.files, 0u);
     EXPECT_LE(after.fileSystems - before.fileSystems, names.size() / 256 + 2);
     // Each copy holds its own photo, under a counter of its shot's alone.
     std::map<std::string, std::string> shotOf;  // by the copy's name without its extension
     for (const std::string& line : log.lines) {
       const auto arrow = line.find("-->");
-      if (arrow == std::string::npos) continue;
+      if (arrow == std::string::npos || line.find(' ', arrow) != std::string::npos) continue;
       const std::string name = line.substr(0, arrow), target = line.substr(arrow + 3);
       EXPECT_EQ(test::ReadFile(out + "/" + target), card[name]) << line;
       const std::string shot = name.substr(0, name.size() - 4);
@@ -529,13 +548,28 @@ TEST(ReadAhead, BurstOfOneNameIsMadeAheadAndNamedUnderTheCounter) {
     EXPECT_FALSE(shotOf.contains("20240101-3"));
     EXPECT_EQ(test::ReadFile(out + "/20240101-3.JPG"), "from another run");
 
+    // With one file after another the readings follow the turns in turn: after the new photo's
+    // copy, those of the next ring find their copies there and move nothing either.
+    std::vector<std::string> again = names;
+    if (workers == 0) again.insert(again.begin(), first);
     log = {};
-    const std::uint64_t written = BytesWritten();
+    written = BytesWritten();
     read = test::ProcessIo("rchar:");
-    const RunSummary again = RunBatch(dir / "in", names, out, options, log, progress);
-    EXPECT_EQ(again.alreadyThere, static_cast<int>(names.size()));
+    const RunSummary repeated = RunBatch(dir / "in", again, out, options, log, progress);
+    EXPECT_EQ(repeated.alreadyThere, static_cast<int>(names.size()));
+    EXPECT_EQ(repeated.copied, workers == 0 ? 1 : 0);
+    EXPECT_LT(BytesWritten() - written, 3 * kSize);
+    EXPECT_LT(test::ProcessIo("rchar:") - read, 8 * again.size() * kSize);
+
+    // The rule that refuses a taken name makes no copy ahead for one: the burst is refused but
+    // for its first shot, found there, and no data move.
+    options.clash = ClashRule::Skip;
+    log = {};
+    written = BytesWritten();
+    const RunSummary refused = RunBatch(dir / "in", names, out, options, log, progress);
+    EXPECT_EQ(refused.alreadyThere, 2 + kThere);  // its JPEG and RAW file
+    EXPECT_EQ(refused.refused, static_cast<int>(burst) - 2);
     EXPECT_LT(BytesWritten() - written, 2 * kSize);
-    EXPECT_LT(test::ProcessIo("rchar:") - read, 8 * names.size() * kSize);
   }
 }
 

@@ -156,8 +156,63 @@ TEST(ReadBack, ACopyChangedOnTheDiskIsCaughtWhereverTheChange) {
                 "");
       EXPECT_EQ(test::ReadFile(copy), file.bytes) << "memory no longer holds the copy";
       EXPECT_EQ(platform::CompareWithDisk(source, copy).result, platform::ReadBack::Different);
+      // A range of the file that ends just before the change, as a piece of a video is read
+      // back, finds it whole; one that holds it does not.
+      if (at >= platform::kDiskAlign) {
+        const std::uint64_t start = at / platform::kDiskAlign * platform::kDiskAlign -
+                                    platform::kDiskAlign;
+        std::vector<platform::ReadBackResult> results;
+        platform::CompareWithDisk(source, {copy}, results, {}, {start, at - start});
+        EXPECT_EQ(results.front().result, platform::ReadBack::Same);
+        platform::CompareWithDisk(source, {copy}, results, {}, {start, at - start + 1});
+        EXPECT_EQ(results.front().result, platform::ReadBack::Different);
+      }
       EXPECT_EQ(test::ReadFromDisk(copy), Flipped(file.bytes, at));
       ::unlink(copy.c_str());
+    }
+  }
+}
+
+// A photo whose bytes the card's disk holds otherwise than memory does, as after a bad first
+// read: read again from the card, the change shows, on a card mounted to be written and on a
+// read-only one (a locked card), whose direct reads may be answered from memory.
+TEST(ReadBack, APhotoReadAgainComesFromTheCardNotFromMemory) {
+  if (const std::string why = test::WhyNoLoopVolume("ext4"); !why.empty()) GTEST_SKIP() << why;
+  for (const bool readOnly : {false, true}) {
+    SCOPED_TRACE(readOnly ? "read-only card" : "card mounted to be written");
+    test::TempDir dir;
+    test::LoopVolume card("ext4", dir.Mkdir("card"), std::uint64_t{32} << 20);
+    ASSERT_EQ(card.why(), "");
+    const std::string bytes = BigPhoto(3);
+    const std::string photo = card.mount() + "/IMG_0001.JPG";
+    test::WriteFile(photo, bytes);
+    ASSERT_EQ(platform::FlushFile(photo), 0);
+    ASSERT_EQ(card.Remount(), "");
+    // Mounted read-only afresh, as a locked card is.
+    if (readOnly) {
+      ASSERT_EQ(::umount2(card.mount().c_str(), 0), 0);
+      ASSERT_EQ(::mount(card.device().c_str(), card.mount().c_str(), "ext4", MS_RDONLY, nullptr), 0);
+    }
+    const std::string copy = dir.Write("copy.jpg", bytes);
+    // Now in memory, as a copy leaves it: read in one go, as a copy reads.
+    const auto readWhole = [&] {
+      std::string read(bytes.size(), '\0');
+      const int fd = ::open(photo.c_str(), O_RDONLY | O_CLOEXEC);
+      const ssize_t n = ::read(fd, read.data(), read.size());
+      ::close(fd);
+      return n == static_cast<ssize_t>(read.size()) && read == bytes;
+    };
+    EXPECT_TRUE(readWhole());
+    for (const std::size_t at : {std::size_t{0}, (std::size_t{1} << 20) + 1, bytes.size() - 1}) {
+      SCOPED_TRACE("changed at " + std::to_string(at));
+      const std::int64_t where = card.ImageOffset(photo, at);
+      ASSERT_GE(where, 0);
+      ASSERT_EQ(card.WriteImage(static_cast<std::uint64_t>(where),
+                                std::string(1, static_cast<char>(~bytes[at]))),
+                "");
+      EXPECT_EQ(platform::CompareWithDisk(photo, copy).result, platform::ReadBack::Different);
+      ASSERT_EQ(card.WriteImage(static_cast<std::uint64_t>(where), std::string(1, bytes[at])), "");
+      EXPECT_TRUE(readWhole());  // in memory again
     }
   }
 }
