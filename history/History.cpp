@@ -259,28 +259,35 @@ void KnownCopies::Add(const CopyRecord& r) {
 }
 
 void KnownCopies::Sort() {
-  std::sort(records_.begin(), records_.end(), [](const Stored& a, const Stored& b) {
+  std::sort(records_.begin(), records_.end(), [](const Copy& a, const Copy& b) {
     return std::tie(a.size, a.head, a.texts, b.imported) <
            std::tie(b.size, b.head, b.texts, a.imported);
   });
   destinationIndex_.clear();
 }
 
-std::vector<CopyRecord> KnownCopies::Find(const PhotoIdentity& p) const {
-  Stored photo;
+std::span<const KnownCopies::Copy> KnownCopies::CopiesOf(const PhotoIdentity& p) const {
+  Copy photo;
   photo.size = p.size;
   photo.head = p.head;
   photo.texts = TextsOf(p);
   const auto [from, to] =
-      std::equal_range(records_.begin(), records_.end(), photo, [](const Stored& a, const Stored& b) {
+      std::equal_range(records_.begin(), records_.end(), photo, [](const Copy& a, const Copy& b) {
         return std::tie(a.size, a.head, a.texts) < std::tie(b.size, b.head, b.texts);
       });
+  return {from, to};
+}
+
+CopyRecord KnownCopies::Record(const PhotoIdentity& p, const Copy& c) const {
+  CopyRecord r{p, c.path, c.copySize, c.lastWriteNs, c.imported, destinations_[c.destination],
+               c.changeNs, c.inode};
+  r.photo.whole = c.whole;
+  return r;
+}
+
+std::vector<CopyRecord> KnownCopies::Find(const PhotoIdentity& p) const {
   std::vector<CopyRecord> found;
-  for (auto r = from; r != to; ++r) {
-    found.push_back({p, r->path, r->copySize, r->lastWriteNs, r->imported,
-                     destinations_[r->destination], r->changeNs, r->inode});
-    found.back().photo.whole = r->whole;
-  }
+  for (const Copy& c : CopiesOf(p)) found.push_back(Record(p, c));
   return found;
 }
 
@@ -291,9 +298,10 @@ bool SamePhoto(const PhotoIdentity& recorded, const PhotoIdentity& photo) {
 }
 
 bool KnownCopies::Knows(const PhotoIdentity& photo) const {
-  const std::vector<CopyRecord> records = Find(photo);
-  return std::any_of(records.begin(), records.end(),
-                     [&](const CopyRecord& r) { return SamePhoto(r.photo, photo); });
+  const std::span<const Copy> copies = CopiesOf(photo);
+  return std::any_of(copies.begin(), copies.end(), [&](const Copy& c) {
+    return c.whole == 0 || photo.whole == 0 || c.whole == photo.whole;
+  });
 }
 
 std::unique_ptr<History> History::Open(const std::string& file, std::string& note, bool mend) {

@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -63,9 +64,23 @@ bool SamePhoto(const PhotoIdentity& recorded, const PhotoIdentity& photo);
 // share it (100,000 records: about 13 MB, against 30 MB as whole CopyRecords in a map).
 class KnownCopies {
  public:
+  // One record as kept: the photo's identity but its whole hash is that of the photo asked.
+  struct Copy {
+    std::uint64_t size = 0, head = 0, texts = 0;  // the photo: texts hashes capture and model
+    std::uint64_t whole = 0;
+    std::uint64_t copySize = 0, inode = 0;
+    std::int64_t lastWriteNs = 0, imported = 0, changeNs = 0;
+    std::string path;
+    std::uint32_t destination = 0;  // in destinations_
+  };
+
   std::size_t size() const { return records_.size(); }
   // The records of the copies here of photos with the identity of `photo` but for the
-  // whole file's hash, the latest first; none when there are none.
+  // whole file's hash, the latest first: a look at them makes no copy of any.
+  std::span<const Copy> CopiesOf(const PhotoIdentity& photo) const;
+  // The whole record of `copy`, one of those of `photo`.
+  CopyRecord Record(const PhotoIdentity& photo, const Copy& copy) const;
+  // All of them as whole records; none when there are none.
   std::vector<CopyRecord> Find(const PhotoIdentity& photo) const;
   // Whether a copy of the photo is recorded here (SamePhoto).
   bool Knows(const PhotoIdentity& photo) const;
@@ -77,15 +92,7 @@ class KnownCopies {
   // After the last Add, before any Find.
   void Sort();
 
-  struct Stored {
-    std::uint64_t size = 0, head = 0, texts = 0;  // the photo: texts hashes capture and model
-    std::uint64_t whole = 0;
-    std::uint64_t copySize = 0, inode = 0;
-    std::int64_t lastWriteNs = 0, imported = 0, changeNs = 0;
-    std::string path;
-    std::uint32_t destination = 0;  // in destinations_
-  };
-  std::vector<Stored> records_;  // by photo, then the latest first
+  std::vector<Copy> records_;  // by photo, then the latest first
   std::vector<std::string> destinations_;
   std::map<std::string, std::uint32_t, std::less<>> destinationIndex_;
 };
