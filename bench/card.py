@@ -263,6 +263,9 @@ def photo_rows(a, src, out, backup, peers=True):
                         limit=copy, shell=True))
         rows.append(Row(copy + " --verify", [cli, "--fallback", "--verify", src, out],
                         limit=floor))
+        if a.baseline:
+            rows.append(Row("baseline " + copy + " --verify",
+                            [a.baseline, "--fallback", "--verify", src, out], limit=floor))
     if takes(cli, "--backup"):
         backed = copy + " --backup=SECOND"
         rows.append(Row(backed, [cli, "--fallback", "--backup=" + backup, src, out], limit=copy))
@@ -273,6 +276,10 @@ def photo_rows(a, src, out, backup, peers=True):
                 q(cli), q(backup), q(src), q(out), q(direct), q(src)), limit=backed, shell=True))
             rows.append(Row(backed + " --verify", [cli, "--fallback", "--verify",
                                                    "--backup=" + backup, src, out], limit=floor))
+            if a.baseline:
+                rows.append(Row("baseline " + backed + " --verify",
+                                [a.baseline, "--fallback", "--verify", "--backup=" + backup, src,
+                                 out], limit=floor))
     rows += [Row(heads, [direct, "heads", src]),
              Row("fotarel-cli --fallback --dry-run", [cli, "--fallback", "--dry-run", src, out],
                  limit=heads)]
@@ -462,6 +469,9 @@ def video_part(a, c, log):
                      shell=True),
                  Row("fotarel-cli --fallback --verify", [a.cli, "--fallback", "--verify", src, out],
                      limit=floor)]
+        if a.baseline:
+            rows.append(Row("baseline fotarel-cli --fallback --verify",
+                            [a.baseline, "--fallback", "--verify", src, out], limit=floor))
     start = load()
     try:
         def before():
