@@ -67,10 +67,10 @@ void ReadBacks::ReadPiece(std::size_t i, Read& read) const {
   for (std::size_t j = first_[piece.photo]; j < first_[piece.photo + 1]; ++j)
     paths.push_back(destinations_[copies_[j].to]->PathOf(copies_[j].k));
   platform::ByteHash hash;
-  // The last piece goes to the end, wherever the file now ends.
+  // A photo whose size changed since it was cut differs from its copies in size.
   platform::CompareWithDisk(sourceOf_(photos_[piece.photo]), paths, read.results,
                             [&](const char* bytes, std::size_t n) { hash.Add(bytes, n); },
-                            {piece.index * kPiece, piece.last ? UINT64_MAX : kPiece});
+                            {piece.index * kPiece, kPiece});
   read.hash = hash.Value();
 }
 
