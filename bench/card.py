@@ -117,9 +117,20 @@ class Volume:
                 time.sleep(0.05)
 
     def cold(self):
-        """Mounted again, read-only: the first read of every file comes from the device."""
+        """Mounted again, read-only: the first read of every file comes from the device. A
+        process that copied the mount into a mount table of its own (as tests do) keeps the
+        file system, and its cached pages, alive through the unmount: every file's pages are
+        let go of too."""
         self.unmount()
         self.mount()
+        for root, _, files in os.walk(self.mnt):
+            for name in files:
+                try:
+                    fd = os.open(os.path.join(root, name), os.O_RDONLY)
+                except OSError:
+                    continue
+                os.posix_fadvise(fd, 0, 0, os.POSIX_FADV_DONTNEED)
+                os.close(fd)
 
     def detach(self):
         self.unmount()
