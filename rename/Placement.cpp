@@ -191,6 +191,8 @@ Placement Placer::Place(const std::string& source, const std::string& folder,
       // The names this counter has taken so far are each looked at once in full only when
       // alike; the copy then goes on from the first one not taken.
       counter = &known->second;
+      // From the photo's open file: no second open of it for each photo of a burst.
+      if (file) mine = platform::LikenessOf(file->descriptor());
       platform::Comparison same;
       const int earlier = EarlierCopy(source, folder, newName, extension, *counter, mine, same);
       if (earlier >= 0 || same.result == platform::Sameness::SourceUnread) {

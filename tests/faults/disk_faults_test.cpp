@@ -64,18 +64,23 @@ std::vector<std::string> Lines(const std::string& text) {
   return lines;
 }
 
-// The listed name a copy stands for: the part of its name after the date and "-".
-std::string PhotoOf(const std::string& copy) {
+// The listed name a copy stands for: the part of its name after the date and "-"; under a
+// counter, where the photos of a day share the date's name, the name that its bytes end
+// with, as every photo's do.
+std::string PhotoOf(const std::string& copy, const std::string& bytes) {
   const auto dash = copy.find('-');
-  return dash == std::string::npos ? std::string() : copy.substr(dash + 1);
+  const std::string named = dash == std::string::npos ? std::string() : copy.substr(dash + 1);
+  if (named.starts_with("IMG_")) return named;
+  constexpr std::size_t kName = 12;  // IMG_1000.JPG
+  return bytes.size() >= kName ? bytes.substr(bytes.size() - kName) : std::string();
 }
 
 struct CrashCase {
   const char* type;
   const char* name;
   std::vector<std::string> options;
-  // On one processor: every file read, copied and named at its turn, with no copies made
-  // ahead.
+  // On one processor: no threads read ahead; the run reads a ring of files, copying their
+  // data, and then names them.
   bool oneProcessor = false;
   // The card on the output's own file system, where the copies are clones (XFS with
   // reflinks): named with no flush of their own.
@@ -92,7 +97,7 @@ std::vector<std::string> ExpectWholeCopies(const std::map<std::string, std::stri
       EXPECT_EQ(bytes, "mine") << "someone else's file was replaced";
       continue;
     }
-    const std::string photo = PhotoOf(fs::path(path).filename().string());
+    const std::string photo = PhotoOf(fs::path(path).filename().string(), bytes);
     const auto it = photos.find(photo);
     if (it == photos.end()) {
       ADD_FAILURE() << "a file under no photo's name: " << path;
@@ -294,6 +299,9 @@ const CrashCase kCases[] = {
     {"ext4", "ext4", {}},
     {"ext4", "ext4_date_folders", {"--folders=year/month"}},
     {"ext4", "ext4_one_processor", {"--folders=year/month"}, true},
+    // Bursts: the photos of a day share its name, and each takes the next counter.
+    {"ext4", "ext4_burst", {"--pieces=year,month,day", "--on-clash=counter"}},
+    {"ext4", "ext4_burst_one_processor", {"--pieces=year,month,day", "--on-clash=counter"}, true},
 };
 
 INSTANTIATE_TEST_SUITE_P(PowerCut, Crash, ::testing::ValuesIn(kCases),
