@@ -255,6 +255,346 @@
         <source>%1 imported before and no longer in the archive as recorded</source>
         <translation>%1 früher übernommen und nicht mehr wie verzeichnet im Archiv</translation>
     </message>
+    <message>
+        <source>%1--&gt;%2 (already there, but %3)</source>
+        <translation>%1--&gt;%2 (schon da, aber %3)</translation>
+    </message>
+    <message>
+        <source>%1--&gt;%2 (imported before, on %3, into %4)</source>
+        <translation>%1--&gt;%2 (früher übernommen, am %3, nach %4)</translation>
+    </message>
+    <message>
+        <source>%1--&gt;%2 (%3)</source>
+        <translation>%1--&gt;%2 (%3)</translation>
+    </message>
+    <message>
+        <source>The input folder %1 is not a folder</source>
+        <translation>Der Eingabeordner %1 ist kein Ordner</translation>
+    </message>
+    <message>
+        <source>The backup folder %1 does not exist</source>
+        <translation>Der Sicherungsordner %1 existiert nicht</translation>
+    </message>
+    <message>
+        <source>The backup folder %1 is not a folder</source>
+        <translation>Der Sicherungsordner %1 ist kein Ordner</translation>
+    </message>
+    <message>
+        <source>The backup folder %1 cannot take copies: %2</source>
+        <translation>Der Sicherungsordner %1 kann keine Kopien aufnehmen: %2</translation>
+    </message>
+    <message>
+        <source>The backup folder %1 is the output folder</source>
+        <translation>Der Sicherungsordner %1 ist der Ausgabeordner</translation>
+    </message>
+    <message>
+        <source>The backup folder %1 is named twice</source>
+        <translation>Der Sicherungsordner %1 ist zweimal genannt</translation>
+    </message>
+    <message>
+        <source>Not enough space in %1: %2 MB needed, %3 MB free</source>
+        <translation>Nicht genug Platz in %1: %2 MB nötig, %3 MB frei</translation>
+    </message>
+    <message>
+        <source>The copies could not be flushed to disk: %1</source>
+        <translation>Die Kopien ließen sich nicht auf den Datenträger schreiben: %1</translation>
+    </message>
+    <message>
+        <source>The copies in %1 could not be flushed to disk: %2</source>
+        <translation>Die Kopien in %1 ließen sich nicht auf den Datenträger schreiben: %2</translation>
+    </message>
+    <message>
+        <source>Other photos: %1</source>
+        <translation>Andere Fotos: %1</translation>
+    </message>
+    <message>
+        <source>%1: %2 (from the photo %3)</source>
+        <translation>%1: %2 (aus dem Foto %3)</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1: %2</translation>
+    </message>
+    <message>
+        <source>The import history %1 cannot be opened (%2): this run keeps none.</source>
+        <translation>Der Importverlauf %1 lässt sich nicht öffnen (%2): Dieser Lauf führt keinen.</translation>
+    </message>
+    <message>
+        <source>The import history %1 is damaged (%2).</source>
+        <translation>Der Importverlauf %1 ist beschädigt (%2).</translation>
+    </message>
+    <message>
+        <source>The import history %1 is damaged (%2) and cannot be set aside (%3): this run keeps none.</source>
+        <translation>Der Importverlauf %1 ist beschädigt (%2) und lässt sich nicht beiseitelegen (%3): Dieser Lauf führt keinen.</translation>
+    </message>
+    <message>
+        <source>The import history %1 was damaged (%2) and is kept as %3; a new one cannot be begun (%4): this run keeps none.</source>
+        <translation>Der Importverlauf %1 war beschädigt (%2) und ist als %3 aufbewahrt; ein neuer lässt sich nicht beginnen (%4): Dieser Lauf führt keinen.</translation>
+    </message>
+    <message>
+        <source>The import history %1 was damaged (%2): it is kept as %3, and a new one begun.</source>
+        <translation>Der Importverlauf %1 war beschädigt (%2): Er ist als %3 aufbewahrt, und ein neuer ist begonnen.</translation>
+    </message>
+    <message>
+        <source>The import history %1 cannot be read (%2).</source>
+        <translation>Der Importverlauf %1 lässt sich nicht lesen (%2).</translation>
+    </message>
+    <message>
+        <source>The import history %1 cannot be written (%2).</source>
+        <translation>In den Importverlauf %1 lässt sich nicht schreiben (%2).</translation>
+    </message>
+    <message>
+        <source>its photo was not copied</source>
+        <translation>sein Foto wurde nicht kopiert</translation>
+    </message>
+    <message>
+        <source>last-write time not set: no such date</source>
+        <translation>Änderungszeit nicht gesetzt: ein solches Datum gibt es nicht</translation>
+    </message>
+    <message>
+        <source>cannot make the folder %1: %2</source>
+        <translation>der Ordner %1 lässt sich nicht anlegen: %2</translation>
+    </message>
+    <message>
+        <source>%1 is a symbolic link</source>
+        <translation>%1 ist ein symbolischer Link</translation>
+    </message>
+    <message>
+        <source>%1 is not a folder</source>
+        <translation>%1 ist kein Ordner</translation>
+    </message>
+    <message>
+        <source>%1: this file system holds files of up to %2 bytes</source>
+        <translation>%1: Dieses Dateisystem fasst Dateien bis %2 Bytes</translation>
+    </message>
+    <message>
+        <source>last-write time not set: %1</source>
+        <translation>Änderungszeit nicht gesetzt: %1</translation>
+    </message>
+    <message>
+        <source>%1; it could not be removed: %2</source>
+        <translation>%1; sie ließ sich nicht entfernen: %2</translation>
+    </message>
+    <message>
+        <source>not flushed to disk: %1</source>
+        <translation>nicht auf den Datenträger geschrieben: %1</translation>
+    </message>
+    <message>
+        <source>the copy could not be read back: %1</source>
+        <translation>die Kopie ließ sich nicht zurücklesen: %1</translation>
+    </message>
+    <message>
+        <source>not verified: the photo could not be read again: %1</source>
+        <translation>nicht geprüft: das Foto ließ sich nicht noch einmal lesen: %1</translation>
+    </message>
+    <message>
+        <source>not read: %1</source>
+        <translation>nicht gelesen: %1</translation>
+    </message>
+    <message>
+        <source>Operation not permitted</source>
+        <translation>Vorgang nicht erlaubt</translation>
+    </message>
+    <message>
+        <source>No such file or directory</source>
+        <translation>Datei oder Ordner nicht gefunden</translation>
+    </message>
+    <message>
+        <source>Input/output error</source>
+        <translation>Ein-/Ausgabefehler</translation>
+    </message>
+    <message>
+        <source>No such device or address</source>
+        <translation>Kein solches Gerät und keine solche Adresse</translation>
+    </message>
+    <message>
+        <source>Bad file descriptor</source>
+        <translation>Ungültiger Dateideskriptor</translation>
+    </message>
+    <message>
+        <source>Resource temporarily unavailable</source>
+        <translation>Die Ressource ist zurzeit nicht verfügbar</translation>
+    </message>
+    <message>
+        <source>Cannot allocate memory</source>
+        <translation>Nicht genug Speicher</translation>
+    </message>
+    <message>
+        <source>Permission denied</source>
+        <translation>Keine Berechtigung</translation>
+    </message>
+    <message>
+        <source>Device or resource busy</source>
+        <translation>Gerät oder Ressource belegt</translation>
+    </message>
+    <message>
+        <source>File exists</source>
+        <translation>Die Datei gibt es schon</translation>
+    </message>
+    <message>
+        <source>Invalid cross-device link</source>
+        <translation>Ungültiger Link über Gerätegrenzen</translation>
+    </message>
+    <message>
+        <source>No such device</source>
+        <translation>Kein solches Gerät</translation>
+    </message>
+    <message>
+        <source>Not a directory</source>
+        <translation>Kein Ordner</translation>
+    </message>
+    <message>
+        <source>Is a directory</source>
+        <translation>Ist ein Ordner</translation>
+    </message>
+    <message>
+        <source>Invalid argument</source>
+        <translation>Ungültiges Argument</translation>
+    </message>
+    <message>
+        <source>Too many open files in system</source>
+        <translation>Zu viele offene Dateien im System</translation>
+    </message>
+    <message>
+        <source>Too many open files</source>
+        <translation>Zu viele offene Dateien</translation>
+    </message>
+    <message>
+        <source>Text file busy</source>
+        <translation>Programmdatei belegt</translation>
+    </message>
+    <message>
+        <source>File too large</source>
+        <translation>Datei zu groß</translation>
+    </message>
+    <message>
+        <source>No space left on device</source>
+        <translation>Kein Platz mehr auf dem Gerät</translation>
+    </message>
+    <message>
+        <source>Read-only file system</source>
+        <translation>Nur lesbares Dateisystem</translation>
+    </message>
+    <message>
+        <source>Too many links</source>
+        <translation>Zu viele Links</translation>
+    </message>
+    <message>
+        <source>File name too long</source>
+        <translation>Dateiname zu lang</translation>
+    </message>
+    <message>
+        <source>Directory not empty</source>
+        <translation>Ordner nicht leer</translation>
+    </message>
+    <message>
+        <source>Too many levels of symbolic links</source>
+        <translation>Zu viele Ebenen symbolischer Links</translation>
+    </message>
+    <message>
+        <source>Value too large for defined data type</source>
+        <translation>Wert zu groß für den Datentyp</translation>
+    </message>
+    <message>
+        <source>Operation not supported</source>
+        <translation>Vorgang nicht unterstützt</translation>
+    </message>
+    <message>
+        <source>Transport endpoint is not connected</source>
+        <translation>Die Verbindung ist getrennt</translation>
+    </message>
+    <message>
+        <source>Connection timed out</source>
+        <translation>Zeitüberschreitung der Verbindung</translation>
+    </message>
+    <message>
+        <source>Stale file handle</source>
+        <translation>Veralteter Dateizugriff</translation>
+    </message>
+    <message>
+        <source>Disk quota exceeded</source>
+        <translation>Speicherkontingent überschritten</translation>
+    </message>
+    <message>
+        <source>Interrupted system call</source>
+        <translation>Systemaufruf unterbrochen</translation>
+    </message>
+    <message>
+        <source>No medium found</source>
+        <translation>Kein Medium gefunden</translation>
+    </message>
+    <message>
+        <source>Structure needs cleaning</source>
+        <translation>Das Dateisystem muss geprüft werden</translation>
+    </message>
+    <message>
+        <source>Invalid or incomplete multibyte or wide character</source>
+        <translation>Ungültiges oder unvollständiges Zeichen</translation>
+    </message>
+    <message>
+        <source>Function not implemented</source>
+        <translation>Funktion nicht vorhanden</translation>
+    </message>
+    <message>
+        <source>No data available</source>
+        <translation>Keine Daten verfügbar</translation>
+    </message>
+    <message>
+        <source>Remote I/O error</source>
+        <translation>Ein-/Ausgabefehler der Gegenstelle</translation>
+    </message>
+    <message>
+        <source>disk I/O error</source>
+        <translation>Ein-/Ausgabefehler des Datenträgers</translation>
+    </message>
+    <message>
+        <source>database is locked</source>
+        <translation>die Datenbank ist gesperrt</translation>
+    </message>
+    <message>
+        <source>database disk image is malformed</source>
+        <translation>die Datenbankdatei ist fehlerhaft</translation>
+    </message>
+    <message>
+        <source>file is not a database</source>
+        <translation>die Datei ist keine Datenbank</translation>
+    </message>
+    <message>
+        <source>database or disk is full</source>
+        <translation>Datenbank oder Datenträger ist voll</translation>
+    </message>
+    <message>
+        <source>attempt to write a readonly database</source>
+        <translation>Schreibversuch in eine nur lesbare Datenbank</translation>
+    </message>
+    <message>
+        <source>unable to open database file</source>
+        <translation>die Datenbankdatei lässt sich nicht öffnen</translation>
+    </message>
+    <message>
+        <source>out of memory</source>
+        <translation>nicht genug Speicher</translation>
+    </message>
+    <message>
+        <source>it is not a file</source>
+        <translation>das ist keine Datei</translation>
+    </message>
+    <message>
+        <source>it is read-only</source>
+        <translation>nur lesbar</translation>
+    </message>
+    <message>
+        <source>its check failed</source>
+        <translation>die Prüfung schlug fehl</translation>
+    </message>
+    <message>
+        <source>%1 copy in %2 not read from the disk (unplug and plug in %3&apos;s disk, then run again with --verify)</source>
+        <translation>%1 Kopie in %2 nicht vom Datenträger gelesen (den Datenträger von %3 trennen und wieder anschließen, dann mit „Kopien prüfen“ erneut starten)</translation>
+    </message>
+    <message>
+        <source>%1 copies in %2 not read from the disk (unplug and plug in %3&apos;s disk, then run again with --verify)</source>
+        <translation>%1 Kopien in %2 nicht vom Datenträger gelesen (den Datenträger von %3 trennen und wieder anschließen, dann mit „Kopien prüfen“ erneut starten)</translation>
+    </message>
 </context>
 <context>
     <name>fotarel::OptionDialogs</name>
