@@ -445,12 +445,13 @@ TEST_F(HistoryRun, TheVerificationKeepsTheWholePhotosHash) {
   ASSERT_EQ(::mount("fotarel-card", card_.c_str(), "tmpfs", 0, "mode=755"), 0);
   const Unmount unmount{card_};
   Photo("IMG_0001.JPG", "Canon_40D.jpg", 200 << 10);
+  Photo("IMG_0002.JPG", "Nikon_D70.jpg", 300 << 10);
   const std::string photo = card_ + "/IMG_0001.JPG";
   RunOptions options;
   options.verify = true;
   RunSummary summary;
-  ASSERT_EQ(Run({"IMG_0001.JPG"}, options, nullptr, &summary).back(), "Finished.");
-  EXPECT_EQ(summary.verified, 1);
+  ASSERT_EQ(Run({"IMG_0001.JPG", "IMG_0002.JPG"}, options, nullptr, &summary).back(), "Finished.");
+  EXPECT_EQ(summary.verified, 2);
   const history::PhotoIdentity read = IdentityOn(photo, true);
   ASSERT_NE(read.whole, 0u);
   {
@@ -458,9 +459,13 @@ TEST_F(HistoryRun, TheVerificationKeepsTheWholePhotosHash) {
     const auto store = history::History::Open(store_, note);
     ASSERT_TRUE(store) << note;
     const history::KnownCopies known = store->CopiesIn(PlaceOf(out_), note);
-    const std::vector<history::CopyRecord> records = known.Find(read);
-    ASSERT_FALSE(records.empty());
-    EXPECT_EQ(records.front().photo.whole, read.whole);
+    for (const std::string name : {"IMG_0001.JPG", "IMG_0002.JPG"}) {
+      SCOPED_TRACE(name);
+      const history::PhotoIdentity each = IdentityOn(card_ + "/" + name, true);
+      const std::vector<history::CopyRecord> records = known.Find(each);
+      ASSERT_FALSE(records.empty());
+      EXPECT_EQ(records.front().photo.whole, each.whole);
+    }
   }
   // Another photo that begins as this one did, past its head: the card reformatted and
   // written again, or a photo changed on the card.
