@@ -9,6 +9,7 @@
 
 #include "Flush.h"
 #include "ReadAhead.h"
+#include "ReadBacks.h"
 #include "Room.h"
 #include "ShotReader.h"
 #include "Shots.h"
@@ -215,8 +216,8 @@ RunSummary RunInto(const std::string& listFolder, const ListedFiles& files,
   if (options.verify && !options.dryRun) {
     // The photos read whole again from the card: their hashes go into the history.
     std::vector<std::uint64_t> wholes(history.on() ? names.size() : 0);
-    VerifyAll(destinations, names, sourceOf, log, progress, workers,
-              history.on() ? &wholes : nullptr);
+    ReadBacks(destinations, names.size(), sourceOf)
+        .Run(names, log, progress, workers, history.on() ? &wholes : nullptr);
     history.Wholes(std::move(wholes));
   }
   RunSummary summary = TheEnd(destinations, turns, names.size(), options, checkRoom, log);
