@@ -138,11 +138,12 @@ int List(int fd, const std::string& prefix, Walk& walk) {
   TreeListing& listing = walk.listing;
   Entries entries{.files = listing.names, .prefix = prefix};
   if (const int error = Read(dir.get(), fd, walk.patterns, entries)) return error;
-  for (std::size_t i = entries.firstFile; i < listing.names.size(); ++i) {
+  for (std::size_t i = entries.firstFile; walk.sizes && i < listing.names.size(); ++i) {
     const std::string_view path = listing.names.View(i);
     struct stat st;
-    const bool sized = walk.sizes && ::fstatat(fd, path.data() + prefix.size(), &st, 0) == 0;
-    listing.sizes.push_back(sized ? static_cast<std::uint64_t>(st.st_size) : 0);
+    const bool sized = ::fstatat(fd, path.data() + prefix.size(), &st, 0) == 0;
+    const std::uint64_t size = sized ? static_cast<std::uint64_t>(st.st_size) : 0;
+    listing.sizes.Append(&size, 1);
   }
   Append(listing.leftOut, prefix, entries.leftOut);
   Append(listing.hidden, prefix, entries.hidden);

@@ -17,7 +17,7 @@ struct TreeListing {
   // then its subfolders, both in the order of LessIgnoringCase. In one block: a card of
   // 300,000 photos lists in their bytes, not in a string each.
   NameList names;
-  std::vector<std::uint64_t> sizes;  // of each of `names`, as the walk found it
+  GrowingBlock<std::uint64_t> sizes;  // of each of `names`, as the walk found it; or none
   struct Unread {
     std::string folder;  // relative to the top folder
     int error;
@@ -40,7 +40,7 @@ TreeListing ListTree(const std::string& folder, std::string_view mask,
 TreeListing ListTree(const std::string& folder, std::string_view mask,
                      const std::vector<std::string>& leaveOut);
 // With `subfolders` false, the top folder alone, its subfolders said as not entered. With
-// `sizes` false, no file is looked at for its size: each is 0.
+// `sizes` false, no file is looked at for its size: `sizes` is empty.
 TreeListing ListTree(const std::string& folder, std::string_view mask,
                      const std::vector<std::string>& leaveOut, bool subfolders, bool sizes = true);
 

@@ -28,14 +28,10 @@ std::vector<std::string> CopiedInto(const std::string& outputFolder,
   return folders;
 }
 
-ListedFiles::ListedFiles(platform::NameList paths, std::vector<std::uint64_t> sizes)
+ListedFiles::ListedFiles(platform::NameList paths, platform::GrowingBlock<std::uint64_t> sizes)
     : paths_(std::move(paths)), sizes_(std::move(sizes)) {
-  if (sizes_.size() != paths_.size()) throw std::invalid_argument("a size for each listed path");
-}
-
-void ListedFiles::Add(std::string_view path, std::uint64_t size) {
-  paths_.Add(path);
-  sizes_.push_back(size);
+  if (sizes_.size() != 0 && sizes_.size() != paths_.size())
+    throw std::invalid_argument("a size for each listed path");
 }
 
 InputListing ListInput(const std::string& folder, const ListingChoices& choices,
@@ -55,15 +51,20 @@ InputListing ListInput(const std::string& folder, const ListingChoices& choices,
     // Every file listed, as mostly: the tree's block is the listing's, never copied.
     listing.files = ListedFiles(std::move(tree.names), std::move(tree.sizes));
   } else {
+    platform::NameList paths;
+    platform::GrowingBlock<std::uint64_t> sizes;
     for (std::size_t i = 0; i < tree.names.size(); ++i) {
       const std::string_view path = tree.names.View(i);
-      if (listed(i))
-        listing.files.Add(path, tree.sizes[i]);
-      else if (IsCameraSystemFile(path))
+      if (listed(i)) {
+        paths.Add(path);
+        if (tree.sizes.size() != 0) sizes.Append(tree.sizes.data() + i, 1);
+      } else if (IsCameraSystemFile(path)) {
         listing.cameraFiles.emplace_back(path);
-      else
+      } else {
         listing.leftOutBySelection.emplace_back(path);
+      }
     }
+    listing.files = ListedFiles(std::move(paths), std::move(sizes));
   }
   listing.leftOutByMask = std::move(tree.leftOut);
   listing.hidden = std::move(tree.hidden);

@@ -44,14 +44,14 @@ struct ListedFile {
 class ListedFiles {
  public:
   ListedFiles() = default;
-  // `sizes` has one for each of `paths`.
-  ListedFiles(platform::NameList paths, std::vector<std::uint64_t> sizes);
+  // `sizes` has one for each of `paths`, or none: the sizes were not looked at, and are 0.
+  ListedFiles(platform::NameList paths, platform::GrowingBlock<std::uint64_t> sizes);
 
-  void Add(std::string_view path, std::uint64_t size);
-  std::size_t size() const { return sizes_.size(); }
-  bool empty() const { return sizes_.empty(); }
+  std::size_t size() const { return paths_.size(); }
+  bool empty() const { return paths_.empty(); }
   ListedFile operator[](std::size_t i) const {
-    return {static_cast<std::uint32_t>(i), paths_.View(i), sizes_[i]};
+    return {static_cast<std::uint32_t>(i), paths_.View(i),
+            sizes_.size() == 0 ? 0 : sizes_.data()[i]};
   }
   const platform::NameList& paths() const { return paths_; }
 
@@ -84,7 +84,7 @@ class ListedFiles {
 
  private:
   platform::NameList paths_;
-  std::vector<std::uint64_t> sizes_;
+  platform::GrowingBlock<std::uint64_t> sizes_;
 };
 
 struct UnreadFolder {

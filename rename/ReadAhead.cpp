@@ -150,8 +150,10 @@ class StopGuard {
 };
 
 // The longest this thread reads ahead with no readers before it gives the items read their
-// turns: a name and the bar come, and a stop is heeded, at most about this late.
-constexpr auto kLongestAhead = std::chrono::seconds(1);
+// turns: a name and the bar come, and a stop is heeded, at most about this late, as late as a
+// copy made ahead waits for its flush with readers (on a slow card, where a ring of photos
+// takes a minute and more to read).
+constexpr auto kLongestAhead = std::chrono::seconds(2);
 
 // With no readers: this thread reads up to a ring of items, then gives each its turn, so that
 // the copies made ahead of them wait for one flush together and not for one each. A reading

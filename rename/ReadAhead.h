@@ -23,7 +23,7 @@ inline constexpr std::size_t kAheadBatch = 8;
 // Runs read(i) on up to `workers` threads and turn(i) on this one, for each i below `count`:
 // turn(i) after read(i) and in the order of i, read(i + ahead) after turn(i). `ahead` is a
 // multiple of kAheadBatch. With no workers, or when no thread is to be had, this thread reads
-// up to `ahead` items (for about a second at most) and then gives them their turns itself:
+// up to `ahead` items (for about two seconds at most) and then gives them their turns itself:
 // the same steps in the same order, a ring at a time. Fewer readers than `workers` run when no
 // more threads are to be had.
 // Returns how many readers ran.

@@ -211,6 +211,11 @@ TEST_F(Place, DryRunPlansTheSameNames) {
             Result::Copied);
   EXPECT_EQ(placer.Place(b, year, "n.JPG", ".JPG", false, nullptr, nullptr, 0, 1).result,
             Result::Refused);
+  // The same name in another folder is another name, which clashes there in its turn.
+  EXPECT_EQ(placer.Place(c, out_ + "/2007", "n.JPG", ".JPG", false, nullptr, nullptr, 0, 2).result,
+            Result::Copied);
+  EXPECT_EQ(placer.Place(b, out_ + "/2007", "n.JPG", ".JPG", false, nullptr, nullptr, 0, 1).result,
+            Result::Refused);
   EXPECT_EQ(test::ListNames(out_), "n.JPG");
 }
 
