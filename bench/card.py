@@ -117,9 +117,20 @@ class Volume:
                 time.sleep(0.05)
 
     def cold(self):
-        """Mounted again, read-only: the first read of every file comes from the device."""
+        """Mounted again, read-only: the first read of every file comes from the device. A
+        process that copied the mount into a mount table of its own (as tests do) keeps the
+        file system, and its cached pages, alive through the unmount: every file's pages are
+        let go of too."""
         self.unmount()
         self.mount()
+        for root, _, files in os.walk(self.mnt):
+            for name in files:
+                try:
+                    fd = os.open(os.path.join(root, name), os.O_RDONLY)
+                except OSError:
+                    continue
+                os.posix_fadvise(fd, 0, 0, os.POSIX_FADV_DONTNEED)
+                os.close(fd)
 
     def detach(self):
         self.unmount()
@@ -263,6 +274,9 @@ def photo_rows(a, src, out, backup, peers=True):
                         limit=copy, shell=True))
         rows.append(Row(copy + " --verify", [cli, "--fallback", "--verify", src, out],
                         limit=floor))
+        if a.baseline:
+            rows.append(Row("baseline " + copy + " --verify",
+                            [a.baseline, "--fallback", "--verify", src, out], limit=floor))
     if takes(cli, "--backup"):
         backed = copy + " --backup=SECOND"
         rows.append(Row(backed, [cli, "--fallback", "--backup=" + backup, src, out], limit=copy))
@@ -273,6 +287,10 @@ def photo_rows(a, src, out, backup, peers=True):
                 q(cli), q(backup), q(src), q(out), q(direct), q(src)), limit=backed, shell=True))
             rows.append(Row(backed + " --verify", [cli, "--fallback", "--verify",
                                                    "--backup=" + backup, src, out], limit=floor))
+            if a.baseline:
+                rows.append(Row("baseline " + backed + " --verify",
+                                [a.baseline, "--fallback", "--verify", "--backup=" + backup, src,
+                                 out], limit=floor))
     rows += [Row(heads, [direct, "heads", src]),
              Row("fotarel-cli --fallback --dry-run", [cli, "--fallback", "--dry-run", src, out],
                  limit=heads)]
@@ -462,6 +480,9 @@ def video_part(a, c, log):
                      shell=True),
                  Row("fotarel-cli --fallback --verify", [a.cli, "--fallback", "--verify", src, out],
                      limit=floor)]
+        if a.baseline:
+            rows.append(Row("baseline fotarel-cli --fallback --verify",
+                            [a.baseline, "--fallback", "--verify", src, out], limit=floor))
     start = load()
     try:
         def before():

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <functional>
 #include <thread>
+#include <tuple>
 
 #include "Files.h"
 #include "Folders.h"
@@ -239,14 +240,55 @@ ImportRecord ImportAt(const Statement& s) {
 
 }  // namespace
 
-void KnownCopies::Add(CopyRecord record) {
-  const PhotoIdentity& p = record.photo;
-  std::vector<CopyRecord>& copies = records_[Key{p.size, p.head, p.capture, p.model}];
-  const auto at = std::find_if(copies.begin(), copies.end(), [&](const CopyRecord& c) {
-    return c.imported < record.imported;
+namespace {
+
+std::uint64_t TextsOf(const PhotoIdentity& p) {
+  // The NUL between them: no capture text holds one, so no two pairs give the same bytes.
+  const std::string both = p.capture + '\0' + p.model;
+  return HashBytes(both.data(), both.size());
+}
+
+}  // namespace
+
+void KnownCopies::Add(const CopyRecord& r) {
+  const auto [at, added] =
+      destinationIndex_.try_emplace(r.destination, static_cast<std::uint32_t>(destinations_.size()));
+  if (added) destinations_.push_back(r.destination);
+  records_.push_back({r.photo.size, r.photo.head, TextsOf(r.photo), r.photo.whole, r.size,
+                      r.inode, r.lastWriteNs, r.imported, r.changeNs, r.path, at->second});
+}
+
+void KnownCopies::Sort() {
+  std::sort(records_.begin(), records_.end(), [](const Copy& a, const Copy& b) {
+    return std::tie(a.size, a.head, a.texts, b.imported) <
+           std::tie(b.size, b.head, b.texts, a.imported);
   });
-  copies.insert(at, std::move(record));
-  ++count_;
+  destinationIndex_.clear();
+}
+
+std::span<const KnownCopies::Copy> KnownCopies::CopiesOf(const PhotoIdentity& p) const {
+  Copy photo;
+  photo.size = p.size;
+  photo.head = p.head;
+  photo.texts = TextsOf(p);
+  const auto [from, to] =
+      std::equal_range(records_.begin(), records_.end(), photo, [](const Copy& a, const Copy& b) {
+        return std::tie(a.size, a.head, a.texts) < std::tie(b.size, b.head, b.texts);
+      });
+  return {from, to};
+}
+
+CopyRecord KnownCopies::Record(const PhotoIdentity& p, const Copy& c) const {
+  CopyRecord r{p, c.path, c.copySize, c.lastWriteNs, c.imported, destinations_[c.destination],
+               c.changeNs, c.inode};
+  r.photo.whole = c.whole;
+  return r;
+}
+
+std::vector<CopyRecord> KnownCopies::Find(const PhotoIdentity& p) const {
+  std::vector<CopyRecord> found;
+  for (const Copy& c : CopiesOf(p)) found.push_back(Record(p, c));
+  return found;
 }
 
 bool SamePhoto(const PhotoIdentity& recorded, const PhotoIdentity& photo) {
@@ -256,15 +298,10 @@ bool SamePhoto(const PhotoIdentity& recorded, const PhotoIdentity& photo) {
 }
 
 bool KnownCopies::Knows(const PhotoIdentity& photo) const {
-  const std::vector<CopyRecord>* records = Find(photo);
-  return records && std::any_of(records->begin(), records->end(), [&](const CopyRecord& r) {
-           return SamePhoto(r.photo, photo);
-         });
-}
-
-const std::vector<CopyRecord>* KnownCopies::Find(const PhotoIdentity& p) const {
-  const auto it = records_.find(Key{p.size, p.head, p.capture, p.model});
-  return it == records_.end() ? nullptr : &it->second;
+  const std::span<const Copy> copies = CopiesOf(photo);
+  return std::any_of(copies.begin(), copies.end(), [&](const Copy& c) {
+    return c.whole == 0 || photo.whole == 0 || c.whole == photo.whole;
+  });
 }
 
 std::unique_ptr<History> History::Open(const std::string& file, std::string& note, bool mend) {
@@ -318,6 +355,9 @@ std::string History::Failure(const char* doing) const {
 
 KnownCopies History::CopiesIn(const Place& place, std::string& note) {
   KnownCopies known;
+  Statement count(db_, "SELECT COUNT(*) FROM copies WHERE volume = ?1 AND folder = ?2");
+  count.Text(1, place.volume).Text(2, place.folder);
+  if (count.Step() == SQLITE_ROW) known.Reserve(static_cast<std::size_t>(count.IntAt(0)));
   Statement s(db_,
               "SELECT path, size, capture, model, head, copy_size, copy_write_ns, imported, "
               "destination, copy_change_ns, copy_inode, whole FROM copies "
@@ -329,6 +369,7 @@ KnownCopies History::CopiesIn(const Place& place, std::string& note) {
     note = Failure("cannot be read");
     return {};
   }
+  known.Sort();
   return known;
 }
 

@@ -12,8 +12,8 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
-#include <tuple>
 #include <vector>
 
 #include "PhotoIdentity.h"
@@ -58,21 +58,43 @@ struct ImportRecord {
 // the hashes of both are known.
 bool SamePhoto(const PhotoIdentity& recorded, const PhotoIdentity& photo);
 
-// An archive's records, looked up by photo from any thread.
+// An archive's records, looked up by photo from any thread. Kept compact, as an archive holds
+// a record for each of its copies: a photo's capture text and model as a 64-bit hash beside
+// its exact size and head hash, and each record's destination once for all the records that
+// share it (100,000 records: about 13 MB, against 30 MB as whole CopyRecords in a map).
 class KnownCopies {
  public:
-  void Add(CopyRecord record);
-  std::size_t size() const { return count_; }
+  // One record as kept: the photo's identity but its whole hash is that of the photo asked.
+  struct Copy {
+    std::uint64_t size = 0, head = 0, texts = 0;  // the photo: texts hashes capture and model
+    std::uint64_t whole = 0;
+    std::uint64_t copySize = 0, inode = 0;
+    std::int64_t lastWriteNs = 0, imported = 0, changeNs = 0;
+    std::string path;
+    std::uint32_t destination = 0;  // in destinations_
+  };
+
+  std::size_t size() const { return records_.size(); }
   // The records of the copies here of photos with the identity of `photo` but for the
-  // whole file's hash, the latest first; nullptr when there are none.
-  const std::vector<CopyRecord>* Find(const PhotoIdentity& photo) const;
+  // whole file's hash, the latest first: a look at them makes no copy of any.
+  std::span<const Copy> CopiesOf(const PhotoIdentity& photo) const;
+  // The whole record of `copy`, one of those of `photo`.
+  CopyRecord Record(const PhotoIdentity& photo, const Copy& copy) const;
+  // All of them as whole records; none when there are none.
+  std::vector<CopyRecord> Find(const PhotoIdentity& photo) const;
   // Whether a copy of the photo is recorded here (SamePhoto).
   bool Knows(const PhotoIdentity& photo) const;
 
  private:
-  using Key = std::tuple<std::uint64_t, std::uint64_t, std::string, std::string>;
-  std::map<Key, std::vector<CopyRecord>> records_;
-  std::size_t count_ = 0;
+  friend class History;
+  void Reserve(std::size_t n) { records_.reserve(n); }
+  void Add(const CopyRecord& record);
+  // After the last Add, before any Find.
+  void Sort();
+
+  std::vector<Copy> records_;  // by photo, then the latest first
+  std::vector<std::string> destinations_;
+  std::map<std::string, std::uint32_t, std::less<>> destinationIndex_;
 };
 
 class History {

@@ -9,6 +9,7 @@
 
 #include "Flush.h"
 #include "ReadAhead.h"
+#include "ReadBacks.h"
 #include "Room.h"
 #include "ShotReader.h"
 #include "Shots.h"
@@ -70,12 +71,18 @@ void ReadShotsAhead(const ShotReader& reader, Turns& turns, std::size_t n, int w
     }
   }
   ReadAhead(
-      n, ahead, workers, [&](std::size_t i) { reader.Read(i, readings[i % ahead]); },
+      n, ahead, workers,
+      [&](std::size_t i) {
+        // The reading whose turn came last in this place let go here, not at its turn: its
+        // descriptors closed (a copy never named vanishes) and its memory freed off the thread
+        // that names the copies.
+        ShotReading& reading = readings[i % ahead];
+        reading = ShotReading{};
+        reader.Read(i, reading);
+      },
       [&](std::size_t i) {
         if (!turns.MayGoOn()) return false;
-        ShotReading& reading = readings[i % ahead];
-        turns.Take(i, reading);
-        reading = ShotReading{};  // its descriptors closed: a copy never named vanishes
+        turns.Take(i, readings[i % ahead]);
         return true;
       },
       // While no reader writes, the copies that wait need not wait for their group.
@@ -215,8 +222,8 @@ RunSummary RunInto(const std::string& listFolder, const ListedFiles& files,
   if (options.verify && !options.dryRun) {
     // The photos read whole again from the card: their hashes go into the history.
     std::vector<std::uint64_t> wholes(history.on() ? names.size() : 0);
-    VerifyAll(destinations, names, sourceOf, log, progress, workers,
-              history.on() ? &wholes : nullptr);
+    ReadBacks(destinations, names.size(), sourceOf)
+        .Run(names, log, progress, workers, history.on() ? &wholes : nullptr);
     history.Wholes(std::move(wholes));
   }
   RunSummary summary = TheEnd(destinations, turns, names.size(), options, checkRoom, log);

@@ -1,15 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Destination.h"
 
-#include <algorithm>
 #include <cerrno>
-#include <cstdint>
 #include <vector>
 
 #include "NewName.h"
 #include "PastCache.h"
-#include "HeadHash.h"
-#include "ReadAhead.h"
 #include "Summary.h"
 #include "System.h"
 
@@ -308,100 +304,6 @@ void SayTheEnd(const Destinations& destinations, bool stopped, LogSink& log) {
                 " could not be flushed to disk: " + platform::ErrorText(d->summary.flushError));
   }
   if (flushed) log.Line(stopped ? "Stopped." : "Finished.");
-}
-
-void VerifyAll(const Destinations& destinations, const platform::NameList& names,
-               const SourceOf& sourceOf, LogSink& log, ProgressSink& progress, int workers,
-               std::vector<std::uint64_t>* wholes) {
-  // The card is read once more, not once for each folder: the photos in the order of their
-  // first copies, each with its copies in every folder.
-  struct Copy {
-    std::uint32_t photo;  // its place among the photos
-    std::uint32_t to;     // the folder's
-    std::uint32_t k;      // the copy's in its folder
-  };
-  std::vector<std::uint32_t> photos, photoOf(names.size(), UINT32_MAX);
-  std::vector<Copy> all;
-  std::vector<std::vector<platform::ReadBackResult>> backs(destinations.size());
-  for (std::uint32_t to = 0; to < destinations.size(); ++to) {
-    const Destination& d = *destinations[to];
-    backs[to].resize(d.copies());
-    for (std::uint32_t k = 0; k < d.copies(); ++k) {
-      if (!d.ToReadBack(k)) continue;
-      std::uint32_t& photo = photoOf[d.FileOf(k)];
-      if (photo == UINT32_MAX) {
-        photo = static_cast<std::uint32_t>(photos.size());
-        photos.push_back(d.FileOf(k));
-      }
-      all.push_back({photo, to, k});
-    }
-  }
-  std::stable_sort(all.begin(), all.end(),
-                   [](const Copy& a, const Copy& b) { return a.photo < b.photo; });
-  std::vector<std::size_t> first(photos.size() + 1, all.size());
-  for (std::size_t j = all.size(); j-- > 0;) first[all[j].photo] = j;
-  if (all.empty()) return;
-  // A big file is read back in pieces, several at once: a card's one video of 2 GB would
-  // else be read by one thread, one request after another.
-  constexpr std::uint64_t kPiece = platform::kWholePiece;
-  struct Piece {
-    std::uint32_t photo;
-    std::uint32_t index;  // 0 for the first of the photo's pieces
-    bool last;
-  };
-  std::vector<Piece> pieces;
-  for (std::uint32_t photo = 0; photo < photos.size(); ++photo) {
-    const std::uint64_t size = platform::StatFile(sourceOf(photos[photo])).size;
-    const std::uint64_t n = std::max<std::uint64_t>(1, (size + kPiece - 1) / kPiece);
-    for (std::uint64_t k = 0; k < n; ++k)
-      pieces.push_back({photo, static_cast<std::uint32_t>(k), k + 1 == n});
-  }
-  progress.Begin(static_cast<int>(all.size()) - 1);
-  // A read-back waits mostly for its disks' answers to each read, so that several at once
-  // take less than half the time of one after another (2,000 photos: 1.9-2.1 s on four
-  // threads, 3.6-4.5 s on one).
-  constexpr std::size_t kAhead = 64;
-  struct Read {
-    std::vector<platform::ReadBackResult> results;
-    std::uint64_t hash = 0;
-  };
-  std::vector<Read> ring(kAhead);
-  const auto read = [&](std::size_t i) {
-    const Piece& piece = pieces[i];
-    std::vector<std::string> paths;
-    for (std::size_t j = first[piece.photo]; j < first[piece.photo + 1]; ++j)
-      paths.push_back(destinations[all[j].to]->PathOf(all[j].k));
-    Read& r = ring[i % kAhead];
-    platform::ByteHash hash;
-    platform::CompareWithDisk(sourceOf(photos[piece.photo]), paths, r.results,
-                              [&](const char* bytes, std::size_t n) { hash.Add(bytes, n); },
-                              {piece.index * kPiece, piece.last ? UINT64_MAX : kPiece});
-    r.hash = hash.Value();
-  };
-  int position = 0;
-  std::vector<std::uint64_t> hashes;  // of the pieces of the photo whose turns are under way
-  const auto turn = [&](std::size_t i) {
-    const Piece& piece = pieces[i];
-    Read& r = ring[i % kAhead];
-    bool alike = false;
-    for (std::size_t j = first[piece.photo]; j < first[piece.photo + 1]; ++j) {
-      platform::ReadBackResult& back = backs[all[j].to][all[j].k];
-      // A copy differs where any of its pieces does.
-      if (piece.index == 0 || back.result == platform::ReadBack::Same)
-        back = r.results[j - first[piece.photo]];
-      alike = alike || back.result == platform::ReadBack::Same;
-    }
-    if (piece.index == 0) hashes.clear();
-    hashes.push_back(r.hash);
-    if (!piece.last) return true;
-    if (wholes && alike) (*wholes)[photos[piece.photo]] = platform::WholeHash(hashes.data(), hashes.size());
-    position += static_cast<int>(first[piece.photo + 1] - first[piece.photo]);
-    progress.Position(position - 1);
-    return true;
-  };
-  ReadAhead(pieces.size(), kAhead, workers, read, turn);
-  for (std::size_t to = 0; to < destinations.size(); ++to)
-    destinations[to]->Judge(backs[to], names, log);
 }
 
 }  // namespace fotarel

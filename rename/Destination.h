@@ -170,12 +170,4 @@ using Destinations = std::vector<std::unique_ptr<Destination>>;
 // "Finished.", or "Stopped." when the run was stopped; unless the copies of a folder could
 // not be flushed to disk, which is said instead.
 void SayTheEnd(const Destinations& destinations, bool stopped, LogSink& log);
-// The copies of every folder read back from the disk, the bar going over them again, on
-// `workers` threads beside this one. Each photo is read again from its card once, for its
-// copies in every folder; `wholes`, when given (one for each listed file), gets the hash of
-// each photo read whole and found alike a copy (platform::WholeHash), else stays as it is.
-void VerifyAll(const Destinations& destinations, const platform::NameList& names,
-               const SourceOf& sourceOf, LogSink& log, ProgressSink& progress, int workers,
-               std::vector<std::uint64_t>* wholes = nullptr);
-
 }  // namespace fotarel

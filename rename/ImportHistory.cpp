@@ -147,28 +147,31 @@ RunHistory::Known RunHistory::Look(const history::PhotoIdentity& photo, const st
                                    std::string_view extension,
                                    const std::function<std::uint64_t()>& whole) const {
   Known known;
-  const std::vector<history::CopyRecord>* records = store_ ? known_.Find(photo) : nullptr;
-  if (!records) return known;
+  if (!store_) return known;
+  const std::span<const history::KnownCopies::Copy> copies = known_.CopiesOf(photo);
+  if (copies.empty()) return known;
   if (skipImported_) {
     // A photo left on the card as imported before is one that the verdict stands on: under
     // verification it is read whole once, and must be the photo recorded, not one that only
     // begins as it did.
-    history::PhotoIdentity read = photo;
-    const auto same = [&](const history::CopyRecord& r) {
-      if (verify_ && r.photo.whole != 0 && read.whole == 0 && whole) read.whole = whole();
-      return history::SamePhoto(r.photo, read);
+    std::uint64_t read = photo.whole;
+    const auto same = [&](const history::KnownCopies::Copy& c) {
+      if (verify_ && c.whole != 0 && read == 0 && whole) read = whole();
+      return c.whole == 0 || read == 0 || c.whole == read;
     };
-    for (const history::CopyRecord& r : *records) {
-      if (!same(r)) continue;
-      if (!known.before) known.before = &r;
+    for (const history::KnownCopies::Copy& c : copies) {
+      if (!same(c)) continue;
+      if (!known.before) known.before = known_.Record(photo, c);
       // Only the verdict needs to know: without it, nothing of the archive is looked at.
-      known.beforeThere = known.beforeThere || (verify_ && Unchanged(r));
+      known.beforeThere = known.beforeThere || (verify_ && Unchanged(known_.Record(photo, c)));
     }
     return known;
   }
-  for (const history::CopyRecord& r : *records) {
-    if (NameOrCounterName(r.path, wanted, extension) && Unchanged(r)) {
-      known.there = &r;
+  for (const history::KnownCopies::Copy& c : copies) {
+    if (!NameOrCounterName(c.path, wanted, extension)) continue;
+    history::CopyRecord record = known_.Record(photo, c);
+    if (Unchanged(record)) {
+      known.there = std::move(record);
       break;
     }
   }

@@ -62,10 +62,10 @@ class RunHistory {
   struct Known {
     // Its copy recorded at `wanted` (folder/new name, or a counter name of it, whose
     // extension is `extension`), there now as it was recorded: found without reading it.
-    const history::CopyRecord* there = nullptr;
+    std::optional<history::CopyRecord> there;
     // With skipImported: its latest record, and whether any of its recorded copies is there
     // still as it was.
-    const history::CopyRecord* before = nullptr;
+    std::optional<history::CopyRecord> before;
     bool beforeThere = false;
   };
   // `whole`: the photo's whole hash, read when asked for (0: it could not be read): under

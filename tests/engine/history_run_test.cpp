@@ -23,6 +23,7 @@
 #include "Flush.h"
 #include "History.h"
 #include "Import.h"
+#include "JpegBuilder.h"
 #include "ImportHistory.h"
 #include "LoopVolume.h"
 #include "PhotoIdentity.h"
@@ -326,6 +327,35 @@ TEST_F(HistoryRun, TwoRunsAtOnceIntoOneArchive) {
             std::string::npos);
 }
 
+// The history asks nothing more of the card than the run does: each photo's identity comes
+// from the read of its header, so a first import makes as many reads with it as without.
+TEST_F(HistoryRun, AFirstImportReadsTheCardNoMoreThanWithout) {
+  constexpr int kPhotos = 200;
+  std::vector<std::string> names;
+  for (int i = 0; i < kPhotos; ++i) {
+    names.push_back("IMG_" + std::to_string(1000 + i) + ".JPG");
+    // Small, as header-only files are: the header's read is the whole file.
+    dir_.Write("card/" + names.back(),
+               test::CameraJpeg("2006:08:30 18:42:" + std::to_string(10 + i % 50)) + names.back());
+  }
+  const auto reads = [&](const std::string& history, const std::string& into) {
+    RunOptions options;
+    options.historyFile = history;
+    test::RecordingLog log;
+    test::RecordingProgress progress;
+    const std::uint64_t before = test::ProcessIo("syscr:");
+    const RunSummary summary = RunBatch(card_, names, dir_.Mkdir(into), options, log, progress);
+    EXPECT_EQ(summary.copied, kPhotos);
+    return test::ProcessIo("syscr:") - before;
+  };
+  const std::uint64_t without = reads("", "plain");
+  const std::uint64_t with = reads(store_, "kept");
+  // The store's own reads of its pages are few, whatever the count of photos.
+  EXPECT_LT(with, without + kPhotos / 4) << "without the history: " << without;
+  out_ = dir_ / "kept";
+  EXPECT_EQ(Records(), std::size_t{kPhotos});
+}
+
 // A run's records go into the store in batches while it goes on, each copy only once a flush
 // of its file system that began after it was made has ended: a record never stands for a
 // copy that a power cut could still take. The rest follow after the last file.
@@ -361,11 +391,21 @@ TEST_F(HistoryRun, RecordsFollowTheFlushesThatCoverTheirCopies) {
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   EXPECT_EQ(Records(), 0u) << "recorded before any flush";
   ASSERT_EQ(flush.Sync(), 0);
+  // Another run writes its records meanwhile: this one's batch waits for a later one, and the
+  // run does not wait.
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(store_.c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+  keep(kBatch);
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(other);
+  EXPECT_EQ(Records(), 0u);
   keep(kBatch);
   EXPECT_EQ(recordsAfterAWhile(kBatch), std::size_t{kBatch}) << "the copies after the flush too";
   keep(100);
   // One that is gone by the end is no copy.
-  std::filesystem::remove(out_ + "/copy2100.JPG");
+  std::filesystem::remove(out_ + "/copy3100.JPG");
   ASSERT_EQ(flush.Sync(), 0);
   RunSummary summary;
   summary.copied = made;
@@ -379,10 +419,10 @@ TEST_F(HistoryRun, RecordsFollowTheFlushesThatCoverTheirCopies) {
   ASSERT_EQ(imports.size(), 1u);
   EXPECT_EQ(imports[0].copied, made);
   const history::KnownCopies known = store->CopiesIn(PlaceOf(out_), note);
-  const auto* record = known.Find({9, "2024:07:14 12:00:00", "X", 7});
-  ASSERT_NE(record, nullptr);
-  EXPECT_EQ(record->front().path, "copy7.JPG");
-  EXPECT_EQ(record->front().destination, out_);
+  const std::vector<history::CopyRecord> records = known.Find({9, "2024:07:14 12:00:00", "X", 7});
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records[0].path, "copy7.JPG");
+  EXPECT_EQ(records[0].destination, out_);
 }
 
 // The identity of the card's photo `path` as a run takes it, and its whole file's hash.
@@ -405,12 +445,13 @@ TEST_F(HistoryRun, TheVerificationKeepsTheWholePhotosHash) {
   ASSERT_EQ(::mount("fotarel-card", card_.c_str(), "tmpfs", 0, "mode=755"), 0);
   const Unmount unmount{card_};
   Photo("IMG_0001.JPG", "Canon_40D.jpg", 200 << 10);
+  Photo("IMG_0002.JPG", "Nikon_D70.jpg", 300 << 10);
   const std::string photo = card_ + "/IMG_0001.JPG";
   RunOptions options;
   options.verify = true;
   RunSummary summary;
-  ASSERT_EQ(Run({"IMG_0001.JPG"}, options, nullptr, &summary).back(), "Finished.");
-  EXPECT_EQ(summary.verified, 1);
+  ASSERT_EQ(Run({"IMG_0001.JPG", "IMG_0002.JPG"}, options, nullptr, &summary).back(), "Finished.");
+  EXPECT_EQ(summary.verified, 2);
   const history::PhotoIdentity read = IdentityOn(photo, true);
   ASSERT_NE(read.whole, 0u);
   {
@@ -418,9 +459,13 @@ TEST_F(HistoryRun, TheVerificationKeepsTheWholePhotosHash) {
     const auto store = history::History::Open(store_, note);
     ASSERT_TRUE(store) << note;
     const history::KnownCopies known = store->CopiesIn(PlaceOf(out_), note);
-    const auto* records = known.Find(read);
-    ASSERT_TRUE(records);
-    EXPECT_EQ(records->front().photo.whole, read.whole);
+    for (const std::string name : {"IMG_0001.JPG", "IMG_0002.JPG"}) {
+      SCOPED_TRACE(name);
+      const history::PhotoIdentity each = IdentityOn(card_ + "/" + name, true);
+      const std::vector<history::CopyRecord> records = known.Find(each);
+      ASSERT_FALSE(records.empty());
+      EXPECT_EQ(records.front().photo.whole, each.whole);
+    }
   }
   // Another photo that begins as this one did, past its head: the card reformatted and
   // written again, or a photo changed on the card.
@@ -483,9 +528,9 @@ TEST_F(HistoryRun, AnEarlierStoreKeepsItsRecords) {
     EXPECT_EQ(note, "");
     const history::KnownCopies known = store->CopiesIn(out, note);
     EXPECT_EQ(note, "");
-    ASSERT_TRUE(known.Find(photo));
-    EXPECT_EQ(known.Find(photo)->front().path, "old.JPG");
-    EXPECT_EQ(known.Find(photo)->front().inode, 4u);
+    ASSERT_FALSE(known.Find(photo).empty());
+    EXPECT_EQ(known.Find(photo).front().path, "old.JPG");
+    EXPECT_EQ(known.Find(photo).front().inode, 4u);
     // A whole that the record does not have never tells the photo apart.
     history::PhotoIdentity whole = photo;
     whole.whole = 77;
@@ -497,7 +542,8 @@ TEST_F(HistoryRun, AnEarlierStoreKeepsItsRecords) {
   ASSERT_TRUE(store) << note;
   const history::KnownCopies known = store->CopiesIn(out, note);
   EXPECT_EQ(known.size(), 2u);
-  EXPECT_EQ(known.Find(photo)->front().photo.whole, 77u);
+  ASSERT_FALSE(known.Find(photo).empty());
+  EXPECT_EQ(known.Find(photo).front().photo.whole, 77u);
   EXPECT_EQ(Records(), 2u);
 }
 
@@ -524,8 +570,8 @@ TEST_F(HistoryRun, ACopyReadThroughOurBufferKeepsTheWholePhotosHash) {
   const auto store = history::History::Open(store_, note);
   ASSERT_TRUE(store) << note;
   const history::KnownCopies known = store->CopiesIn(PlaceOf(out_), note);
-  ASSERT_TRUE(known.Find(read));
-  EXPECT_EQ(known.Find(read)->front().photo.whole, read.whole);
+  ASSERT_FALSE(known.Find(read).empty());
+  EXPECT_EQ(known.Find(read).front().photo.whole, read.whole);
 }
 
 }  // namespace

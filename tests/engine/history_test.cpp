@@ -291,6 +291,46 @@ TEST(ImportHistory, HeadHashedByTheHeadersOwnRead) {
   }
 }
 
+// The head's hash is of the file's first kHeadBytes whatever reads had them: a read of more
+// from the start, a short read before, a read elsewhere; and of the file opened last.
+TEST(ImportHistory, HeadHashIsOfTheHeadWhateverReadHadIt) {
+  TempDir dir;
+  std::string big(40 << 10, 'b'), small(5000, 's');
+  for (std::size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>(i * 7 / 3);
+  const std::string bigPath = dir.Write("big.jpg", big), smallPath = dir.Write("small.jpg", small);
+  struct Read {
+    std::uint64_t at;
+    std::size_t n;
+  };
+  const struct Case {
+    std::string_view name;
+    const std::string* bytes;
+    std::vector<Read> reads;
+  } cases[] = {
+      {"the head in one read", &big, {{0, history::kHeadBytes}}},
+      {"more than the head from the start", &big, {{0, 30 << 10}}},
+      {"a short read first", &big, {{0, 12}, {0, history::kHeadBytes}}},
+      {"a read elsewhere first", &big, {{20 << 10, history::kHeadBytes}, {0, history::kHeadBytes}}},
+      {"a file smaller than the head", &small, {{0, history::kHeadBytes}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    platform::ReadOnlyFile file;
+    // The object read another file's head before.
+    ASSERT_EQ(file.Open(c.bytes == &big ? smallPath : bigPath),
+              platform::ReadOnlyFile::OpenResult::Opened);
+    file.HashHead();
+    std::vector<char> buffer(40 << 10);
+    ASSERT_GT(file.ReadAt(0, buffer.data(), history::kHeadBytes), 0);
+    ASSERT_EQ(file.Open(c.bytes == &big ? bigPath : smallPath),
+              platform::ReadOnlyFile::OpenResult::Opened);
+    for (const Read& r : c.reads) ASSERT_GE(file.ReadAt(r.at, buffer.data(), r.n), 0);
+    ASSERT_TRUE(file.headHash());
+    EXPECT_EQ(*file.headHash(),
+              history::HashBytes(c.bytes->data(), std::min(c.bytes->size(), history::kHeadBytes)));
+  }
+}
+
 // Two disks whose archives sit at the same path from their roots: one's records never stand
 // for the other's, however they are mounted.
 TEST(ImportHistory, ArchivesOnTwoDisksKeepTheirOwnRecords) {
@@ -312,8 +352,8 @@ TEST(ImportHistory, ArchivesOnTwoDisksKeepTheirOwnRecords) {
   const PhotoIdentity photo{10, "2024:07:14 12:00:00", "X", 7};
   ASSERT_TRUE(store->Record({1, "/card", {"v", "/"}, one.mount(), a},
                             {{photo, "a.jpg", 10, 5, 1, one.mount() + "/Photos"}}, note));
-  EXPECT_TRUE(store->CopiesIn(a, note).Find(photo));
-  EXPECT_FALSE(store->CopiesIn(b, note).Find(photo));
+  EXPECT_FALSE(store->CopiesIn(a, note).Find(photo).empty());
+  EXPECT_TRUE(store->CopiesIn(b, note).Find(photo).empty());
   // The same disk mounted again elsewhere is the same archive.
   ASSERT_EQ(one.Remount(), "");
   EXPECT_EQ(PlaceOf(one.mount() + "/Photos"), a);
