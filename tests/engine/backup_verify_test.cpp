@@ -208,6 +208,7 @@ TEST(Backup, OneReadOfTheCardServesEveryFolder) {
     ASSERT_EQ(card.why(), "");
     test::WriteFile(card.mount() + "/MVI_0001.JPG", video);
     ASSERT_EQ(card.Remount(), "");  // nothing of it in memory
+    test::LetGoOfPages(card.mount() + "/MVI_0001.JPG");
     const std::string out = dir.Mkdir("out"), backup = dir.Mkdir("backup");
     RunOptions options;
     options.backups = {backup};
