@@ -174,6 +174,7 @@ void ChoosingTest::namesStandUnderPictures() {
   fotarel::TFileListBox& list = *form().FileListBox1;
   const QModelIndex row = model().index(0, 0);
   const QSize cell = list.visualRect(row).size();
+  QVERIFY(cell.height() >= list.iconSize().height() + list.fontMetrics().height());
   QImage drawn(cell, QImage::Format_RGB32);
   drawn.fill(Qt::white);
   {
