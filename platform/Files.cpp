@@ -109,13 +109,23 @@ std::ptrdiff_t ReadOnlyFile::ReadAt(std::uint64_t offset, void* buffer, std::siz
   return static_cast<std::ptrdiff_t>(done);
 }
 
+namespace {
+
+// A file no larger than the first read of a header has nothing past it to read ahead: the
+// kernel reads ahead no further than a file's end, so it needs no hint either way.
+bool ReadsAhead(const Descriptor& fd, std::uint64_t size) {
+  return fd.ok() && size > kHeadBytes;
+}
+
+}  // namespace
+
 void ReadOnlyFile::ReadOnlyWhatIsAsked() {
   // Only a hint: a file system that takes none reads as before.
-  if (fd_.ok()) ::posix_fadvise(fd_.get(), 0, 0, POSIX_FADV_RANDOM);
+  if (ReadsAhead(fd_, size_)) ::posix_fadvise(fd_.get(), 0, 0, POSIX_FADV_RANDOM);
 }
 
 void ReadOnlyFile::ReadAheadAgain() {
-  if (fd_.ok()) ::posix_fadvise(fd_.get(), 0, 0, POSIX_FADV_NORMAL);
+  if (ReadsAhead(fd_, size_)) ::posix_fadvise(fd_.get(), 0, 0, POSIX_FADV_NORMAL);
 }
 
 void ReadOnlyFile::Close() {

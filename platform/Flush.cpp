@@ -104,6 +104,8 @@ bool FolderSync::Due(Clock::time_point now, Clock::time_point& next) const {
 
 bool FolderSync::Covered(std::uint64_t moment) {
   std::unique_lock lock(mutex_);
+  // Mostly a flush has covered the copy by its turn: then the flusher is not woken for it.
+  if (failed_ || ended_ > moment) return !failed_;
   if (waiting_++ == 0) waitSince_ = Clock::now();
   changed_.notify_all();
   changed_.wait(lock, [&] { return failed_ || ended_ > moment || !flusher_; });

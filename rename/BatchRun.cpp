@@ -71,12 +71,18 @@ void ReadShotsAhead(const ShotReader& reader, Turns& turns, std::size_t n, int w
     }
   }
   ReadAhead(
-      n, ahead, workers, [&](std::size_t i) { reader.Read(i, readings[i % ahead]); },
+      n, ahead, workers,
+      [&](std::size_t i) {
+        // The reading whose turn came last in this place let go here, not at its turn: its
+        // descriptors closed (a copy never named vanishes) and its memory freed off the thread
+        // that names the copies.
+        ShotReading& reading = readings[i % ahead];
+        reading = ShotReading{};
+        reader.Read(i, reading);
+      },
       [&](std::size_t i) {
         if (!turns.MayGoOn()) return false;
-        ShotReading& reading = readings[i % ahead];
-        turns.Take(i, reading);
-        reading = ShotReading{};  // its descriptors closed: a copy never named vanishes
+        turns.Take(i, readings[i % ahead]);
         return true;
       },
       // While no reader writes, the copies that wait need not wait for their group.

@@ -6,6 +6,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QSocketNotifier>
+#include <QStyledItemDelegate>
 
 #include <algorithm>
 #include <cerrno>
@@ -37,6 +38,21 @@ namespace {
 // Long enough for a burst of notices (a camera or a copy writing several files) to end in
 // one re-read, short enough that the list seems to follow at once.
 constexpr int kSettleMilliseconds = 150;
+
+// With pictures, a row is the picture with the name under it: beside a picture the list's
+// width leaves no room for a camera's file name.
+class NameUnderPicture : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+
+ protected:
+  void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+    QStyledItemDelegate::initStyleOption(option, index);
+    option->decorationPosition = QStyleOptionViewItem::Top;
+    option->displayAlignment = Qt::AlignHCenter | Qt::AlignTop;
+    option->textElideMode = Qt::ElideMiddle;
+  }
+};
 
 std::string WithoutFinalSlashes(std::string folder) {
   while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
@@ -165,6 +181,8 @@ void TFileListModel::Show(const std::string& name) {
 
 TFileListBox::TFileListBox() : mask_(kJpegMask) {
   setModel(&model_);
+  plainRows_ = itemDelegate();
+  picturedRows_ = new NameUnderPicture(this);
   setSelectionMode(QAbstractItemView::SingleSelection);
   setEditTriggers(QAbstractItemView::NoEditTriggers);
   setUniformItemSizes(true);
@@ -357,8 +375,8 @@ void TFileListBox::SetThumbnails(TThumbnails* thumbnails) {
   if (thumbnails) thumbnails->SetFolder(directory_);
   model_.SetThumbnails(thumbnails);
   setIconSize(thumbnails ? thumbnails->Size() : QSize());
-  model_.SetRowHeight(thumbnails ? std::max(namesRowHeight_, thumbnails->Size().height() + 4)
-                                 : namesRowHeight_);
+  setItemDelegate(thumbnails ? picturedRows_ : plainRows_);
+  model_.SetRowHeight(RowHeight());
   doItemsLayout();
 }
 
@@ -373,9 +391,14 @@ void TFileListBox::SetItemIndex(int index) {
 
 void TFileListBox::SetRowHeight(int height) {
   namesRowHeight_ = height;
-  model_.SetRowHeight(
-      model_.Thumbnails() ? std::max(height, model_.Thumbnails()->Size().height() + 4) : height);
+  model_.SetRowHeight(RowHeight());
   doItemsLayout();
+}
+
+int TFileListBox::RowHeight() const {
+  if (!model_.Thumbnails()) return namesRowHeight_;
+  const int name = std::max(namesRowHeight_, fontMetrics().height());
+  return model_.Thumbnails()->Size().height() + name + 6;
 }
 
 void TFileListBox::mouseDoubleClickEvent(QMouseEvent* event) {

@@ -27,6 +27,7 @@
 
 #include "FolderWatch.h"
 
+class QAbstractItemDelegate;
 class QMenu;
 class QSocketNotifier;
 
@@ -165,6 +166,10 @@ class TFileListBox : public QListView {
   bool subfolders_ = false;
   std::vector<std::string> leaveOut_;
   QMenu* popup_ = nullptr;
+  // Rows of names alone, and rows of a picture with its name under it.
+  QAbstractItemDelegate* plainRows_ = nullptr;
+  QAbstractItemDelegate* picturedRows_ = nullptr;
+  int RowHeight() const;
 
   void Watch(const std::string& folder);
   void Follow();

@@ -26,6 +26,9 @@ QString DesktopFolder() {
 // Without a parent, a box is centred on the screen; exec makes it modal to the program.
 void Show(QMessageBox::Icon icon, const QString& title, const std::string& text) {
   QMessageBox box(icon, title, Readable(text), QMessageBox::Ok);
+  // Qt's own caption has no key of its own.
+  box.button(QMessageBox::Ok)
+      ->setText(QCoreApplication::translate("fotarel::QtMessageBoxes", "&OK"));
   box.exec();
 }
 

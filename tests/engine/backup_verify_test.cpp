@@ -208,6 +208,7 @@ TEST(Backup, OneReadOfTheCardServesEveryFolder) {
     ASSERT_EQ(card.why(), "");
     test::WriteFile(card.mount() + "/MVI_0001.JPG", video);
     ASSERT_EQ(card.Remount(), "");  // nothing of it in memory
+    test::LetGoOfPages(card.mount() + "/MVI_0001.JPG");
     const std::string out = dir.Mkdir("out"), backup = dir.Mkdir("backup");
     RunOptions options;
     options.backups = {backup};
@@ -351,6 +352,42 @@ TEST(Verify, ACopyChangedOnTheDiskBehindThePageCacheIsRefusedAndRemoved) {
   EXPECT_FALSE(summary.AllDone());
   EXPECT_EQ(progress.begins, 2);
   EXPECT_EQ(progress.positions.back(), 4);
+}
+
+// An earlier run's copy, found there, is read back too; one that differs on the disk is
+// said, and never removed: the photo is still on the card.
+TEST(Verify, AnEarlierCopyThatDiffersOnTheDiskIsSaidAndKept) {
+  if (const std::string why = test::WhyNoLoopVolume("ext4"); !why.empty()) GTEST_SKIP() << why;
+  test::TempDir dir;
+  std::vector<std::string> names;
+  for (int i = 0; i < 4; ++i) {
+    names.push_back("IMG_" + std::to_string(i) + ".JPG");
+    Photo(dir, names.back(), "2006:08:30 18:42:11");
+  }
+  test::LoopVolume volume("ext4", dir.Mkdir("volume"), std::uint64_t{32} << 20);
+  ASSERT_EQ(volume.why(), "");
+  const std::string out = volume.mount();
+  test::RecordingLog first;
+  test::RecordingProgress quiet;
+  ASSERT_EQ(RunBatch(dir / "in", names, out, {}, first, quiet).copied, 4);
+  RunOptions options;
+  options.verify = true;
+  test::RecordingLog log;
+  const std::string changed = out + "/20060830-IMG_1.JPG";
+  ChangeOnTheDisk progress(volume, {changed});
+  const RunSummary summary = RunBatch(dir / "in", names, out, options, log, progress);
+
+  ASSERT_TRUE(progress.cached == test::ReadFile(dir / "in/IMG_1.JPG"))
+      << "the change reached the page cache: the test shows nothing";
+  EXPECT_EQ(log.lines.at(4),
+            "IMG_1.JPG-->20060830-IMG_1.JPG (already there, but read back from the disk, the "
+            "copy differs from the photo)");
+  EXPECT_TRUE(test::Exists(changed));
+  EXPECT_EQ(summary.alreadyThere, 4);
+  EXPECT_EQ(summary.refused, 0);
+  EXPECT_EQ(summary.verified, 3);
+  EXPECT_EQ(summary.failedVerification, 1);
+  EXPECT_FALSE(summary.AllDone());
 }
 
 // A bar that takes a photo away from the card when the copies start to be read back.
@@ -555,8 +592,8 @@ TEST(Verify, AVideoChangedOnTheDiskInAnyPieceIsCaught) {
   for (std::size_t i = 4096; i < kSize; i += 512) video[i] = static_cast<char>(i >> 9);
   dir.Mkdir("in");
   dir.Write("in/MVI_0001.JPG", video);
-  for (const std::uint64_t at : {std::uint64_t{100}, (std::uint64_t{64} << 20) + 5,
-                                 std::uint64_t{kSize} - 3}) {
+  for (const std::uint64_t at :
+       {std::uint64_t{100}, (std::uint64_t{64} << 20) + 5, std::uint64_t{kSize} - 3}) {
     SCOPED_TRACE(testing::Message() << "changed at " << at);
     test::LoopVolume volume("ext4", dir.Mkdir("volume" + std::to_string(at)),
                             std::uint64_t{256} << 20);

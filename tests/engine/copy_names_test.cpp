@@ -68,23 +68,43 @@ TEST(CopyNames, EachNameComesBackAndIsFoundInItsFolderOnly) {
   }
 }
 
-// Growing its index many times over, every name is found again, and the slots of names not
-// kept stay empty.
+// Growing its index many times over, every name is found again in each folder it went to,
+// never in another: each name goes to two of three folders, so that its two copies often
+// meet on one another's way through the index.
 TEST(CopyNames, ManyNamesOverAFewFolders) {
   platform::NameList listed;
   constexpr int kFiles = 50'000;
+  const auto name = [](int i) { return "20060830-IMG_" + std::to_string(i) + ".JPG"; };
   for (int i = 0; i < kFiles; ++i) listed.Add("DCIM/100CANON/IMG_" + std::to_string(i) + ".JPG");
   CopyNames names(&listed, true);
-  for (int i = 0; i < kFiles; ++i)
-    names.Add(i, "20060830-IMG_" + std::to_string(i) + ".JPG", i % 3);
+  for (int i = 0; i < kFiles; ++i) {
+    names.Add(i, name(i), i % 3);
+    names.Add(i, name(i), (i + 1) % 3);
+  }
   int found = 0, strays = 0;
   for (int i = 0; i < kFiles; ++i) {
-    const std::string name = "20060830-IMG_" + std::to_string(i) + ".JPG";
-    found += names.Find(name, i % 3) == static_cast<std::size_t>(i);
-    strays += names.Find(name, (i + 1) % 3).has_value();
+    found += names.Find(name(i), i % 3) == static_cast<std::size_t>(2 * i);
+    found += names.Find(name(i), (i + 1) % 3) == static_cast<std::size_t>(2 * i + 1);
+    strays += names.Find(name(i), (i + 2) % 3).has_value();
     strays += names.Find("20060831-IMG_" + std::to_string(i) + ".JPG", i % 3).has_value();
   }
-  EXPECT_EQ(found, kFiles);
+  EXPECT_EQ(found, 2 * kFiles);
+  EXPECT_EQ(strays, 0);
+}
+
+// One name in each of many folders, as a year/month/day tree gets IMG_0001 of every day:
+// each copy is found in its own folder only.
+TEST(CopyNames, OneNameInManyFolders) {
+  const platform::NameList listed{"IMG_0001.JPG"};
+  constexpr std::uint32_t kFolders = 5'000;
+  CopyNames names(&listed, true);
+  for (std::uint32_t f = 0; f < kFolders; ++f) names.Add(0, "20060830-IMG_0001.JPG", f);
+  int found = 0, strays = 0;
+  for (std::uint32_t f = 0; f < kFolders; ++f) {
+    found += names.Find("20060830-IMG_0001.JPG", f) == f;
+    strays += names.Find("20060830-IMG_0001.JPG", kFolders + f).has_value();
+  }
+  EXPECT_EQ(found, static_cast<int>(kFolders));
   EXPECT_EQ(strays, 0);
 }
 

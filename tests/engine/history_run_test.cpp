@@ -558,6 +558,7 @@ TEST_F(HistoryRun, ACopyReadThroughOurBufferKeepsTheWholePhotosHash) {
   for (std::size_t i = 1 << 20; i < video.size(); i += 4096) video[i] = static_cast<char>(i >> 12);
   test::WriteFile(card.mount() + "/MVI_0001.JPG", video);
   ASSERT_EQ(card.Remount(), "");  // cold, so that the copy goes past the page cache
+  test::LetGoOfPages(card.mount() + "/MVI_0001.JPG");
   RunOptions options;
   options.historyFile = store_;
   test::RecordingLog log;

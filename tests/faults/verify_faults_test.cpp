@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -188,10 +189,10 @@ TEST(ReadBack, APhotoReadAgainComesFromTheCardNotFromMemory) {
     test::WriteFile(photo, bytes);
     ASSERT_EQ(platform::FlushFile(photo), 0);
     ASSERT_EQ(card.Remount(), "");
-    // Mounted read-only afresh, as a locked card is.
+    // Read-only, as a locked card is mounted.
     if (readOnly) {
-      ASSERT_EQ(::umount2(card.mount().c_str(), 0), 0);
-      ASSERT_EQ(::mount(card.device().c_str(), card.mount().c_str(), "ext4", MS_RDONLY, nullptr), 0);
+      ASSERT_EQ(::mount(nullptr, card.mount().c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0)
+          << std::strerror(errno);
     }
     const std::string copy = dir.Write("copy.jpg", bytes);
     // Now in memory, as a copy leaves it: read in one go, as a copy reads.

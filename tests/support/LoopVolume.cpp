@@ -261,6 +261,13 @@ std::string LoopVolume::WriteImage(std::uint64_t at, const std::string& bytes) c
   return written ? std::string() : "cannot write the image: " + std::string(std::strerror(errno));
 }
 
+void LetGoOfPages(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+  ::close(fd);
+}
+
 std::string ReadFromDisk(const std::string& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECT | O_CLOEXEC);
   if (fd < 0) return "(not opened for direct reading)";

@@ -60,6 +60,10 @@ class LoopVolume {
 // The bytes of a file as its disk holds them, read past the page cache (O_DIRECT).
 std::string ReadFromDisk(const std::string& path);
 
+// Lets go of the pages that memory holds of the file `path`, so that it is read from its disk
+// next: a remount alone does not, while another test's copy of the mount keeps the file system.
+void LetGoOfPages(const std::string& path);
+
 // Gives the calling process a mount table of its own: the volumes it mounts from now on are
 // seen by no other process, and those mounted elsewhere later are not seen by it. The copies
 // of other tests' volumes that it would take along are let go of at once: a copy kept here

@@ -3,6 +3,7 @@
 // thumbnail, read on the side, its capture time as a tool tip, and a check box that decides
 // what a run copies, a RAW and its JPEG together.
 #include <QAbstractItemModel>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -74,6 +75,7 @@ class ChoosingTest : public QObject {
   void offByDefault();
   void picturesAndTimes();
   void picturesOfHeifAndCr3();
+  void namesStandUnderPictures();
   void uncheckedStayOnTheCard();
 };
 
@@ -160,6 +162,41 @@ void ChoosingTest::picturesOfHeifAndCr3() {
 
 // Unchecking the JPEG of a RAW unchecks the RAW too; a run copies the checked files only,
 // and the card keeps every file; a re-read of the folder keeps the marks.
+// Beside an 80-pixel picture the list has no room for a name: each stands whole under its
+// picture, as the row is drawn.
+void ChoosingTest::namesStandUnderPictures() {
+  fixture.Start();
+  TempDir card;
+  std::filesystem::copy_file(Corpus("Canon_40D.jpg"), card / "IMG_0001.JPG");
+  form().Options->Action(Item("thumbnails"))->trigger();
+  List(card);
+  WaitForPictures();
+  fotarel::TFileListBox& list = *form().FileListBox1;
+  const QModelIndex row = model().index(0, 0);
+  const QSize cell = list.visualRect(row).size();
+  QImage drawn(cell, QImage::Format_RGB32);
+  drawn.fill(Qt::white);
+  {
+    QPainter painter(&drawn);
+    QStyleOptionViewItem option;
+    option.initFrom(&list);
+    option.rect = QRect(QPoint(0, 0), cell);
+    option.decorationSize = list.iconSize();
+    list.itemDelegateForIndex(row)->paint(&painter, option, row);
+  }
+  // The ink below the picture spans the whole name; a name cut to "…" is a few pixels.
+  int left = cell.width(), right = -1;
+  for (int y = list.iconSize().height() + 3; y < cell.height(); ++y)
+    for (int x = 0; x < cell.width(); ++x)
+      if (qGray(drawn.pixel(x, y)) < 128) {
+        left = std::min(left, x);
+        right = std::max(right, x);
+      }
+  const int whole = list.fontMetrics().horizontalAdvance(QStringLiteral("IMG_0001.JPG"));
+  QVERIFY2(right - left >= whole * 8 / 10,
+           qPrintable(QString("name's ink %1 px wide, the name %2").arg(right - left).arg(whole)));
+}
+
 void ChoosingTest::uncheckedStayOnTheCard() {
   fixture.Start();
   TempDir card, out;

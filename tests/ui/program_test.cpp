@@ -192,10 +192,10 @@ void ProgramTest::messageBoxes_data() {
       "change to all files?";
   QTest::newRow("information") << "Information"
                                << "No valid files"
-                               << "OK"
+                               << "&OK"
                                << "Information"
                                << "No valid files" << int(QMessageBox::Information)
-                               << QStringList{"OK"} << ""
+                               << QStringList{"&OK"} << ""
                                << "" << false;
   QTest::newRow("confirm, yes") << "Confirm" << question << "&Yes"
                                 << "Confirm" << question << int(QMessageBox::Question)
@@ -207,10 +207,10 @@ void ProgramTest::messageBoxes_data() {
                                << "&No" << false;
   QTest::newRow("error, a full stop added") << "Error"
                                             << "Failed to set data for 'input': Is a directory"
-                                            << "OK"
+                                            << "&OK"
                                             << "Fotarel"
                                             << "Failed to set data for 'input': Is a directory."
-                                            << int(QMessageBox::Critical) << QStringList{"OK"} << ""
+                                            << int(QMessageBox::Critical) << QStringList{"&OK"} << ""
                                             << "" << false;
 }
 
