@@ -295,17 +295,10 @@ std::vector<CopyRecord> KnownCopies::Find(const PhotoIdentity& p) const {
   return found;
 }
 
-bool SamePhoto(const PhotoIdentity& recorded, const PhotoIdentity& photo) {
-  return recorded.size == photo.size && recorded.head == photo.head &&
-         recorded.capture == photo.capture && recorded.model == photo.model &&
-         (recorded.whole == 0 || photo.whole == 0 || recorded.whole == photo.whole);
-}
-
 bool KnownCopies::Knows(const PhotoIdentity& photo) const {
   const std::span<const Copy> copies = CopiesOf(photo);
-  return std::any_of(copies.begin(), copies.end(), [&](const Copy& c) {
-    return c.whole == 0 || photo.whole == 0 || c.whole == photo.whole;
-  });
+  return std::any_of(copies.begin(), copies.end(),
+                     [&](const Copy& c) { return SameWhole(c, photo.whole); });
 }
 
 std::unique_ptr<History> History::Open(const std::string& file, std::string& note, bool mend) {

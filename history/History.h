@@ -54,9 +54,6 @@ struct ImportRecord {
   long long copied = 0, alreadyThere = 0, importedBefore = 0, skipped = 0, refused = 0;
 };
 
-// Whether a photo `recorded` is `photo`: the same identity, and the same whole file where
-// the hashes of both are known.
-bool SamePhoto(const PhotoIdentity& recorded, const PhotoIdentity& photo);
 
 // An archive's records, looked up by photo from any thread. Kept compact, as an archive holds
 // a record for each of its copies: a photo's capture text and model as a 64-bit hash beside
@@ -82,8 +79,14 @@ class KnownCopies {
   CopyRecord Record(const PhotoIdentity& photo, const Copy& copy) const;
   // All of them as whole records; none when there are none.
   std::vector<CopyRecord> Find(const PhotoIdentity& photo) const;
-  // Whether a copy of the photo is recorded here (SamePhoto).
+  // Whether a copy of the photo is recorded here: one of its identity (CopiesOf) whose
+  // whole is as the photo's (SameWhole).
   bool Knows(const PhotoIdentity& photo) const;
+  // Whether the photo recorded as `copy` and one whose whole file's hash is `whole` can be
+  // one: either hash unknown (0), or both alike.
+  static bool SameWhole(const Copy& copy, std::uint64_t whole) {
+    return copy.whole == 0 || whole == 0 || copy.whole == whole;
+  }
 
  private:
   friend class History;

@@ -29,7 +29,7 @@ struct PhotoIdentity {
   std::uint64_t head = 0;
   // The whole file's hash (platform::WholeHash), where the run read it whole anyway: the
   // verification reads the photo again from the card. 0 when it is not known. Two photos of
-  // one head and size whose whole differs are two (see SamePhoto).
+  // one head and size whose whole differs are two (KnownCopies::SameWhole).
   std::uint64_t whole = 0;
 
   friend bool operator==(const PhotoIdentity&, const PhotoIdentity&) = default;

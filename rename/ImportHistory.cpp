@@ -157,7 +157,7 @@ RunHistory::Known RunHistory::Look(const history::PhotoIdentity& photo, const st
     std::uint64_t read = photo.whole;
     const auto same = [&](const history::KnownCopies::Copy& c) {
       if (verify_ && c.whole != 0 && read == 0 && whole) read = whole();
-      return c.whole == 0 || read == 0 || c.whole == read;
+      return history::KnownCopies::SameWhole(c, read);
     };
     for (const history::KnownCopies::Copy& c : copies) {
       if (!same(c)) continue;

@@ -98,6 +98,7 @@ class FoldersRunTest : public QObject {
   void sameFolderIsNotReread();
   void folderThatCannotBeEntered_data();
   void folderThatCannotBeEntered();
+  void refreshOfVanishedFolder_data();
   void refreshOfVanishedFolder();
   void doubleClick_data();
   void doubleClick();
@@ -257,12 +258,26 @@ void FoldersRunTest::folderThatCannotBeEntered() {
   QCOMPARE(Entries(form()), Names({"a.jpg"}));
 }
 
+void FoldersRunTest::refreshOfVanishedFolder_data() {
+  QTest::addColumn<bool>("fileOnTheWay");
+  QTest::newRow("removed") << false;
+  // ENOTDIR: the card's folder is a file by now.
+  QTest::newRow("a file where a folder on its way was") << true;
+}
+
 void FoldersRunTest::refreshOfVanishedFolder() {
+  QFETCH(bool, fileOnTheWay);
   TempDir doomed;
-  doomed.Write("a.jpg", "x");
-  ChooseInput(doomed.path());
-  const std::string path = doomed.path();
-  QVERIFY(std::remove((doomed / "a.jpg").c_str()) == 0 && ::rmdir(path.c_str()) == 0);
+  doomed.Mkdir("card");
+  doomed.Mkdir("card/DCIM");
+  doomed.Write("card/DCIM/a.jpg", "x");
+  const std::string path = doomed / "card/DCIM";
+  ChooseInput(path);
+  QVERIFY(std::remove((path + "/a.jpg").c_str()) == 0 && ::rmdir(path.c_str()) == 0);
+  if (fileOnTheWay) {
+    QVERIFY(::rmdir((doomed / "card").c_str()) == 0);
+    doomed.Write("card", "x");
+  }
   seams().Expect("Error");
   form().Refresh1->trigger();
   QCOMPARE(seams().calls.back().kind, std::string("Error"));
