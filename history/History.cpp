@@ -153,10 +153,6 @@ Opened TryOpen(const std::string& file, sqlite3*& db, std::string& why) {
     return Opened::Failed;
   }
   sqlite3_extended_result_codes(db, 1);
-  // The log goes into the store at its checkpoints as it grows, on the thread that writes
-  // the records, and at the next run's; not as this run closes it after its last file, where
-  // that write and its two flushes were most of what the history added to a run's end.
-  sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
   sqlite3_busy_timeout(db, kBusyMilliseconds);
   // Checked before anything is written, so that a damaged store is set aside as it was found.
   {
