@@ -180,10 +180,10 @@ RunHistory::Known RunHistory::Look(const history::PhotoIdentity& photo, const st
 
 namespace {
 
-// Copies kept before their batch is written: the flushes of their groups (256 copies) have
-// mostly ended by then, and a transaction costs about as much for one record as for a
-// thousand.
-constexpr std::size_t kBatch = 1024;
+// Copies kept before their batch is written: a flusher's group. The copies that no flush has
+// covered yet wait for the next batch; those kept after the last batch are written after the
+// last file, which the run then waits for, so the batches are kept small.
+constexpr std::size_t kBatch = 256;
 
 }  // namespace
 

@@ -121,6 +121,7 @@ struct Fields {
   std::string date, make, model, description, dateTime, rights, digitized, comment;
   int orientation = 1;
   std::string orientationText = "Normal";
+  std::string subsec = "";
 };
 
 // Bytes written over the built file, at an offset from its TIFF header, for a damage that
@@ -141,6 +142,9 @@ std::vector<FixtureCase> FixtureCases() {
   using O = JpegBuilder::Order;
   const std::string d = "2004:05:06 07:08:09";
   return {
+      {"sub-seconds of the original, not of the digitized",
+       JpegBuilder().Date(d).ExifText(0x9291, "042").ExifText(0x9292, "77"),
+       {.date = d, .subsec = "042"}},
       {"little-endian camera photo",
        JpegBuilder().Ifd0Text(0x010F, "Canon").Date(d),
        {.date = d, .make = "Canon"}},
@@ -231,13 +235,14 @@ std::vector<FixtureCase> FixtureCases() {
 
 TEST(ExifFixtures, FieldsOfEachLayout) {
   test::TempDir dir;
+  // One reader for all: nothing of a photo read before stays in the fields.
+  TExif exif;
   for (const auto& c : FixtureCases()) {
     SCOPED_TRACE(c.name);
     std::string bytes = c.builder.Build();
     if (c.patch)
       bytes.replace(c.builder.TiffBase() + c.patch->atTiff, c.patch->bytes.size(), c.patch->bytes);
     const std::string path = dir.Write("photo.jpg", bytes);
-    TExif exif;
     EXPECT_NO_THROW(exif.ReadFromFile(path));
     const Fields& e = c.expected;
     EXPECT_EQ(exif.HasExif(), e.hasExif);
@@ -251,6 +256,7 @@ TEST(ExifFixtures, FieldsOfEachLayout) {
     EXPECT_EQ(exif.UserComment(), e.comment);
     EXPECT_EQ(exif.Orientation(), e.orientation);
     EXPECT_EQ(exif.OrientationText(), e.orientationText);
+    EXPECT_EQ(exif.SubSecTimeOriginal(), e.subsec);
   }
 }
 

@@ -360,7 +360,7 @@ TEST_F(HistoryRun, AFirstImportReadsTheCardNoMoreThanWithout) {
 // of its file system that began after it was made has ended: a record never stands for a
 // copy that a power cut could still take. The rest follow after the last file.
 TEST_F(HistoryRun, RecordsFollowTheFlushesThatCoverTheirCopies) {
-  constexpr int kBatch = 1024;  // the copies kept before a batch is written
+  constexpr int kBatch = 1024;  // copies kept at each step, more than a batch of the writer's
   RunOptions options;
   options.historyFile = store_;
   test::RecordingLog log;
