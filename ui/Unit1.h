@@ -172,6 +172,9 @@ class TForm1 : public QMainWindow {
   enum TimeSourceItems { ExifTime = 0, FileTime = 1 };
   enum TimeChangeItems { KeepTime = 0, AddTime = 1, SubtractTime = 2 };
 
+  // Whether the status bar offers a card just mounted.
+  bool CardOffered() const { return offeredCard_.has_value(); }
+
  protected:
   void changeEvent(QEvent* event) override;
   void showEvent(QShowEvent* event) override;

@@ -76,6 +76,14 @@ class WindowFixture {
     return own;
   }
 
+  // The status bar's text. Where the tests share the machine's mount table (a chroot), the
+  // window rightly offers a card that another test mounted, in place of this text, until
+  // that test unmounts it: then the text is what the window shows once the offer is gone.
+  QString Status() {
+    if (!OwnMounts()) (void)QTest::qWaitFor([this] { return !form_->CardOffered(); }, 120000);
+    return form_->StatusBar1->PanelText(1);
+  }
+
   TForm1& form() { return *form_; }
   const TempDir& home() const { return *home_; }
   const TempDir& start() const { return *start_; }

@@ -131,7 +131,7 @@ void ChoicesTest::clocksAndZonesInTheStatusBar() {
   Store("zone", zone.toStdString());
   Store("camerazone", cameraZone.toStdString());
   fixture.Start();
-  QCOMPARE(form().StatusBar1->PanelText(1), status);
+  QCOMPARE(fixture.Status(), status);
 }
 
 QTEST_MAIN(ChoicesTest)

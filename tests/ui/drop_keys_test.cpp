@@ -175,7 +175,7 @@ void DropKeysTest::hoveringShowsWhereTheDropGoes() {
   data.setUrls({QUrl::fromLocalFile(QString::fromStdString(input->path()))});
   auto* hint = form().GroupBox7->findChild<QFrame*>("DropHint");
   QVERIFY(hint && !hint->isVisible());
-  const QString home = form().StatusBar1->PanelText(1);
+  const QString home = fixture.Status();
   auto covers = [&](QWidget* control) {
     return hint->isVisible() && hint->geometry().contains(control->geometry().center());
   };
@@ -191,18 +191,18 @@ void DropKeysTest::hoveringShowsWhereTheDropGoes() {
   };
   hover(form().Label7, QEvent::DragEnter);
   QVERIFY(covers(form().Label7) && covers(form().Button1) && !covers(form().Label8));
-  QCOMPARE(form().StatusBar1->PanelText(1), QString("Drop here to make it the input folder"));
+  QCOMPARE(fixture.Status(), QString("Drop here to make it the input folder"));
   hover(form().Button2, QEvent::DragMove);
   QVERIFY(covers(form().Label8) && covers(form().Label6) && !covers(form().Label7));
-  QCOMPARE(form().StatusBar1->PanelText(1), QString("Drop here to make it the output folder"));
+  QCOMPARE(fixture.Status(), QString("Drop here to make it the output folder"));
   QDragLeaveEvent leave;
   QApplication::sendEvent(form().GroupBox7, &leave);
   QVERIFY(!hint->isVisible());
-  QCOMPARE(form().StatusBar1->PanelText(1), home);
+  QCOMPARE(fixture.Status(), home);
 
   QVERIFY(Drop(form().Label8, {QUrl::fromLocalFile(QString::fromStdString(output->path()))}));
   QVERIFY(!hint->isVisible());
-  QCOMPARE(form().StatusBar1->PanelText(1), home);
+  QCOMPARE(fixture.Status(), home);
   QVERIFY(!Drop(form().Label7, {QUrl("https://example.org/photo.jpg")}));
   QVERIFY(!hint->isVisible());
 }

@@ -284,7 +284,7 @@ void FoldersRunTest::refreshOfVanishedFolder() {
   QVERIFY(seams().calls.back().text.starts_with("Cannot open the folder \"" + path + "\""));
   // Its old entries would name files that are gone.
   QCOMPARE(Entries(form()), Names({}));
-  QCOMPARE(form().StatusBar1->PanelText(1).toStdString(),
+  QCOMPARE(fixture.Status().toStdString(),
            "The input folder " + path + " is not there");
 }
 
@@ -388,7 +388,7 @@ void FoldersRunTest::run() {
                   "IMG_0003.JPG--> Zero file size, skipping", "Finished.",
                   "2 copied, 0 already there, 0 without a date (skipped), "
                   "1 empty or gone (skipped), 0 refused"}));
-  QCOMPARE(form().StatusBar1->PanelText(1),
+  QCOMPARE(fixture.Status(),
            "2 copied, 0 already there, 0 without a date (skipped), 1 empty or gone (skipped), "
            "0 refused");
   QCOMPARE(fotarel::test::ListNames(output->path()),
@@ -565,7 +565,7 @@ void FoldersRunTest::stop() {
     if (form().Memo1->toPlainText().isEmpty()) return;  // cleared as the run starts
     if (++looked < 2) return;
     disconnect(looks);
-    status = form().StatusBar1->PanelText(1);
+    status = fixture.Status();
     if (how == "Escape") {
       QTest::keyClick(&form(), Qt::Key_Escape);
     } else if (how == "menu, Escape") {
@@ -595,7 +595,7 @@ void FoldersRunTest::stop() {
                            " copied, 0 already there, 0 without a date (skipped), 0 refused, " +
                            fotarel::WithThousands(static_cast<long long>(kPhotos - copies)) +
                            " not copied");
-  QCOMPARE(form().StatusBar1->PanelText(1).toStdString(), log.back());
+  QCOMPARE(fixture.Status().toStdString(), log.back());
   for (std::size_t i = 0; i < copies; ++i) {
     const std::string& line = log[i];
     const std::string name = line.substr(0, line.find("-->"));

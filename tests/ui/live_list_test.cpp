@@ -189,12 +189,12 @@ void LiveListTest::noChosenInputDoesNothing() {
   platform::SetSetting(kKey, "output", {platform::kTextValue, sorted.path() + "/"});
   fixture.Start(WindowFixture::Store::AsGiven);
   QCOMPARE(form().FileListBox1->Count(), 0);
-  QCOMPARE(form().StatusBar1->PanelText(1), QString("Please select the input folder"));
+  QCOMPARE(fixture.Status(), QString("Please select the input folder"));
 
   check ? form().Check1->trigger() : QTest::mouseClick(form().Button3, Qt::LeftButton);
   QCOMPARE(Log(form()),
            std::vector<std::string>{"Please select the input folder: nothing was copied."});
-  QCOMPARE(form().StatusBar1->PanelText(1), QString("Please select the input folder"));
+  QCOMPARE(fixture.Status(), QString("Please select the input folder"));
   QCOMPARE(fotarel::test::ListNames(sorted.path()), std::string());
   QVERIFY(seams().calls.empty());
 }
@@ -250,12 +250,12 @@ void LiveListTest::damagedSettingsSaid() {
   for (const auto& entry : std::filesystem::directory_iterator(platform::SettingsFolder()))
     if (entry.path().filename().string().starts_with("settings.damaged-")) aside = entry.path();
   QVERIFY(!aside.empty());
-  QCOMPARE(form().StatusBar1->PanelText(1).toStdString(),
+  QCOMPARE(fixture.Status().toStdString(),
            "The settings file was damaged; it is kept as " + aside);
   QCOMPARE(Items(), std::vector<std::string>{"IMG_0001.JPG"});
 
   fixture.Restart();  // rewritten whole: nothing to say again
-  QCOMPARE(form().StatusBar1->PanelText(1), QString(fotarel::kHomePage));
+  QCOMPARE(fixture.Status(), QString(fotarel::kHomePage));
 }
 
 QTEST_MAIN(LiveListTest)

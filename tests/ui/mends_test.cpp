@@ -52,7 +52,7 @@ void MendsTest::longStatusWhole() {
       "3 without a date (skipped), 2 empty or gone (skipped), 1 refused";
   form().StatusBar1->SetPanelText(1, summary);
   QLabel* panel = form().StatusBar1->findChildren<QLabel*>().last();
-  QCOMPARE(form().StatusBar1->PanelText(1), summary);
+  QCOMPARE(fixture.Status(), summary);
   QCOMPARE(panel->toolTip(), summary);
   QVERIFY2(panel->text().endsWith(QChar(0x2026)), qPrintable(panel->text()));
   QVERIFY(summary.startsWith(panel->text().chopped(1)));

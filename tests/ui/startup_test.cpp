@@ -85,7 +85,7 @@ void StartupTest::firstStart() {
   QCOMPARE(Caption(form().Label8), std::string());
   QCOMPARE(form().FileListBox1->Directory(), std::string());
   QCOMPARE(form().FileListBox1->Count(), 0);
-  QCOMPARE(form().StatusBar1->PanelText(1), QString("Please select the input folder"));
+  QCOMPARE(fixture.Status(), QString("Please select the input folder"));
   QCOMPARE(Caption(form().Label1), std::string("20060830-IMAGE.JPG"));
 }
 
@@ -153,7 +153,7 @@ void StartupTest::savedFolders() {
   QCOMPARE(form().FileListBox1->Directory(), expand(listed));
   if (listed != "<photos>") QCOMPARE(form().FileListBox1->Count(), 0);
   if (listed.isEmpty())
-    QCOMPARE(form().StatusBar1->PanelText(1), QString("Please select the input folder"));
+    QCOMPARE(fixture.Status(), QString("Please select the input folder"));
 }
 
 // A card that is not in its reader when the window starts: nothing is listed in its place,
@@ -169,7 +169,7 @@ void StartupTest::missingInputFolderIsAwaited() {
   const std::string notThere = "The input folder " + card + " is not there";
   QCOMPARE(form().FileListBox1->Count(), 0);
   QCOMPARE(Caption(form().Label7), card + "/");
-  QCOMPARE(form().StatusBar1->PanelText(1).toStdString(), notThere);
+  QCOMPARE(fixture.Status().toStdString(), notThere);
 
   // Neither a run nor a change of file type looks anywhere else, or asks anything.
   QTest::mouseClick(form().RadioGroup2->Item(TForm1::AllFiles), Qt::LeftButton);
@@ -182,14 +182,14 @@ void StartupTest::missingInputFolderIsAwaited() {
   media.Mkdir("CARD");
   media.Write("CARD/IMG_0001.JPG", fotarel::test::CameraJpeg("2006:08:30 18:42:11"));
   QTRY_COMPARE(form().FileListBox1->Items(), std::vector<std::string>{"IMG_0001.JPG"});
-  QCOMPARE(form().StatusBar1->PanelText(1), QString(fotarel::kHomePage));
+  QCOMPARE(fixture.Status(), QString(fotarel::kHomePage));
   QTest::mouseClick(form().Button3, Qt::LeftButton);
   QCOMPARE(fotarel::test::ListNames(out), std::string("20060830-IMG_0001.JPG"));
 
   // Taken out again: its files are no longer offered.
   std::filesystem::remove_all(card);
   QTRY_COMPARE(form().FileListBox1->Count(), 0);
-  QCOMPARE(form().StatusBar1->PanelText(1).toStdString(), notThere);
+  QCOMPARE(fixture.Status().toStdString(), notThere);
 
   // Back in, and chosen at once: listed at once.
   media.Mkdir("CARD");
@@ -198,7 +198,7 @@ void StartupTest::missingInputFolderIsAwaited() {
   QTest::mouseClick(form().Button1, Qt::LeftButton);
   QCOMPARE(form().FileListBox1->Items(), std::vector<std::string>{"IMG_0002.JPG"});
   // The status bar says when the card was imported last, and where to.
-  const QString last = form().StatusBar1->PanelText(1);
+  const QString last = fixture.Status();
   QVERIFY2(last.startsWith("Last import of this card: 20") &&
                last.endsWith(" into " + QString::fromStdString(out) + "/, 1 copied"),
            qPrintable(last));

@@ -85,7 +85,7 @@ void WindowTest::window() {
   QCOMPARE(form().centralWidget()->size(), QSize(701, 644));
   QCOMPARE(form().menuBar()->geometry().bottom() + 1, form().centralWidget()->y());
   QCOMPARE(form().StatusBar1->PanelText(0), QString::fromUtf8(fotarel::kAuthorCredit));
-  QCOMPARE(form().StatusBar1->PanelText(1), QString::fromUtf8(fotarel::kHomePage));
+  QCOMPARE(fixture.Status(), QString::fromUtf8(fotarel::kHomePage));
   QVERIFY(form().StatusBar1->isSizeGripEnabled());
   QCOMPARE(form().StatusBar1->cursor().shape(), Qt::PointingHandCursor);
   QCOMPARE(form().SpeedButton1->toolTip(), QString("Open input folder"));
