@@ -10,11 +10,14 @@
 #include <QTest>
 
 #include <memory>
+#include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Folders.h"
 #include "LoopVolume.h"
+#include "Options.h"
 #include "Settings.h"
 #include "StandIns.h"
 #include "TempDir.h"
@@ -96,6 +99,14 @@ class WindowFixture {
   std::unique_ptr<TempDir> home_, start_;
   std::unique_ptr<TForm1> form_;
 };
+
+// The Options menu's item that has the value `value` among its choices.
+inline const OptionItem& OptionNamed(std::string_view value) {
+  for (const OptionItem& item : OptionItems())
+    for (const char* name : item.values)
+      if (name == value) return item;
+  throw std::logic_error(std::string(value));
+}
 
 inline std::vector<std::string> Lines(const QString& text) {
   std::vector<std::string> lines;

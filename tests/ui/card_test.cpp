@@ -19,6 +19,8 @@
 #include "ScopedEnv.h"
 #include "WindowFixture.h"
 
+using fotarel::test::OptionNamed;
+
 using fotarel::TForm1;
 using fotarel::test::TempDir;
 using fotarel::test::WindowFixture;
@@ -26,12 +28,6 @@ namespace platform = fotarel::platform;
 
 namespace {
 
-const fotarel::OptionItem& Item(const char* value) {
-  for (const fotarel::OptionItem& item : fotarel::OptionItems())
-    for (const char* name : item.values)
-      if (std::string_view(name) == value) return item;
-  throw std::logic_error(value);
-}
 
 bool Mounted(const std::string& folder) {
   const auto mount = platform::MountOfFolder(folder);
@@ -76,8 +72,8 @@ void CardTest::offeredTakenAndEjected() {
   const QString label = QString::fromStdString(std::filesystem::path(card.mount()).filename());
   QTRY_COMPARE(form().StatusBar1->PanelText(1), "Card " + label + ": use as input folder?");
 
-  form().Options->Action(Item("subfolders"))->trigger();
-  form().Options->Action(Item("verify"))->trigger();
+  form().Options->Action(OptionNamed("subfolders"))->trigger();
+  form().Options->Action(OptionNamed("verify"))->trigger();
   QTest::mouseClick(form().StatusBar1, Qt::LeftButton);
   QCOMPARE(form().FileListBox1->Directory(), dcim);
   QCOMPARE(form().FileListBox1->Count(), 2);
@@ -128,10 +124,10 @@ void CardTest::offerStaysUntilTheCardGoes() {
   QTRY_COMPARE(form().StatusBar1->PanelText(1), offer);
 
   const std::pair<const char*, std::function<void()>> changes[] = {
-      {"an Options item", [&] { form().Options->Action(Item("subfolders"))->trigger(); }},
+      {"an Options item", [&] { form().Options->Action(OptionNamed("subfolders"))->trigger(); }},
       {"a date folders choice",
-       [&] { form().Options->ChoiceAction(Item("folders"), 1)->trigger(); }},
-      {"thumbnails on", [&] { form().Options->Action(Item("thumbnails"))->trigger(); }},
+       [&] { form().Options->ChoiceAction(OptionNamed("folders"), 1)->trigger(); }},
+      {"thumbnails on", [&] { form().Options->Action(OptionNamed("thumbnails"))->trigger(); }},
       {"the file types", [&] { QTest::mouseClick(form().RadioGroup2->Item(1), Qt::LeftButton); }},
       {"a name piece", [&] { QTest::mouseClick(form().FN, Qt::LeftButton); }},
       {"the list refreshed", [&] { form().Refresh1->trigger(); }},
@@ -146,7 +142,7 @@ void CardTest::offerStaysUntilTheCardGoes() {
   const auto unmounted = fotarel::test::RunProgram("/bin/umount", {card.mount()}, dir.path());
   QVERIFY2(unmounted.status == 0, unmounted.err.c_str());
   QTRY_VERIFY(form().StatusBar1->PanelText(1) != offer);
-  form().Options->Action(Item("subfolders"))->trigger();
+  form().Options->Action(OptionNamed("subfolders"))->trigger();
   QVERIFY(form().StatusBar1->PanelText(1) != offer);
   // The bar's click is the home page's again, not the card's.
   fixture.seams.Expect("Open");

@@ -19,6 +19,8 @@
 #include "Thumbnails.h"
 #include "WindowFixture.h"
 
+using fotarel::test::OptionNamed;
+
 using fotarel::OptionItem;
 using fotarel::TForm1;
 using fotarel::test::TempDir;
@@ -26,12 +28,6 @@ using fotarel::test::WindowFixture;
 
 namespace {
 
-const OptionItem& Item(const char* value) {
-  for (const OptionItem& item : fotarel::OptionItems())
-    for (const char* name : item.values)
-      if (std::string_view(name) == value) return item;
-  throw std::logic_error(value);
-}
 
 std::string Corpus(const char* name) {
   return std::string(FOTAREL_CORPUS_DIR) + "/" + name;
@@ -91,7 +87,7 @@ void ChoosingTest::offByDefault() {
   QVERIFY(!At(0, Qt::DecorationRole).isValid());
   QVERIFY(!(model().flags(model().index(0, 0)) & Qt::ItemIsUserCheckable));
 
-  QAction* show = form().Options->Action(Item("thumbnails"));
+  QAction* show = form().Options->Action(OptionNamed("thumbnails"));
   show->trigger();
   QCOMPARE(At(0, Qt::CheckStateRole).value<Qt::CheckState>(), Qt::Checked);
   QVERIFY(form().FileListBox1->sizeHintForRow(0) > namesHeight);
@@ -108,7 +104,7 @@ void ChoosingTest::picturesAndTimes() {
   std::filesystem::copy_file(Corpus("Canon_40D.jpg"), card / "A.JPG");
   std::filesystem::copy_file(Corpus("Fujifilm_FinePix_E500.jpg"), card / "B.JPG");
   card.Write("C.TXT", "no photo");
-  form().Options->Action(Item("thumbnails"))->trigger();
+  form().Options->Action(OptionNamed("thumbnails"))->trigger();
   List(card);
   QCOMPARE(model().rowCount(), 3);
   WaitForPictures();
@@ -136,7 +132,7 @@ void ChoosingTest::picturesOfHeifAndCr3() {
   std::filesystem::copy_file(formats + "Apple_iPhoneXR_IMG_3579_burst.heic", card / "A.HEIC");
   std::filesystem::copy_file(formats + "Canon_EOS-R6_pruned.cr3", card / "B.CR3");
   card.Write("C.TXT", "no photo");
-  form().Options->Action(Item("thumbnails"))->trigger();
+  form().Options->Action(OptionNamed("thumbnails"))->trigger();
   List(card);
   QCOMPARE(model().rowCount(), 3);
   WaitForPictures();
@@ -168,7 +164,7 @@ void ChoosingTest::namesStandUnderPictures() {
   fixture.Start();
   TempDir card;
   std::filesystem::copy_file(Corpus("Canon_40D.jpg"), card / "IMG_0001.JPG");
-  form().Options->Action(Item("thumbnails"))->trigger();
+  form().Options->Action(OptionNamed("thumbnails"))->trigger();
   List(card);
   WaitForPictures();
   fotarel::TFileListBox& list = *form().FileListBox1;
@@ -205,7 +201,7 @@ void ChoosingTest::uncheckedStayOnTheCard() {
   card.Write("IMG_0001.CR2", jpeg);
   card.Write("IMG_0001.JPG", jpeg);
   card.Write("IMG_0002.JPG", fotarel::test::CameraJpeg("2006:08:30 18:43:00"));
-  form().Options->Action(Item("thumbnails"))->trigger();
+  form().Options->Action(OptionNamed("thumbnails"))->trigger();
   List(card);
   fixture.seams.Pick(out.path());
   QTest::mouseClick(form().Button2, Qt::LeftButton);

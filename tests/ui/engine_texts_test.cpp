@@ -27,17 +27,13 @@
 #include "Verdict.h"
 #include "WindowFixture.h"
 
+using fotarel::test::OptionNamed;
+
 using fotarel::TForm1;
 using fotarel::test::TempDir;
 
 namespace {
 
-const fotarel::OptionItem& Item(const char* value) {
-  for (const fotarel::OptionItem& item : fotarel::OptionItems())
-    for (const char* name : item.values)
-      if (std::string_view(name) == value) return item;
-  throw std::logic_error(value);
-}
 
 // The lines the runs below do not meet, each made by the engine's own builders from real
 // folders and files; those that only a failing disk gives (a flush, a read-back, a file time
@@ -223,25 +219,25 @@ class EngineTextsTest : public QObject {
       lines << form().Memo1->toPlainText().split('\n');
     };
     run(nullptr);
-    form().Options->ChoiceAction(Item("clash"), 1)->trigger();
+    form().Options->ChoiceAction(OptionNamed("clash"), 1)->trigger();
     run(form().Check1);
     run(nullptr);
-    form().Options->Action(Item("verify"))->trigger();
+    form().Options->Action(OptionNamed("verify"))->trigger();
     fixture.seams.Pick(spare->path());
-    form().Options->Action(Item("backup"))->trigger();
+    form().Options->Action(OptionNamed("backup"))->trigger();
     std::filesystem::remove_all(sorted->path());
     std::filesystem::create_directory(sorted->path());
     sorted->Write("20060830-IMG_0005.JPG", "another photo");
     run(nullptr);
     // Not verified (the card and the copies share a disk here), into year folders, where a
     // file and a link stand under the year's name.
-    form().Options->Action(Item("verify"))->trigger();
-    form().Options->ChoiceAction(Item("folders"), 1)->trigger();
+    form().Options->Action(OptionNamed("verify"))->trigger();
+    form().Options->ChoiceAction(OptionNamed("folders"), 1)->trigger();
     sorted->Write("2006", "not a folder");
     std::filesystem::create_directory_symlink(sorted->path(), spare->path() + "/2006");
     run(nullptr);
     // The photos copied before are skipped; then the history is found damaged.
-    form().Options->Action(Item("skipimported"))->trigger();
+    form().Options->Action(OptionNamed("skipimported"))->trigger();
     run(nullptr);
     fotarel::test::WriteFile(fotarel::history::HistoryFile(), std::string(4096, 'x'));
     run(nullptr);

@@ -23,6 +23,8 @@
 #include "ProblemsWindow.h"
 #include "TextChecks.h"
 #include "WindowFixture.h"
+
+using fotarel::test::OptionNamed;
 #include "about.h"
 
 using fotarel::TForm1;
@@ -34,12 +36,6 @@ class NoShell : public fotarel::ShellOpen {
   void Open(const std::string&) override {}
 };
 
-const fotarel::OptionItem& Item(const char* value) {
-  for (const fotarel::OptionItem& item : fotarel::OptionItems())
-    for (const char* name : item.values)
-      if (std::string_view(name) == value) return item;
-  throw std::logic_error(value);
-}
 
 // The key a caption gives its control: Alt and the character after its "&", or none.
 QKeySequence KeyOf(const QString& caption) {
@@ -217,14 +213,14 @@ void MnemonicsTest::altKeysReachMenuItems() {
     }
     QTRY_VERIFY(!QApplication::activePopupWidget());
   };
-  QAction* thumbnails = form().Options->Action(Item("thumbnails"));
+  QAction* thumbnails = form().Options->Action(OptionNamed("thumbnails"));
   QVERIFY(!thumbnails->isChecked());
   choose({thumbnails});
   QVERIFY(thumbnails->isChecked());
   QVERIFY(form().FileListBox1->Chosen());  // the list's check boxes came with them
 
-  QAction* months = form().Options->ChoiceAction(Item("folders"), 2);
-  choose({form().Options->Action(Item("folders")), months});
+  QAction* months = form().Options->ChoiceAction(OptionNamed("folders"), 2);
+  choose({form().Options->Action(OptionNamed("folders")), months});
   QVERIFY(months->isChecked());
   QCOMPARE(form().Options->Text("folders"), std::string("year/month"));
 }

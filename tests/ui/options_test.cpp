@@ -26,6 +26,8 @@
 #include "Settings.h"
 #include "WindowFixture.h"
 
+using fotarel::test::OptionNamed;
+
 using fotarel::OptionItem;
 using fotarel::TForm1;
 using fotarel::test::TempDir;
@@ -36,12 +38,6 @@ namespace {
 
 const char* const kKey = "Software\\Brenlow\\Fotarel";
 
-const OptionItem& Item(const char* value) {
-  for (const OptionItem& item : fotarel::OptionItems())
-    for (const char* name : item.values)
-      if (std::string_view(name) == value) return item;
-  throw std::logic_error(value);
-}
 
 std::string Stored(const char* name) {
   const auto value = platform::GetSetting(kKey, name);
@@ -84,7 +80,7 @@ class OptionsTest : public QObject {
   void ListCard(const std::string& card) {
     fotarel::test::MakeCard(card);
     QTest::mouseClick(form().RadioGroup2->Item(TForm1::AllFiles), Qt::LeftButton);
-    form().Options->Action(Item("subfolders"))->trigger();
+    form().Options->Action(OptionNamed("subfolders"))->trigger();
     fixture.seams.Pick(card);
     QTest::mouseClick(form().Button1, Qt::LeftButton);
   }
@@ -185,7 +181,7 @@ void OptionsTest::readAtTheFirstActivation() {
   }
   fixture.Start(WindowFixture::Store::AsGiven);
   QCOMPARE(form().Options->Text(name), taken.toStdString());
-  const OptionItem& item = Item(name.c_str());
+  const OptionItem& item = OptionNamed(name.c_str());
   if (item.kind == OptionItem::Kind::Check)
     QCOMPARE(form().Options->Action(item)->isChecked(), taken == "yes");
   for (std::size_t i = 0; item.kind == OptionItem::Kind::Choice && i < item.choices.size(); ++i)
@@ -200,23 +196,23 @@ void OptionsTest::clicksAreStoredAndComeBack() {
   fixture.Start(WindowFixture::Store::AsGiven);
   fotarel::TOptionsMenu& options = *form().Options;
   QCOMPARE(Stored("subfolders"), std::string("(none)"));
-  options.Action(Item("subfolders"))->trigger();
-  options.ChoiceAction(Item("folders"), 3)->trigger();
-  options.ChoiceAction(Item("folders"), 2)->trigger();
-  options.ChoiceAction(Item("clash"), 1)->trigger();
-  options.Action(Item("setfiletime"))->trigger();
-  options.Action(Item("setfiletime"))->trigger();
+  options.Action(OptionNamed("subfolders"))->trigger();
+  options.ChoiceAction(OptionNamed("folders"), 3)->trigger();
+  options.ChoiceAction(OptionNamed("folders"), 2)->trigger();
+  options.ChoiceAction(OptionNamed("clash"), 1)->trigger();
+  options.Action(OptionNamed("setfiletime"))->trigger();
+  options.Action(OptionNamed("setfiletime"))->trigger();
   QCOMPARE(Stored("subfolders"), std::string("yes"));
   QCOMPARE(Stored("folders"), std::string("year/month"));
   QCOMPARE(Stored("clash"), std::string("counter"));
   QCOMPARE(Stored("setfiletime"), std::string("no"));
 
   fixture.Restart();
-  QVERIFY(form().Options->Action(Item("subfolders"))->isChecked());
-  QVERIFY(form().Options->ChoiceAction(Item("folders"), 2)->isChecked());
-  QVERIFY(!form().Options->ChoiceAction(Item("folders"), 0)->isChecked());
-  QVERIFY(form().Options->ChoiceAction(Item("clash"), 1)->isChecked());
-  QVERIFY(!form().Options->Action(Item("setfiletime"))->isChecked());
+  QVERIFY(form().Options->Action(OptionNamed("subfolders"))->isChecked());
+  QVERIFY(form().Options->ChoiceAction(OptionNamed("folders"), 2)->isChecked());
+  QVERIFY(!form().Options->ChoiceAction(OptionNamed("folders"), 0)->isChecked());
+  QVERIFY(form().Options->ChoiceAction(OptionNamed("clash"), 1)->isChecked());
+  QVERIFY(!form().Options->Action(OptionNamed("setfiletime"))->isChecked());
 }
 
 // The files below the input folder by their paths: not in hidden folders, not through links
@@ -233,13 +229,13 @@ void OptionsTest::subfoldersListed() {
   fixture.seams.Pick(card + "/sorted");
   QTest::mouseClick(form().Button2, Qt::LeftButton);
   fixture.seams.Pick(card + "/spare");
-  form().Options->Action(Item("backup"))->trigger();
+  form().Options->Action(OptionNamed("backup"))->trigger();
   ListCard(card);
   QCOMPARE(form().FileListBox1->Items(),
            (std::vector<std::string>{"DCIM/100CANON/IMG_0001.CR3", "DCIM/100CANON/IMG_0002.JPG",
                                      "DCIM/101APPLE/IMG_3579.HEIC", "DCIM/101APPLE/IMG_3580.JPG",
                                      "DCIM/101APPLE/IMG_3581.JPG", "DCIM/101APPLE/IMG_3589.MOV"}));
-  form().Options->Action(Item("subfolders"))->trigger();
+  form().Options->Action(OptionNamed("subfolders"))->trigger();
   QCOMPARE(form().FileListBox1->Count(), 0);
 }
 
@@ -260,7 +256,7 @@ void OptionsTest::timeZoneDialog() {
     dialog->findChild<QComboBox*>("CameraZone")->setCurrentText("+01:00");
     Conclude(dialog);
   });
-  form().Options->Action(Item("zone"))->trigger();
+  form().Options->Action(OptionNamed("zone"))->trigger();
   QVERIFY(offered);
   QVERIFY(refused);
   QCOMPARE(Stored("zone"), std::string("Europe/Ljubljana"));
@@ -271,7 +267,7 @@ void OptionsTest::timeZoneDialog() {
     dialog->findChild<QComboBox*>("NamesZone")->setCurrentText("UTC");
     Press(dialog, QDialogButtonBox::Cancel);
   });
-  form().Options->Action(Item("zone"))->trigger();
+  form().Options->Action(OptionNamed("zone"))->trigger();
   QCOMPARE(Stored("zone"), std::string("Europe/Ljubljana"));
 }
 
@@ -310,7 +306,7 @@ void OptionsTest::cameraClocksDialog() {
     table->item(1, 1)->setText("-0:00:30:00");
     Conclude(dialog);
   });
-  form().Options->Action(Item("cameras"))->trigger();
+  form().Options->Action(OptionNamed("cameras"))->trigger();
   QCOMPARE(cameras, (QStringList{"Canon EOS 40D", "Canon EOS R6", "iPhone XR"}));
   QVERIFY(refused);
   QCOMPARE(Stored("cameras"), std::string("Canon EOS 40D=+0:01:01:30\nCanon EOS R6=-0:00:30:00\n"));
@@ -327,7 +323,7 @@ void OptionsTest::clocksDialogShowsNamesAndPhotos() {
   dir.Write("card/DCIM/100CANON/MVI_0003.THM", fotarel::test::CameraJpeg("2008:05:30 16:57:31"));
   QTRY_VERIFY(form().FileListBox1->Count() == 8);
   const QString model = "Canon EOS-1Ds Mark III";
-  form().Options->Set(Item("cameras"), 0, model.toStdString() + "=+0:01:00:00\n");
+  form().Options->Set(OptionNamed("cameras"), 0, model.toStdString() + "=+0:01:00:00\n");
   bool whole = false;
   QStringList offered;
   bool pictured = false;
@@ -351,7 +347,7 @@ void OptionsTest::clocksDialogShowsNamesAndPhotos() {
     QTest::mouseClick(dialog->findChild<QPushButton*>("SetFromPhoto"), Qt::LeftButton);
     dialog->reject();
   });
-  form().Options->Action(Item("cameras"))->trigger();
+  form().Options->Action(OptionNamed("cameras"))->trigger();
   QVERIFY(whole);
   QCOMPARE(offered, (QStringList{"DCIM/100CANON/IMG_0001.CR3", "DCIM/100CANON/IMG_0002.JPG",
                                  "DCIM/101APPLE/IMG_3579.HEIC", "DCIM/101APPLE/IMG_3580.JPG",
@@ -390,9 +386,9 @@ void OptionsTest::verifiedCopiesIntoABackupFolder() {
   in.Write("IMG_0001.JPG", fotarel::test::CameraJpeg("2006:08:30 18:42:11"));
   fotarel::TOptionsMenu& options = *form().Options;
   fixture.seams.Pick(backup.path());
-  options.Action(Item("backup"))->trigger();
+  options.Action(OptionNamed("backup"))->trigger();
   QCOMPARE(Stored("backup"), backup.path());
-  options.Action(Item("verify"))->trigger();
+  options.Action(OptionNamed("verify"))->trigger();
   QCOMPARE(Stored("verify"), std::string("yes"));
   fixture.seams.Pick(in.path());
   QTest::mouseClick(form().Button1, Qt::LeftButton);
@@ -412,24 +408,24 @@ void OptionsTest::verifiedCopiesIntoABackupFolder() {
   // says to copy into no other.
   fixture.seams.Pick(out.path());
   fixture.seams.Expect("Error");
-  options.Action(Item("backup"))->trigger();
+  options.Action(OptionNamed("backup"))->trigger();
   QCOMPARE(fixture.seams.calls.back().text,
            out.path() + " is the output folder, which gets its copies anyway: choose another "
                         "folder for the second copy.");
   QCOMPARE(Stored("backup"), backup.path());
   fixture.seams.Cancel();
   fixture.seams.Answer(true);
-  options.Action(Item("backup"))->trigger();
+  options.Action(OptionNamed("backup"))->trigger();
   QCOMPARE(fixture.seams.calls.back(),
            (fotarel::test::Call{"Confirm",
                                 "Go on copying each photo into " + backup.path() + " too?"}));
   QCOMPARE(Stored("backup"), backup.path());
   fixture.seams.Cancel();
   fixture.seams.Answer(false);
-  options.Action(Item("backup"))->trigger();
+  options.Action(OptionNamed("backup"))->trigger();
   QCOMPARE(Stored("backup"), std::string());
   fixture.seams.Cancel();  // with none, nothing to ask
-  options.Action(Item("backup"))->trigger();
+  options.Action(OptionNamed("backup"))->trigger();
   QCOMPARE(fixture.seams.calls.back().kind, std::string("SelectFolder"));
 }
 
@@ -438,7 +434,7 @@ void OptionsTest::verifiedCopiesIntoABackupFolder() {
 void OptionsTest::morePiecesAndAnEvent() {
   fixture.Start(WindowFixture::Store::AsGiven);
   fotarel::TOptionsMenu& options = *form().Options;
-  const OptionItem& pieces = Item("modelpiece");
+  const OptionItem& pieces = OptionNamed("modelpiece");
   options.ChoiceAction(pieces, 1)->trigger();  // the camera's model
   options.ChoiceAction(pieces, 3)->trigger();  // the event
   QCOMPARE(Stored("modelpiece"), std::string("yes"));
@@ -451,7 +447,7 @@ void OptionsTest::morePiecesAndAnEvent() {
       field->setCurrentText(text);
       Conclude(dialog);
     });
-    options.Action(Item("event"))->trigger();
+    options.Action(OptionNamed("event"))->trigger();
   };
   typeEvent("Wedding", nullptr);
   QCOMPARE(form().Label1->text(), QString("20060830-IMAGE_Canon EOS 40D_Wedding.JPG"));
@@ -478,8 +474,8 @@ void OptionsTest::morePiecesAndAnEvent() {
   QCOMPARE(form().Memo1->toPlainText().split('\n').first(),
            QString("IMG_0001.JPG-->20060830-IMG_0001_NIKON D70_Wedding.JPG"));
   fixture.Restart();
-  QVERIFY(form().Options->ChoiceAction(Item("modelpiece"), 1)->isChecked());
-  QVERIFY(!form().Options->ChoiceAction(Item("modelpiece"), 0)->isChecked());
+  QVERIFY(form().Options->ChoiceAction(OptionNamed("modelpiece"), 1)->isChecked());
+  QVERIFY(!form().Options->ChoiceAction(OptionNamed("modelpiece"), 0)->isChecked());
   QCOMPARE(form().Label1->text(), QString("20060830-IMAGE_Canon EOS 40D_Wedding.JPG"));
 }
 
